@@ -1,0 +1,54 @@
+# Everything a fresh Debian machine needs: `make run` and `make check`.
+JOBS      ?= $(shell nproc)
+BUILD     := build
+ASAN      := build-asan
+FUZZBUILD := build-fuzz
+EXAMPLE   ?= examples/hello.hex
+FUZZ_SECONDS ?= 20
+
+.PHONY: deps build run check test unit asan fuzz fuzz-smoke bench clean
+
+deps:
+	@scripts/install-deps.sh
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/tarno $(EXAMPLE)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+$(ASAN)/build.ninja:
+	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNO_SANITIZE=ON
+
+asan: deps $(ASAN)/build.ninja
+	cmake --build $(ASAN) -j $(JOBS)
+	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -L unit
+
+$(FUZZBUILD)/build.ninja:
+	cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DTARNO_FUZZ=ON -DTARNO_TESTS=OFF
+
+fuzz-build: deps $(FUZZBUILD)/build.ninja
+	cmake --build $(FUZZBUILD) -j $(JOBS)
+
+# A short bounded run of every fuzz target, as part of check.
+fuzz-smoke: fuzz-build
+	scripts/run-fuzzers.sh $(FUZZBUILD) 15
+
+# As long as asked: make fuzz FUZZ_SECONDS=600
+fuzz: fuzz-build
+	scripts/run-fuzzers.sh $(FUZZBUILD) $(FUZZ_SECONDS)
+
+check: test asan fuzz-smoke
+
+bench: build
+	scripts/bench.sh $(BUILD)/tarno
+
+clean:
+	rm -rf $(BUILD) $(ASAN) $(FUZZBUILD)

@@ -1,0 +1,113 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/format.h"
+#include "console/keys.h"
+#include "console/screen.h"
+#include "console/terminal.h"
+
+namespace tarno {
+
+// Window option bits (the high byte of a WindowStyle).
+namespace windowOption {
+inline constexpr uint8_t SaveBeneath = 0x80;
+inline constexpr uint8_t BorderMask = 0x60;
+inline constexpr uint8_t BorderDouble = 0x20;
+inline constexpr uint8_t BorderSingle = 0x40;
+inline constexpr uint8_t BorderDoubleHorizontal = 0x60;
+inline constexpr uint8_t ClearOnOpen = 0x10;
+inline constexpr uint8_t ClearOnClose = 0x08;
+inline constexpr uint8_t LineFeedOnly = 0x04;
+inline constexpr uint8_t Scroll = 0x02;
+inline constexpr uint8_t Wrap = 0x01;
+}  // namespace windowOption
+
+// High byte: options; low byte: attribute.
+using WindowStyle = uint16_t;
+
+struct WindowHandle {
+    int id = -1;
+    bool valid() const { return id >= 0; }
+    friend bool operator==(WindowHandle, WindowHandle) = default;
+};
+
+// One open window. Titles are drawn by changing attribute, options and the
+// interior rectangle for a moment and putting them back.
+struct WindowRecord {
+    uint8_t attribute = 0x07;
+    uint8_t options = 0;
+    int left = 0, top = 0, width = 0, height = 0;  // interior, on the screen
+    int outerLeft = 0, outerTop = 0, outerWidth = 0, outerHeight = 0;
+    int cursorX = 0, cursorY = 0;                  // output position in the interior
+    WindowHandle previous;
+    CursorShape savedShape = CursorShape::Line;    // cursor at opening, restored on close
+    int savedCursorX = 0, savedCursorY = 0;
+    std::vector<Cell> beneath;                     // screen under the outer rectangle
+    bool open = false;
+};
+
+// The text-window facility on the 80x25 screen; the last window opened is active.
+class Console {
+public:
+    explicit Console(Terminal& terminal);
+
+    WindowHandle openWindow(int x, int y, int width, int height, WindowStyle style);
+    void closeWindow(WindowHandle handle);
+    bool monochrome() const;
+
+    WindowHandle activeWindow() const { return active_; }
+    WindowRecord& record(WindowHandle handle);
+
+    void putChar(uint8_t c);
+    void putChar(uint8_t c, WindowHandle handle);
+    void putString(std::string_view s);
+    void putString(std::string_view s, WindowHandle handle);
+    template <typename... Args>
+    void printWindow(WindowHandle handle, std::string_view fmt, const Args&... args) {
+        putString(format(fmt, args...).substr(0, 80), handle);
+    }
+    void clearToEndOfLine();
+    void clearToEndOfLine(WindowHandle handle);
+    void gotoXY(int x, int y);
+    void gotoXY(int x, int y, WindowHandle handle);
+    // The visible cursor to the active window's output position.
+    void updateCursor();
+
+    KeyCode testKey();  // 0 or a key, taken
+    KeyCode getKey();   // waits without limit
+    // Waits up to ms for a key to become available without taking it; true if one is there.
+    bool waitForKey(int ms);
+    void cursorOff();
+    void cursorLine();
+    void cursorBlock();
+    void beep();
+
+    // Pushes the screen to the terminal now (key reads do this themselves).
+    void refresh();
+    Screen& screen() { return screen_; }
+    const Screen& screen() const { return screen_; }
+
+    // Insert mode of inputString; it persists between fields.
+    bool insertMode = false;
+
+private:
+    Terminal& terminal_;
+    Screen screen_;
+    std::vector<WindowRecord> windows_;
+    WindowHandle active_;
+    KeyCode pending_ = key::None;
+};
+
+// A pop-up list; Enter stores the chosen index and gives 0, Esc gives -1.
+int menuSelect(Console& console, int x, int y, WindowStyle style,
+               std::span<const std::string_view> items, int& index);
+
+// Edits text in place in a field at (x, y) of the active window; flags & 0x7F
+// is the field width, 0x80 admits digits only. Gives the key that ended input.
+KeyCode inputString(Console& console, int x, int y, std::string& text, uint8_t flags);
+
+}  // namespace tarno

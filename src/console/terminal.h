@@ -1,0 +1,20 @@
+#pragma once
+#include "console/keys.h"
+#include "console/screen.h"
+
+namespace tarno {
+
+// Puts the in-memory screen on a device and reads its keys.
+class Terminal {
+public:
+    virtual ~Terminal() = default;
+    // Brings the device up to date with the screen, cursor included.
+    virtual void show(const Screen& screen) = 0;
+    // A key, or key::None when none came within timeoutMs (negative: wait without limit).
+    virtual KeyCode readKey(int timeoutMs) = 0;
+    // The display can show no colours: windows use the monochrome styles.
+    virtual bool monochrome() const = 0;
+    virtual void beep() = 0;
+};
+
+}  // namespace tarno

@@ -1,0 +1,94 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "cpu/sfr_addresses.h"
+
+namespace tarno {
+
+class SerialPortAccess;
+class HardwareLinkAccess;
+
+// The registers that do not live in a memory array. Complete between runs.
+struct CpuState {
+    uint8_t a = 0x00;
+    uint8_t b = 0x00;
+    uint8_t psw = 0x00;   // CY AC F0 RS1 RS0 OV - P
+    uint8_t sp = 0x07;
+    uint16_t dptr = 0x0000;
+    uint16_t pc = 0x0000;
+};
+
+// CY, AC and OV while a run is in progress; PSW's copies of them are stale then.
+struct ArithmeticFlags {
+    bool cy = false;
+    bool ac = false;
+    bool ov = false;
+};
+
+using InternalRam = std::array<uint8_t, 256>;
+
+// One byte for each direct address 0x80-0xFF.
+struct SfrFile {
+    std::array<uint8_t, 128> bytes{};
+    uint8_t& at(uint8_t address) { return bytes[static_cast<uint8_t>(address - 0x80)]; }
+    uint8_t at(uint8_t address) const { return bytes[static_cast<uint8_t>(address - 0x80)]; }
+};
+
+using MemoryBlock = std::array<uint8_t, 0x10000>;
+
+// The PCs of the last 4096 instructions begun.
+struct TraceBuffer {
+    static constexpr std::size_t size = 4096;
+    std::array<uint16_t, size> entries{};
+    uint16_t next = 0;
+};
+
+// Notifications from beginRun and endRun to run control.
+struct RunHooks {
+    std::function<void()> onBeginRun;
+    std::function<void()> onEndRun;
+    // Serves an armed key request before an instruction; false answers stop.
+    std::function<bool()> keyboardPoll;
+};
+
+// The one simulated processor: registers, memories, trace, and the switches
+// the operand paths consult.
+struct Machine {
+    explicit Machine(bool overlapped = false);
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    CpuState cpu;
+    ArithmeticFlags flags;
+    InternalRam iram{};
+    SfrFile sfr;
+    TraceBuffer trace;
+
+    std::unique_ptr<MemoryBlock> programBlock;
+    std::unique_ptr<MemoryBlock> dataBlock;  // empty when code and data overlap
+    MemoryBlock* program;                    // ProgramMemory
+    MemoryBlock* external;                   // ExternalData: the same block when overlapped
+
+    SerialPortAccess* serial = nullptr;      // null: a transmit-always-ready port that drops output
+    HardwareLinkAccess* link = nullptr;
+    bool hardwareEmulation = false;
+
+    // Armed asynchronously by the keyboard notice; tested before each instruction.
+    std::atomic<bool> keyRequest{false};
+    RunHooks hooks;
+
+    bool overlapped() const { return dataBlock == nullptr; }
+};
+
+// Memories cleared, ports FF, registers and trace at their start-up values.
+void resetProcessor(Machine& m);
+
+// Bracket every step and run: flags out of PSW on the way in, PSW composed on the way out.
+void beginRun(Machine& m);
+void endRun(Machine& m);
+
+}  // namespace tarno
