@@ -1,0 +1,60 @@
+#include "shell/options.h"
+
+namespace tarno {
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+CommandLine parseOptions(std::span<const std::string_view> args) {
+    CommandLine result;
+    for (std::string_view arg : args) {
+        const char first = arg.size() > 0 ? upper(arg[0]) : '\0';
+        const char second = arg.size() > 1 ? upper(arg[1]) : '\0';
+        const bool isSwitch = first == '-' || first == '/';
+        if (isSwitch && second == 'M') {
+            result.startup.monochrome = true;
+        } else if (isSwitch && second == 'O') {
+            result.startup.overlapped = true;
+        } else if (isSwitch && second == 'H') {
+            result.link.hardware = true;
+            result.link.hardwareArgument = std::string(arg);
+        } else if (isSwitch && second == 'R') {
+            result.link.reset = true;
+        } else if (isSwitch && second == 'S') {
+            result.link.swapCom = true;
+        } else {
+            result.startup.fileNamed = true;
+            result.fileName = std::string(arg);
+        }
+    }
+    return result;
+}
+
+std::optional<std::string> commandLineError(const CommandLine& commandLine) {
+    if (commandLine.fileName.size() > maxFileNameLength) {
+        return "tarno: the file name \"" + commandLine.fileName + "\" is longer than " +
+               std::to_string(maxFileNameLength) + " characters\n";
+    }
+    return std::nullopt;
+}
+
+std::string usageText() {
+    return "Use: tarno [filename] [/Hardware[:baud] /Mono /Overlay /Reset /Swapcom]\n"
+           "       tarno --batch ...   run a program without the screen\n"
+           "       tarno --help | --version\n"
+           "\n"
+           "A full-screen simulator and debugger for 8051/8052 programs.\n"
+           "filename   an Intel HEX or Motorola S1/S9 file to load at start-up\n"
+           "/Mono      monochrome window styles\n"
+           "/Overlay   code and external data share one 64 KB memory\n"
+           "/Hardware  forward peripheral SFR accesses to target hardware\n"
+           "/Reset     /Swapcom   hardware link settings\n"
+           "Only the first two characters of a switch count; '-' works as '/'.\n"
+           "File names may be at most 49 characters long.\n";
+}
+
+std::string versionText() { return std::string("tarno ") + TARNO_VERSION + "\n"; }
+
+}  // namespace tarno

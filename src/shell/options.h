@@ -1,0 +1,48 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tarno {
+
+// The switches that start-up applies.
+struct StartupOptions {
+    bool overlapped = false;
+    bool monochrome = false;
+    bool fileNamed = false;
+};
+
+// /Hardware, /Reset and /Swapcom as given; the hardware link interprets them
+// (the baud suffix of /Hardware stays in the argument's text for it).
+struct LinkSwitches {
+    bool hardware = false;
+    std::string hardwareArgument;
+    bool reset = false;
+    bool swapCom = false;
+};
+
+inline constexpr std::size_t maxFileNameLength = 49;
+inline constexpr std::string_view initialFileName = ".HEX";
+
+struct CommandLine {
+    StartupOptions startup;
+    LinkSwitches link;
+    std::string fileName{initialFileName};
+};
+
+// Arguments after the program name, in any order. Only the first two
+// characters of a switch count; anything that is not a switch names the file,
+// and the last name given wins. No argument is ever rejected here.
+CommandLine parseOptions(std::span<const std::string_view> args);
+
+// Why the command line cannot be used, if it cannot: the file name must fit
+// the 49-character name field that L edits later.
+std::optional<std::string> commandLineError(const CommandLine& commandLine);
+
+// The texts of --help and --version.
+std::string usageText();
+std::string versionText();
+
+}  // namespace tarno

@@ -1,0 +1,20 @@
+#pragma once
+#include "console/console.h"
+#include "cpu/state.h"
+#include "shell/breakpoint_table.h"
+#include "shell/window_styles.h"
+#include "views/view_positions.h"
+
+namespace tarno {
+
+// What the permanent windows are drawn from and into.
+struct ViewContext {
+    Console& console;
+    Machine& machine;
+    const WindowStyleTable& styles;
+    const ScreenWindows& windows;
+    ViewPositions& positions;
+    const BreakpointTable& breakpoints;
+};
+
+}  // namespace tarno

@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+namespace tarno {
+
+// Where the code and memory windows stand. They persist between commands and
+// are never reset; all arithmetic on them wraps at 16 bits.
+struct ViewPositions {
+    uint16_t codeWindowStart = 0x0000;
+    uint16_t codeWindowLast = 0x0000;   // address of the last line of the latest drawing
+    uint16_t memoryWindowStart = 0x0000;
+};
+
+}  // namespace tarno
