@@ -1,0 +1,381 @@
+#include "io/hex_loader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "hex_records.h"
+
+namespace tarno {
+namespace {
+
+using test::intelEnd;
+using test::intelRecord;
+using test::s1Record;
+
+constexpr uint16_t startPc = 0x1234;
+
+class HexLoaderTest : public ::testing::Test {
+protected:
+    LoadResult load(std::string_view text) {
+        return loadProgramText("PROG.HEX", text, *memory, pc, collect());
+    }
+    LoadResult loadFile(const std::string& name) {
+        return loadProgramFile(name, *memory, pc, collect());
+    }
+    LoadReport collect() {
+        report.clear();
+        return [this](std::string_view piece) { report += piece; };
+    }
+    // The bytes at address .. address + n - 1, wrapping.
+    std::vector<uint8_t> bytesAt(uint16_t address, std::size_t n) const {
+        std::vector<uint8_t> out;
+        for (std::size_t i = 0; i < n; ++i) out.push_back((*memory)[static_cast<uint16_t>(address + i)]);
+        return out;
+    }
+    bool untouchedExcept(uint16_t address, std::size_t n) const {
+        for (std::size_t i = 0; i < memory->size(); ++i) {
+            const uint16_t offset = static_cast<uint16_t>(i - address);
+            if (offset < n) continue;
+            if ((*memory)[i] != 0xEE) return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<MemoryBlock> memory = [] {
+        auto block = std::make_unique<MemoryBlock>();
+        block->fill(0xEE);
+        return block;
+    }();
+    uint16_t pc = startPc;
+    std::string report;
+};
+
+std::vector<uint8_t> sequence(std::size_t n, uint8_t first = 0x01) {
+    std::vector<uint8_t> bytes(n);
+    std::iota(bytes.begin(), bytes.end(), first);
+    return bytes;
+}
+
+TEST_F(HexLoaderTest, LoadsIntelRecordsAndReportsTheCount) {
+    const LoadResult result = load(intelRecord(0x0100, {0x74, 0x41, 0xF5, 0x99}) +
+                                   intelRecord(0x0104, {0x80, 0xFE}) + intelEnd);
+    EXPECT_EQ(result.outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(result.count, 6);
+    EXPECT_EQ(report, "\nPROG.HEX: 6 bytes loaded");
+    EXPECT_EQ(pc, 0x0100);
+    EXPECT_EQ(bytesAt(0x0100, 6), (std::vector<uint8_t>{0x74, 0x41, 0xF5, 0x99, 0x80, 0xFE}));
+    EXPECT_TRUE(untouchedExcept(0x0100, 6));
+}
+
+TEST_F(HexLoaderTest, EmptyFileOrEndRecordAloneLoadsNothing) {
+    for (const std::string& text : std::vector<std::string>{"", "\n\n", intelEnd, "S9030000FC\n"}) {
+        pc = startPc;
+        const LoadResult result = load(text);
+        EXPECT_EQ(result.outcome, LoadOutcome::Loaded) << text;
+        EXPECT_EQ(report, "\nPROG.HEX: 0 bytes loaded") << text;
+        EXPECT_EQ(pc, startPc) << text;
+    }
+    EXPECT_TRUE(untouchedExcept(0, 0));
+}
+
+TEST_F(HexLoaderTest, FileWithoutEndRecordLoadsEverything) {
+    const LoadResult result = load(intelRecord(0x0000, {1, 2, 3}) + intelRecord(0x0010, {4}));
+    EXPECT_EQ(result.outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(result.count, 4);
+    EXPECT_EQ(bytesAt(0x0010, 1), std::vector<uint8_t>{4});
+}
+
+TEST_F(HexLoaderTest, ZeroLengthRecordEndsTheFileWhateverFollows) {
+    // Type 00 with length 0, and rubbish after it on the line: still the end.
+    const LoadResult result = load(intelRecord(0x0000, {1}) + ":00000000 anything\n" +
+                                   intelRecord(0x0001, {2}) + "junk\n");
+    EXPECT_EQ(result.outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(result.count, 1);
+    EXPECT_EQ((*memory)[0x0001], 0xEE);
+}
+
+TEST_F(HexLoaderTest, TextAfterTheChecksumIsIgnored) {
+    std::string record = intelRecord(0x0200, {0xAA});
+    record.insert(record.size() - 1, "  ; comment");
+    EXPECT_EQ(load(record + intelEnd).outcome, LoadOutcome::Loaded);
+    EXPECT_EQ((*memory)[0x0200], 0xAA);
+}
+
+TEST_F(HexLoaderTest, LayoutVariantsLoadAlike) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::string a = intelRecord(0x0300, {0x12, 0xAB});
+    const std::string b = intelRecord(0x0302, {0xCD});
+    auto crlf = [](std::string s) { return s.insert(s.size() - 1, "\r"); };
+    std::string lower = a + b;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string strayCr = a;
+    strayCr.insert(3, "\r");  // a carriage return inside the record vanishes too
+    const Case cases[] = {
+        {"crlf", crlf(a) + crlf(b) + crlf(intelEnd)},
+        {"indented", "  " + a + "\t \t" + b + "   " + intelEnd},
+        {"blank lines", "\n" + a + "   \n\t\n\n" + b + "\r\n" + intelEnd},
+        {"lower-case digits", lower + intelEnd},
+        {"carriage return inside a record", strayCr + b},
+        {"no final line feed", a + b.substr(0, b.size() - 1)},
+    };
+    for (const Case& c : cases) {
+        memory->fill(0xEE);
+        pc = startPc;
+        const LoadResult result = load(c.text);
+        EXPECT_EQ(result.outcome, LoadOutcome::Loaded) << c.name;
+        EXPECT_EQ(result.count, 3) << c.name;
+        EXPECT_EQ(pc, 0x0300) << c.name;
+        EXPECT_EQ(bytesAt(0x0300, 3), (std::vector<uint8_t>{0x12, 0xAB, 0xCD})) << c.name;
+    }
+}
+
+TEST_F(HexLoaderTest, CtrlZEndsTheFile) {
+    const LoadResult result =
+        load(intelRecord(0x0000, {1}) + "\x1A" + intelRecord(0x0001, {2}) + "garbage\n");
+    EXPECT_EQ(result.outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(result.count, 1);
+    EXPECT_EQ((*memory)[0x0001], 0xEE);
+}
+
+TEST_F(HexLoaderTest, CtrlZInsideARecordCutsIt) {
+    std::string record = intelRecord(0x0000, {1, 2});
+    record.insert(9, "\x1A");  // after the type: the data never arrive
+    EXPECT_EQ(load(record).outcome, LoadOutcome::BadChecksum);
+}
+
+TEST_F(HexLoaderTest, FirstDataRecordAloneSetsThePc) {
+    load(intelRecord(0x0100, {1}) + intelRecord(0x0000, {2}) + intelEnd);
+    EXPECT_EQ(pc, 0x0100);
+}
+
+TEST_F(HexLoaderTest, FirstRecordWithBadChecksumStillSetsThePc) {
+    const LoadResult result = load(intelRecord(0x0400, {0x11, 0x22}, 0x00, 1) + intelEnd);
+    EXPECT_EQ(result.outcome, LoadOutcome::BadChecksum);
+    EXPECT_EQ(report, "\nPROG.HEX: Bad checksum");
+    EXPECT_EQ(pc, 0x0400);
+    // The failing record's bytes were stored before the comparison.
+    EXPECT_EQ(bytesAt(0x0400, 2), (std::vector<uint8_t>{0x11, 0x22}));
+}
+
+TEST_F(HexLoaderTest, RecordWrapsAtTheTopOfMemory) {
+    const auto data = sequence(16);
+    EXPECT_EQ(load(intelRecord(0xFFF8, data) + intelEnd).count, 16);
+    EXPECT_EQ(bytesAt(0xFFF8, 16), data);
+    EXPECT_TRUE(untouchedExcept(0xFFF8, 16));
+}
+
+TEST_F(HexLoaderTest, SeventyNineCharacterRecordFitsTheLine) {
+    const auto data = sequence(34);
+    const std::string record = intelRecord(0x0000, data);
+    ASSERT_EQ(record.size(), 80u);  // 79 characters and the line feed
+    const LoadResult result = load(record + intelEnd);
+    EXPECT_EQ(result.outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(result.count, 34);
+    EXPECT_EQ(bytesAt(0, 34), data);
+}
+
+TEST_F(HexLoaderTest, LongerRecordLosesItsChecksumToTheNextLine) {
+    for (std::size_t n : {35u, 36u, 60u}) {
+        memory->fill(0xEE);
+        const auto data = sequence(n);
+        const LoadResult result = load(intelRecord(0x0000, data) + intelEnd);
+        EXPECT_EQ(result.outcome, LoadOutcome::BadChecksum) << n;
+        // Only the pairs within the first 79 characters were read.
+        EXPECT_EQ(bytesAt(0, 35), std::vector<uint8_t>(data.begin(), data.begin() + 35)) << n;
+        EXPECT_TRUE(untouchedExcept(0, 35)) << n;
+    }
+}
+
+TEST_F(HexLoaderTest, RestOfALongLineIsALineOfItsOwn) {
+    // 79 blanks fill the buffer, so the record after them on the same line loads.
+    EXPECT_EQ(load(std::string(79, ' ') + intelRecord(0x0010, {7})).count, 1);
+    EXPECT_EQ((*memory)[0x0010], 7);
+
+    // A character past column 79 starts a line that is no record.
+    std::string record = intelRecord(0x0000, sequence(34));
+    record.insert(record.size() - 1, "X");
+    EXPECT_EQ(load(record + intelEnd).outcome, LoadOutcome::InvalidRecordFormat);
+}
+
+TEST_F(HexLoaderTest, AddressRecordsStoreNothingAndSetNoPc) {
+    for (uint8_t type = 0x02; type <= 0x05; ++type) {
+        memory->fill(0xEE);
+        pc = startPc;
+        const LoadResult result = load(intelRecord(0x0000, {0x00, 0x00}, type) + intelEnd);
+        EXPECT_EQ(result.outcome, LoadOutcome::Loaded) << int(type);
+        EXPECT_EQ(result.count, 0) << int(type);
+        EXPECT_EQ(pc, startPc) << int(type);
+        EXPECT_TRUE(untouchedExcept(0, 0)) << int(type);
+    }
+}
+
+TEST_F(HexLoaderTest, AddressRecordDoesNotHideTheFirstDataRecord) {
+    const LoadResult result = load(intelRecord(0x0000, {0x00, 0x00}, 0x04) +
+                                   intelRecord(0x0000, {0x12, 0x34, 0x56, 0x78}, 0x05) +
+                                   intelRecord(0x0200, {0x99}) + intelEnd);
+    EXPECT_EQ(result.count, 1);
+    EXPECT_EQ(pc, 0x0200);
+    EXPECT_TRUE(untouchedExcept(0x0200, 1));
+}
+
+TEST_F(HexLoaderTest, AddressRecordChecksumIsStillChecked) {
+    for (uint8_t type = 0x02; type <= 0x05; ++type) {
+        pc = startPc;
+        const LoadResult result =
+            load(intelRecord(0x0000, {0x10, 0x00}, type, 1) + intelRecord(0x0100, {1}));
+        EXPECT_EQ(result.outcome, LoadOutcome::BadChecksum) << int(type);
+        EXPECT_EQ(pc, startPc) << int(type);
+        EXPECT_TRUE(untouchedExcept(0, 0)) << int(type);
+    }
+}
+
+TEST_F(HexLoaderTest, OtherRecordTypesWithDataAreData) {
+    for (uint8_t type : {0x01, 0x06, 0xFF}) {
+        memory->fill(0xEE);
+        pc = startPc;
+        const LoadResult result = load(intelRecord(0x0500, {0xA1, 0xB2}, type) + intelEnd);
+        EXPECT_EQ(result.count, 2) << int(type);
+        EXPECT_EQ(pc, 0x0500) << int(type);
+        EXPECT_EQ(bytesAt(0x0500, 2), (std::vector<uint8_t>{0xA1, 0xB2})) << int(type);
+    }
+}
+
+TEST_F(HexLoaderTest, MotorolaRecords) {
+    const LoadResult result = load("S00600004844521B\n" + s1Record(0x0120, {0x74, 0x41}) +
+                                   "S5030002FA\n" + s1Record(0x0122, {0xF5, 0x99}) +
+                                   "S9030000FC\n" + s1Record(0x0000, {0xFF}));
+    EXPECT_EQ(result.outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(result.count, 4);
+    EXPECT_EQ(pc, 0x0120);
+    EXPECT_EQ(bytesAt(0x0120, 4), (std::vector<uint8_t>{0x74, 0x41, 0xF5, 0x99}));
+    EXPECT_TRUE(untouchedExcept(0x0120, 4));
+}
+
+TEST_F(HexLoaderTest, MotorolaAndIntelMix) {
+    const LoadResult result = load(s1Record(0x0010, {1}) + intelRecord(0x0011, {2}) + intelEnd);
+    EXPECT_EQ(result.count, 2);
+    EXPECT_EQ(pc, 0x0010);
+}
+
+TEST_F(HexLoaderTest, S1ChecksumIsOnesComplement) {
+    std::string record = s1Record(0x0000, {0x55});
+    record[10] = record[10] == '0' ? '1' : '0';  // spoil the checksum's low digit
+    EXPECT_EQ(load(record).outcome, LoadOutcome::BadChecksum);
+    EXPECT_EQ((*memory)[0], 0x55);
+    EXPECT_EQ(pc, 0x0000);
+}
+
+struct FailureCase {
+    const char* name;
+    std::string text;
+    LoadOutcome outcome;
+    std::vector<uint8_t> storedAt0100;  // the bytes that must survive at 0100
+};
+
+class HexLoaderFailureTest : public HexLoaderTest,
+                             public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(HexLoaderFailureTest, StopsAtTheFaultKeepingWhatCameBefore) {
+    const FailureCase& c = GetParam();
+    const std::string before = intelRecord(0x0100, {0x01, 0x02});
+    const std::string after = intelRecord(0x0200, {0x77});
+    const LoadResult result = load(before + c.text + after + intelEnd);
+    EXPECT_EQ(result.outcome, c.outcome);
+    const char* text = c.outcome == LoadOutcome::BadChecksum ? "Bad checksum" : "Invalid record format";
+    EXPECT_EQ(report, std::string("\nPROG.HEX: ") + text);
+    EXPECT_EQ(pc, 0x0100);
+    EXPECT_EQ(bytesAt(0x0100, c.storedAt0100.size()), c.storedAt0100);
+    EXPECT_TRUE(untouchedExcept(0x0100, c.storedAt0100.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HexLoaderFailureTest,
+    ::testing::Values(
+        FailureCase{"comment line", "; not a record\n", LoadOutcome::InvalidRecordFormat, {1, 2}},
+        FailureCase{"lower-case s", "s1040102030000\n", LoadOutcome::InvalidRecordFormat, {1, 2}},
+        FailureCase{"digit first", "1000\n", LoadOutcome::InvalidRecordFormat, {1, 2}},
+        FailureCase{"wrong checksum", intelRecord(0x0102, {3, 4}, 0x00, 0x80),
+                    LoadOutcome::BadChecksum, {1, 2, 3, 4}},
+        FailureCase{"non-hex data pair", ":03010200030G0500\n", LoadOutcome::BadChecksum, {1, 2, 3}},
+        FailureCase{"non-hex length", ":G1010200FF\n", LoadOutcome::BadChecksum, {1, 2}},
+        FailureCase{"blank inside record", ":01 010200FF\n", LoadOutcome::BadChecksum, {1, 2}},
+        FailureCase{"pairs past end of line", ":0401020003\n", LoadOutcome::BadChecksum, {1, 2, 3}},
+        FailureCase{"odd digit at end", ":020102000304F\n", LoadOutcome::BadChecksum, {1, 2, 3, 4}},
+        FailureCase{"missing checksum", ":0101020005\n", LoadOutcome::BadChecksum, {1, 2, 5}},
+        FailureCase{"colon alone", ":\n", LoadOutcome::BadChecksum, {1, 2}},
+        FailureCase{"S1 count below 3", "S1020102FA\n", LoadOutcome::BadChecksum, {1, 2}},
+        FailureCase{"S1 cut short", "S105010203\n", LoadOutcome::BadChecksum, {1, 2, 3}}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
+
+class HexLoaderFileTest : public HexLoaderTest {
+protected:
+    void SetUp() override {
+        directory = std::filesystem::temp_directory_path() /
+                    ("tarno-loader-" + std::to_string(::getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(directory);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory); }
+    std::string write(const std::string& name, const std::string& text) {
+        const auto path = directory / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    std::filesystem::path directory;
+};
+
+TEST_F(HexLoaderFileTest, LoadsAFileWithDosLineEnds) {
+    const std::string path =
+        write("dos.hex", ":0200000074414" "9\r\n:00000001FF\r\n");
+    const LoadResult result = loadFile(path);
+    EXPECT_EQ(result.outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(report, "\n" + path + ": 2 bytes loaded");
+    EXPECT_EQ(bytesAt(0, 2), (std::vector<uint8_t>{0x74, 0x41}));
+    EXPECT_EQ(pc, 0x0000);
+}
+
+TEST_F(HexLoaderFileTest, CtrlZEndsAFile) {
+    const std::string path = write("z.hex", intelRecord(0x0000, {9}) + "\x1A" + "rubbish\n");
+    EXPECT_EQ(loadFile(path).outcome, LoadOutcome::Loaded);
+    EXPECT_EQ((*memory)[0], 9);
+}
+
+TEST_F(HexLoaderFileTest, UnreachableFilesChangeNothing) {
+    const std::string missing = (directory / "missing.hex").string();
+    for (const std::string& name : {missing, std::string(), directory.string()}) {
+        const LoadResult result = loadFile(name);
+        EXPECT_EQ(result.outcome, LoadOutcome::UnableToAccess) << name;
+        EXPECT_EQ(report, "\n" + name + ": Unable to access") << name;
+        EXPECT_EQ(pc, startPc) << name;
+    }
+    EXPECT_TRUE(untouchedExcept(0, 0));
+}
+
+TEST_F(HexLoaderFileTest, UnreadableFileIsUnableToAccess) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
+    const std::string path = write("locked.hex", intelRecord(0x0000, {1}));
+    ::chmod(path.c_str(), 0);
+    EXPECT_EQ(loadFile(path).outcome, LoadOutcome::UnableToAccess);
+    EXPECT_EQ(pc, startPc);
+}
+
+}  // namespace
+}  // namespace tarno
