@@ -1,0 +1,30 @@
+#include "io/serial_port.h"
+
+#include "cpu/sfr_addresses.h"
+
+namespace tarno {
+
+uint8_t SerialPort::readScon(SfrFile& sfr) {
+    uint8_t& scon = sfr.at(sfr::SCON);
+    if ((scon & sfr::RI) == 0 && takeInput) {
+        uint8_t byte = 0;
+        if (takeInput(byte)) serialReceive(sfr, byte);
+    }
+    // The simulated transmitter finishes at once, so TI is back on every read
+    // even right after the program cleared it.
+    scon |= sfr::TI;
+    return scon;
+}
+
+uint8_t SerialPort::readSbuf(const SfrFile& sfr) { return sfr.at(sfr::SBUF); }
+
+void SerialPort::writeSbuf(uint8_t byte) {
+    if (transmit) transmit(byte);
+}
+
+void serialReceive(SfrFile& sfr, uint8_t byte) {
+    sfr.at(sfr::SBUF) = byte;
+    sfr.at(sfr::SCON) |= sfr::RI;
+}
+
+}  // namespace tarno

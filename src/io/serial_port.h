@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "cpu/peripherals.h"
+#include "cpu/state.h"
+
+namespace tarno {
+
+// The 8051 serial port as SCON and SBUF show it to the program. Only RI and
+// TI ever change by themselves; the other SCON bits are stored as written.
+class SerialPort : public SerialPortAccess {
+public:
+    // Connects SBUF and the RI/TI flags to a PC serial port instead of the
+    // callbacks below.
+    bool physicalSerial = false;
+    // Where transmitted bytes go in simulated mode.
+    std::function<void(uint8_t)> transmit;
+    // Optional source of received bytes, asked only when the program looks at
+    // SCON while RI is clear, so that no waiting byte is ever overwritten.
+    // Gives true and the byte when one is waiting.
+    std::function<bool(uint8_t&)> takeInput;
+
+    uint8_t readScon(SfrFile& sfr) override;
+    uint8_t readSbuf(const SfrFile& sfr) override;
+    void writeSbuf(uint8_t byte) override;
+};
+
+// Delivers a byte to the receiver: SBUF takes it and RI is set. A byte the
+// program has not yet taken is overwritten.
+void serialReceive(SfrFile& sfr, uint8_t byte);
+
+}  // namespace tarno
