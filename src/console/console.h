@@ -95,11 +95,18 @@ public:
     bool insertMode = false;
 
 private:
+    // Null for a handle that names no open window.
+    WindowRecord* find(WindowHandle handle);
+    void newLine(WindowRecord& w);
+
     Terminal& terminal_;
     Screen screen_;
     std::vector<WindowRecord> windows_;
     WindowHandle active_;
     KeyCode pending_ = key::None;
+    // What record() gives for a handle of no open window, so that callers
+    // holding a stale handle change nothing on the screen.
+    WindowRecord detached_;
 };
 
 // A pop-up list; Enter stores the chosen index and gives 0, Esc gives -1.

@@ -1,0 +1,120 @@
+#include "console/console.h"
+
+#include "console/screen_area.h"
+
+namespace tarno {
+
+Console::Console(Terminal& terminal) : terminal_(terminal) {}
+
+bool Console::monochrome() const { return terminal_.monochrome(); }
+
+WindowRecord* Console::find(WindowHandle handle) {
+    if (!handle.valid() || static_cast<std::size_t>(handle.id) >= windows_.size()) return nullptr;
+    WindowRecord& w = windows_[static_cast<std::size_t>(handle.id)];
+    return w.open ? &w : nullptr;
+}
+
+WindowRecord& Console::record(WindowHandle handle) {
+    if (WindowRecord* w = find(handle)) return *w;
+    detached_ = WindowRecord{};
+    return detached_;
+}
+
+WindowHandle Console::openWindow(int x, int y, int width, int height, WindowStyle style) {
+    WindowRecord w;
+    w.attribute = static_cast<uint8_t>(style & 0xFF);
+    w.options = static_cast<uint8_t>(style >> 8);
+    w.outerLeft = x;
+    w.outerTop = y;
+    w.outerWidth = width > 0 ? width : 0;
+    w.outerHeight = height > 0 ? height : 0;
+    const auto border = borderGlyphs(w.options);
+    const int ring = border ? 1 : 0;
+    w.left = x + ring;
+    w.top = y + ring;
+    w.width = w.outerWidth > 2 * ring ? w.outerWidth - 2 * ring : 0;
+    w.height = w.outerHeight > 2 * ring ? w.outerHeight - 2 * ring : 0;
+    w.previous = active_;
+    w.savedShape = screen_.cursorShape;
+    w.savedCursorX = screen_.cursorX;
+    w.savedCursorY = screen_.cursorY;
+    w.open = true;
+
+    const ScreenRect outer{w.outerLeft, w.outerTop, w.outerWidth, w.outerHeight};
+    if (w.options & windowOption::SaveBeneath) w.beneath = saveArea(screen_, outer);
+    if (border) drawBorder(screen_, outer, *border, w.attribute);
+    if (w.options & windowOption::ClearOnOpen) {
+        fillArea(screen_, {w.left, w.top, w.width, w.height}, {' ', w.attribute});
+    }
+
+    // Slots of closed windows are reused, so that a program opening and
+    // closing prompts for hours keeps a short list.
+    std::size_t slot = 0;
+    while (slot < windows_.size() && windows_[slot].open) ++slot;
+    if (slot == windows_.size()) windows_.emplace_back();
+    windows_[slot] = std::move(w);
+    active_ = WindowHandle{static_cast<int>(slot)};
+    return active_;
+}
+
+void Console::closeWindow(WindowHandle handle) {
+    WindowRecord* w = find(handle);
+    if (!w) return;
+    if (w->options & windowOption::ClearOnClose) {
+        fillArea(screen_, {w->left, w->top, w->width, w->height}, {' ', w->attribute});
+    }
+    if (w->options & windowOption::SaveBeneath) {
+        restoreArea(screen_, {w->outerLeft, w->outerTop, w->outerWidth, w->outerHeight}, w->beneath);
+    }
+    screen_.cursorShape = w->savedShape;
+    screen_.cursorX = w->savedCursorX;
+    screen_.cursorY = w->savedCursorY;
+
+    const WindowHandle previous = w->previous;
+    w->open = false;
+    w->beneath.clear();
+    w->beneath.shrink_to_fit();
+    // Windows opened after this one and still open would otherwise return to
+    // a closed window when they close.
+    for (WindowRecord& other : windows_) {
+        if (other.open && other.previous == handle) other.previous = previous;
+    }
+    if (active_ == handle) active_ = find(previous) ? previous : WindowHandle{};
+}
+
+void Console::cursorOff() { screen_.cursorShape = CursorShape::Hidden; }
+void Console::cursorLine() { screen_.cursorShape = CursorShape::Line; }
+void Console::cursorBlock() { screen_.cursorShape = CursorShape::Block; }
+void Console::beep() { terminal_.beep(); }
+void Console::refresh() { terminal_.show(screen_); }
+
+KeyCode Console::testKey() {
+    if (pending_ != key::None) {
+        const KeyCode k = pending_;
+        pending_ = key::None;
+        return k;
+    }
+    terminal_.show(screen_);
+    return terminal_.readKey(0);
+}
+
+KeyCode Console::getKey() {
+    if (pending_ != key::None) {
+        const KeyCode k = pending_;
+        pending_ = key::None;
+        return k;
+    }
+    terminal_.show(screen_);
+    KeyCode k = key::None;
+    while (k == key::None) k = terminal_.readKey(-1);
+    return k;
+}
+
+bool Console::waitForKey(int ms) {
+    if (pending_ != key::None) return true;
+    terminal_.show(screen_);
+    pending_ = terminal_.readKey(ms < 0 ? 0 : ms);
+    return pending_ != key::None;
+}
+
+}  // namespace tarno

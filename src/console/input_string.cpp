@@ -1,0 +1,89 @@
+#include <algorithm>
+
+#include "console/console.h"
+#include "console/screen_area.h"
+
+namespace tarno {
+
+namespace {
+
+struct Field {
+    int screenX = 0, screenY = 0;  // first cell of the field on the screen
+    std::size_t width = 0;
+    uint8_t attribute = 0x07;
+};
+
+// The field is drawn on the screen directly rather than through the window's
+// output position, so that a field reaching past the window's right edge
+// still shows every character and the cursor.
+void drawField(Console& console, const Field& field, const std::string& text, std::size_t cursor) {
+    Screen& screen = console.screen();
+    for (std::size_t i = 0; i < field.width; ++i) {
+        const uint8_t c = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
+        putCell(screen, field.screenX + static_cast<int>(i), field.screenY, {c, field.attribute});
+    }
+    screen.cursorX = field.screenX + static_cast<int>(cursor);
+    screen.cursorY = field.screenY;
+    screen.cursorShape = console.insertMode ? CursorShape::Block : CursorShape::Line;
+}
+
+bool accepted(KeyCode k, bool digitsOnly) {
+    if (key::isNamed(k) || k < 0x20 || k == 0x7F) return false;
+    return !digitsOnly || (k >= '0' && k <= '9');
+}
+
+}  // namespace
+
+KeyCode inputString(Console& console, int x, int y, std::string& text, uint8_t flags) {
+    const WindowRecord& w = console.record(console.activeWindow());
+    Field field{w.left + x, w.top + y, static_cast<std::size_t>(flags & 0x7F), w.attribute};
+    const bool digitsOnly = (flags & 0x80) != 0;
+    if (field.width == 0) return key::Enter;
+    if (text.size() > field.width) text.resize(field.width);
+    const std::size_t last = field.width - 1;
+    std::size_t cursor = 0;
+
+    for (;;) {
+        drawField(console, field, text, cursor);
+        const KeyCode k = console.getKey();
+        if (k == key::Left) {
+            if (cursor > 0) --cursor;
+        } else if (k == key::Right) {
+            if (cursor < text.size() && cursor < last) ++cursor;
+        } else if (k == key::Backspace) {
+            if (cursor > 0) {
+                text.erase(cursor - 1, 1);
+                --cursor;
+            }
+        } else if (k == key::Del) {
+            if (cursor < text.size()) text.erase(cursor, 1);
+        } else if (k == key::Ins) {
+            console.insertMode = !console.insertMode;
+        } else if (k == key::Home) {
+            cursor = 0;
+        } else if (k == key::End) {
+            cursor = std::min(text.size(), last);
+        } else if (k == key::PgUp) {
+            text.clear();
+            cursor = 0;
+        } else if (k == key::PgDn) {
+            if (cursor < text.size()) text.erase(cursor);
+        } else if (k == key::Enter || k == key::Esc || key::isNamed(k)) {
+            drawField(console, field, text, cursor);
+            return k;
+        } else if (accepted(k, digitsOnly)) {
+            const char c = static_cast<char>(k);
+            if (console.insertMode) {
+                text.insert(cursor, 1, c);
+                if (text.size() > field.width) text.pop_back();
+            } else if (cursor < text.size()) {
+                text[cursor] = c;
+            } else {
+                text.push_back(c);
+            }
+            if (cursor < last) ++cursor;
+        }
+    }
+}
+
+}  // namespace tarno

@@ -1,0 +1,35 @@
+#pragma once
+#include <memory>
+
+#include "console/terminal.h"
+
+namespace tarno {
+
+// The screen on the user's terminal through ncursesw, on the alternate screen
+// so that leaving gives the user their own screen back. Keys are read from
+// standard input directly and decoded by KeyDecoder, so that a wait for a key
+// sleeps in poll.
+//
+// The terminal is put back by the destructor, by exit(), and by SIGTERM,
+// SIGHUP, SIGINT, SIGQUIT and the crash signals. When standard input ends,
+// the terminal is put back and the program exits with status 1.
+class NcursesTerminal : public Terminal {
+public:
+    // Throws std::runtime_error when standard input or output is no terminal
+    // or the terminal type is unknown.
+    NcursesTerminal();
+    ~NcursesTerminal() override;
+    NcursesTerminal(const NcursesTerminal&) = delete;
+    NcursesTerminal& operator=(const NcursesTerminal&) = delete;
+
+    void show(const Screen& screen) override;
+    KeyCode readKey(int timeoutMs) override;
+    bool monochrome() const override;
+    void beep() override;
+
+private:
+    struct Device;
+    std::unique_ptr<Device> device_;
+};
+
+}  // namespace tarno

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "console/terminal.h"
+
+namespace tarno {
+
+// A terminal for tests: keys come from a queue and the last shown screen is
+// kept for inspection.
+//
+// When the queue is empty, a read with a time limit gives key::None, but a
+// read without limit throws std::runtime_error("scripted terminal ran out of
+// keys"), and so does the idleLimit-th empty read in a row with a limit, so
+// that a program polling for a key that never comes fails instead of hanging.
+class ScriptedTerminal : public Terminal {
+public:
+    void show(const Screen& screen) override;
+    KeyCode readKey(int timeoutMs) override;
+    bool monochrome() const override { return monochrome_; }
+    void beep() override { ++beeps_; }
+
+    void pushKey(KeyCode key) { keys_.push_back(key); }
+    // Every character of the text as one key.
+    void pushKeys(std::string_view text);
+    std::size_t keysLeft() const { return keys_.size(); }
+
+    void setMonochrome(bool on) { monochrome_ = on; }
+    void setIdleLimit(int reads) { idleLimit_ = reads; }
+    int beeps() const { return beeps_; }
+    int shows() const { return shows_; }
+
+    const Screen& shown() const { return shown_; }
+    // A row of the last shown screen, one readable character per cell.
+    std::string text(int row) const;
+    uint8_t attr(int x, int y) const;
+    uint8_t ch(int x, int y) const;
+    // All rows, each ended by a line feed.
+    std::string dump() const;
+
+private:
+    std::deque<KeyCode> keys_;
+    Screen shown_;
+    bool monochrome_ = false;
+    int beeps_ = 0;
+    int shows_ = 0;
+    int idleReads_ = 0;
+    int idleLimit_ = 10000;
+};
+
+}  // namespace tarno

@@ -1,0 +1,84 @@
+#include "console/terminal_guard.h"
+
+#include <array>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace tarno::terminalGuard {
+
+namespace {
+
+constexpr std::array guardedSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+// A signal handler can reach nothing but static storage, so this one record
+// is global; it is written only while no handler is armed.
+struct GuardState {
+    volatile std::sig_atomic_t armed = 0;
+    int fd = -1;
+    termios saved{};
+    std::array<char, 512> bytes{};
+    std::size_t length = 0;
+    std::array<struct sigaction, guardedSignals.size()> previous{};
+    bool atexitRegistered = false;
+};
+
+GuardState state;
+
+void putBackHandlers() {
+    for (std::size_t i = 0; i < guardedSignals.size(); ++i) sigaction(guardedSignals[i], &state.previous[i], nullptr);
+}
+
+void onSignal(int sig) {
+    restoreNow();
+    putBackHandlers();
+    // The previous action runs once this handler returns and the signal is unblocked.
+    raise(sig);
+}
+
+void onExit() { restoreNow(); }
+
+}  // namespace
+
+void arm(int fd, const termios& saved, std::string_view restoreBytes) {
+    state.fd = fd;
+    state.saved = saved;
+    state.length = std::min(restoreBytes.size(), state.bytes.size());
+    std::memcpy(state.bytes.data(), restoreBytes.data(), state.length);
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < guardedSignals.size(); ++i) {
+        sigaction(guardedSignals[i], nullptr, &state.previous[i]);
+        // A signal the user's shell ignores (nohup, a background job) stays ignored.
+        if (state.previous[i].sa_handler == SIG_IGN) continue;
+        sigaction(guardedSignals[i], &action, nullptr);
+    }
+    if (!state.atexitRegistered) {
+        std::atexit(onExit);
+        state.atexitRegistered = true;
+    }
+    state.armed = 1;
+}
+
+void disarm() {
+    if (!state.armed) return;
+    state.armed = 0;
+    putBackHandlers();
+}
+
+void restoreNow() {
+    if (!state.armed) return;
+    state.armed = 0;
+    std::size_t done = 0;
+    while (done < state.length) {
+        const ssize_t n = write(state.fd, state.bytes.data() + done, state.length - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    tcsetattr(state.fd, TCSANOW, &state.saved);
+}
+
+}  // namespace tarno::terminalGuard

@@ -1,0 +1,18 @@
+#pragma once
+#include <string_view>
+
+#include <termios.h>
+
+namespace tarno::terminalGuard {
+
+// Remembers how to give the user their terminal back: the line settings to
+// put on fd and the bytes that leave the full-screen modes. From then on
+// SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals restore the terminal
+// and then take their previous action, and so does a call of exit().
+void arm(int fd, const termios& saved, std::string_view restoreBytes);
+// The terminal was given back the ordinary way; signals act as before.
+void disarm();
+// Safe in a signal handler; does nothing unless armed, and works only once.
+void restoreNow();
+
+}  // namespace tarno::terminalGuard
