@@ -1,0 +1,83 @@
+#include "shell/batch.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cpu/cycle.h"
+#include "io/hex_loader.h"
+#include "io/serial_port.h"
+#include "shell/batch_input.h"
+#include "shell/batch_report.h"
+
+namespace tarno {
+namespace {
+
+// Serial output without --json: held back in blocks so that a chatty
+// program does not pay for a stream write per byte.
+constexpr std::size_t outputBlock = 64 * 1024;
+
+bool loadForBatch(const BatchOptions& options, Machine& m, std::ostream& err) {
+    std::string report;
+    const LoadResult result = loadProgramFile(options.fileName, *m.program, m.cpu.pc,
+                                              [&](std::string_view piece) { report += piece; });
+    // The loader starts its line with a line feed for the message window.
+    if (report.starts_with('\n')) report.erase(0, 1);
+    err << report << '\n';
+    return result.outcome == LoadOutcome::Loaded;
+}
+
+}  // namespace
+
+int runBatch(const BatchOptions& options, const BatchStreams& streams) {
+    Machine m(options.overlapped);
+    resetProcessor(m);
+    if (!loadForBatch(options, m, streams.err)) return batchLoadFailed;
+
+    std::vector<uint8_t> serialOutput;
+    SerialPort port;
+    port.transmit = [&](uint8_t byte) {
+        serialOutput.push_back(byte);
+        if (!options.json && serialOutput.size() >= outputBlock) {
+            streams.out.write(reinterpret_cast<const char*>(serialOutput.data()),
+                              static_cast<std::streamsize>(serialOutput.size()));
+            serialOutput.clear();
+        }
+    };
+    BatchInput input(streams.inputFd);
+    port.takeInput = [&](uint8_t& byte) { return input.take(byte); };
+    m.serial = &port;
+
+    const RunLimits limits{options.maxInstructions, options.breakpoints, true};
+    beginRun(m);
+    const auto started = std::chrono::steady_clock::now();
+    const RunResult run = runInstructions(m, limits);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    endRun(m);
+    const BatchOutcome outcome{run, elapsed.count()};
+
+    if (options.json) {
+        streams.out << jsonReport(m, outcome, serialOutput, options.dumps);
+    } else {
+        streams.out.write(reinterpret_cast<const char*>(serialOutput.data()),
+                          static_cast<std::streamsize>(serialOutput.size()));
+        streams.err << stopReportText(m, outcome);
+    }
+    streams.out.flush();
+    m.serial = nullptr;
+    return batchStopped;
+}
+
+int runBatch(std::span<const std::string_view> args) {
+    const BatchParse parse = parseBatchOptions(args);
+    if (!parse.options) {
+        std::cerr << "tarno: " << parse.error << '\n' << batchUsage;
+        return batchBadUsage;
+    }
+    return runBatch(*parse.options, BatchStreams{STDIN_FILENO, std::cout, std::cerr});
+}
+
+}  // namespace tarno

@@ -1,0 +1,123 @@
+#include "shell/batch_options.h"
+
+#include <limits>
+
+#include "io/hex_digits.h"
+
+namespace tarno {
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::optional<uint64_t> parseDecimal(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// Hexadecimal digits, with or without a 0x in front, up to the given value.
+std::optional<uint32_t> parseHex(std::string_view text, uint32_t maximum) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
+    if (text.empty()) return std::nullopt;
+    uint32_t value = 0;
+    for (char c : text) {
+        const unsigned digit = hexDigitValue(static_cast<unsigned char>(c));
+        if (digit >= 16) return std::nullopt;
+        value = value * 16 + digit;
+        if (value > maximum) return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<DumpSpace> parseSpace(std::string_view text) {
+    if (text == "internal") return DumpSpace::Internal;
+    if (text == "data") return DumpSpace::Data;
+    if (text == "program") return DumpSpace::Program;
+    return std::nullopt;
+}
+
+std::optional<DumpRequest> parseDump(std::string_view text) {
+    const std::size_t first = text.find(':');
+    if (first == std::string_view::npos) return std::nullopt;
+    const std::size_t second = text.find(':', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    const auto space = parseSpace(text.substr(0, first));
+    const auto address = parseHex(text.substr(first + 1, second - first - 1), 0xFFFF);
+    const auto length = parseHex(text.substr(second + 1), 0x10000);
+    if (!space || !address || !length) return std::nullopt;
+    return DumpRequest{std::string(text), *space, static_cast<uint16_t>(*address), *length};
+}
+
+// The start-up switches: "-" or "/" and a letter, only the first two
+// characters counting. A "/" argument with a further "/" in it is a path
+// such as /home/user/prog.hex, not a switch.
+std::optional<char> startupSwitch(std::string_view arg) {
+    if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) return std::nullopt;
+    if (arg[0] == '/' && arg.find('/', 1) != std::string_view::npos) return std::nullopt;
+    const char letter = upper(arg[1]);
+    if (letter == 'O' || letter == 'M' || letter == 'H' || letter == 'R' || letter == 'S') return letter;
+    return std::nullopt;
+}
+
+BatchParse failure(std::string why) { return BatchParse{std::nullopt, std::move(why)}; }
+
+}  // namespace
+
+BatchParse parseBatchOptions(std::span<const std::string_view> args) {
+    BatchOptions options;
+    bool fileGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        const auto value = [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= args.size()) return std::nullopt;
+            return args[++i];
+        };
+        if (arg == "--batch") continue;
+        if (arg == "--json") {
+            options.json = true;
+        } else if (arg == "--max") {
+            const auto text = value();
+            if (!text) return failure("--max needs a number of instructions");
+            const auto count = parseDecimal(*text);
+            if (!count || *count == 0)
+                return failure("--max needs a decimal count above 0, not \"" + std::string(*text) + "\"");
+            options.maxInstructions = *count;
+        } else if (arg == "--break") {
+            const auto text = value();
+            if (!text) return failure("--break needs an address");
+            const auto address = parseHex(*text, 0xFFFF);
+            if (!address)
+                return failure("--break needs a hexadecimal address 0-FFFF, not \"" + std::string(*text) + "\"");
+            options.breakpoints.push_back(static_cast<uint16_t>(*address));
+        } else if (arg == "--dump") {
+            const auto text = value();
+            if (!text) return failure("--dump needs SPACE:ADDR:LEN");
+            const auto dump = parseDump(*text);
+            if (!dump)
+                return failure("--dump needs SPACE:ADDR:LEN with SPACE internal, data or program, "
+                               "ADDR up to FFFF and LEN up to 10000 in hexadecimal, not \"" +
+                               std::string(*text) + "\"");
+            options.dumps.push_back(*dump);
+        } else if (arg.starts_with("--")) {
+            return failure("unknown option " + std::string(arg));
+        } else if (const auto letter = startupSwitch(arg)) {
+            // Monochrome and the hardware link mean nothing without the screen.
+            if (*letter == 'O') options.overlapped = true;
+        } else if (fileGiven) {
+            return failure("more than one program file: " + options.fileName + " and " + std::string(arg));
+        } else {
+            options.fileName = std::string(arg);
+            fileGiven = true;
+        }
+    }
+    if (!fileGiven) return failure("no program file given");
+    return BatchParse{std::move(options), {}};
+}
+
+}  // namespace tarno

@@ -1,0 +1,130 @@
+#include "shell/batch_report.h"
+
+#include <cstdio>
+#include <set>
+
+namespace tarno {
+namespace {
+
+constexpr char hexDigits[] = "0123456789ABCDEF";
+
+void appendHex(std::string& out, uint8_t byte) {
+    out += hexDigits[byte >> 4];
+    out += hexDigits[byte & 0x0F];
+}
+
+std::string hex2(uint8_t byte) {
+    std::string out;
+    appendHex(out, byte);
+    return out;
+}
+
+std::string hex4(uint16_t word) {
+    return hex2(static_cast<uint8_t>(word >> 8)) + hex2(static_cast<uint8_t>(word));
+}
+
+std::string hexBytes(std::span<const uint8_t> bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (uint8_t byte : bytes) appendHex(out, byte);
+    return out;
+}
+
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            out += "\\u00";
+            appendHex(out, static_cast<uint8_t>(c));
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+uint8_t registerBankBase(const Machine& m) { return static_cast<uint8_t>(m.cpu.psw & 0x18); }
+
+}  // namespace
+
+std::string_view stopReasonName(RunStop stop) {
+    switch (stop) {
+        case RunStop::UndefinedOpcode: return "undefined-opcode";
+        case RunStop::UserStop: return "user-stop";
+        case RunStop::Count: return "count";
+        case RunStop::Breakpoint: return "breakpoint";
+        case RunStop::SelfLoop: return "self-loop";
+    }
+    return "unknown";
+}
+
+std::string stopReportText(const Machine& m, const BatchOutcome& outcome) {
+    const CpuState& cpu = m.cpu;
+    std::string text = "Stopped at " + hex4(cpu.pc) + " after " + std::to_string(outcome.run.executed) +
+                       " instructions (" + std::string(stopReasonName(outcome.run.stop)) + ")\n";
+    text += "A=" + hex2(cpu.a) + " B=" + hex2(cpu.b) + " PSW=" + hex2(cpu.psw) + " SP=" + hex2(cpu.sp) +
+            " DPTR=" + hex4(cpu.dptr) + " PC=" + hex4(cpu.pc);
+    const uint8_t bank = registerBankBase(m);
+    for (int r = 0; r < 8; ++r) text += " R" + std::to_string(r) + "=" + hex2(m.iram[bank + r]);
+    return text + "\n";
+}
+
+std::array<uint8_t, 128> sfrSnapshot(const Machine& m) {
+    std::array<uint8_t, 128> bytes = m.sfr.bytes;
+    const auto put = [&](uint8_t address, uint8_t value) { bytes[address - 0x80] = value; };
+    put(sfr::ACC, m.cpu.a);
+    put(sfr::B, m.cpu.b);
+    put(sfr::PSW, m.cpu.psw);  // composed by endRun
+    put(sfr::SP, m.cpu.sp);
+    put(sfr::DPL, static_cast<uint8_t>(m.cpu.dptr));
+    put(sfr::DPH, static_cast<uint8_t>(m.cpu.dptr >> 8));
+    return bytes;
+}
+
+std::string dumpHex(const Machine& m, const DumpRequest& dump) {
+    std::string out;
+    out.reserve(dump.length * 2);
+    for (uint32_t i = 0; i < dump.length; ++i) {
+        const uint16_t address = static_cast<uint16_t>(dump.address + i);
+        switch (dump.space) {
+            case DumpSpace::Internal: appendHex(out, m.iram[static_cast<uint8_t>(address)]); break;
+            case DumpSpace::Data: appendHex(out, (*m.external)[address]); break;
+            case DumpSpace::Program: appendHex(out, (*m.program)[address]); break;
+        }
+    }
+    return out;
+}
+
+std::string jsonReport(const Machine& m, const BatchOutcome& outcome,
+                       std::span<const uint8_t> serial, std::span<const DumpRequest> dumps) {
+    const CpuState& cpu = m.cpu;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.9f", outcome.hostSeconds);
+    const auto sfrBytes = sfrSnapshot(m);
+
+    std::string json = "{\"stop\":" + jsonString(stopReasonName(outcome.run.stop));
+    json += ",\"instructions\":" + std::to_string(outcome.run.executed);
+    json += ",\"pc\":" + std::to_string(cpu.pc);
+    json += ",\"a\":" + std::to_string(cpu.a);
+    json += ",\"b\":" + std::to_string(cpu.b);
+    json += ",\"psw\":" + std::to_string(cpu.psw);
+    json += ",\"sp\":" + std::to_string(cpu.sp);
+    json += ",\"dptr\":" + std::to_string(cpu.dptr);
+    json += ",\"iram\":\"" + hexBytes(m.iram) + "\"";
+    json += ",\"sfr\":\"" + hexBytes(sfrBytes) + "\"";
+    json += ",\"serial\":\"" + hexBytes(serial) + "\"";
+    json += ",\"host_seconds\":" + std::string(seconds);
+    json += ",\"dumps\":{";
+    std::set<std::string_view> written;  // a dump asked for twice appears once
+    for (const DumpRequest& dump : dumps) {
+        if (!written.insert(dump.key).second) continue;
+        if (written.size() > 1) json += ',';
+        json += jsonString(dump.key) + ":\"" + dumpHex(m, dump) + "\"";
+    }
+    return json + "}}\n";
+}
+
+}  // namespace tarno

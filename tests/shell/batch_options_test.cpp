@@ -1,0 +1,111 @@
+#include "shell/batch_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tarno {
+namespace {
+
+BatchParse parse(std::vector<std::string_view> args) { return parseBatchOptions(args); }
+
+TEST(BatchOptions, FileAloneRunsWithoutLimits) {
+    const BatchParse result = parse({"--batch", "prog.hex"});
+    ASSERT_TRUE(result.options) << result.error;
+    EXPECT_EQ(result.options->fileName, "prog.hex");
+    EXPECT_FALSE(result.options->overlapped);
+    EXPECT_EQ(result.options->maxInstructions, 0u);
+    EXPECT_TRUE(result.options->breakpoints.empty());
+    EXPECT_TRUE(result.options->dumps.empty());
+    EXPECT_FALSE(result.options->json);
+}
+
+TEST(BatchOptions, EverythingTogetherInAnyOrder) {
+    const BatchParse result =
+        parse({"--json", "--break", "1f", "prog.hex", "--max", "18446744073709551615", "--batch",
+               "--break", "0x0100", "--dump", "data:FFFF:10000", "--dump", "internal:0:80", "/Overlay",
+               "-m", "/Hardware:9600", "-r", "/s"});
+    ASSERT_TRUE(result.options) << result.error;
+    const BatchOptions& o = *result.options;
+    EXPECT_EQ(o.fileName, "prog.hex");
+    EXPECT_TRUE(o.overlapped);
+    EXPECT_TRUE(o.json);
+    EXPECT_EQ(o.maxInstructions, 18446744073709551615u);
+    EXPECT_EQ(o.breakpoints, (std::vector<uint16_t>{0x001F, 0x0100}));
+    ASSERT_EQ(o.dumps.size(), 2u);
+    EXPECT_EQ(o.dumps[0].key, "data:FFFF:10000");
+    EXPECT_EQ(o.dumps[0].space, DumpSpace::Data);
+    EXPECT_EQ(o.dumps[0].address, 0xFFFF);
+    EXPECT_EQ(o.dumps[0].length, 0x10000u);
+    EXPECT_EQ(o.dumps[1].space, DumpSpace::Internal);
+    EXPECT_EQ(o.dumps[1].length, 0x80u);
+}
+
+TEST(BatchOptions, SwitchesAndFileNames) {
+    struct Case {
+        std::string_view arg;
+        bool overlapped;
+        std::string_view fileName;  // empty: the argument is a switch
+    };
+    const Case cases[] = {
+        {"-o", true, ""},
+        {"/overlay", true, ""},
+        {"-O", true, ""},
+        {"/Mono", false, ""},
+        {"-Swapcom", false, ""},
+        {"/X", false, "/X"},                         // no such switch: a file
+        {"-z.hex", false, "-z.hex"},
+        {"/home/user/prog.hex", false, "/home/user/prog.hex"},  // a path, not /H
+        {"/srv/prog.hex", false, "/srv/prog.hex"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string_view> args{"--batch", c.arg};
+        if (c.fileName.empty()) args.push_back("prog.hex");
+        const BatchParse result = parseBatchOptions(args);
+        ASSERT_TRUE(result.options) << c.arg << ": " << result.error;
+        EXPECT_EQ(result.options->overlapped, c.overlapped) << c.arg;
+        EXPECT_EQ(result.options->fileName, c.fileName.empty() ? "prog.hex" : c.fileName) << c.arg;
+    }
+}
+
+TEST(BatchOptions, BadUsage) {
+    const std::vector<std::vector<std::string_view>> cases = {
+        {},
+        {"--batch"},
+        {"--batch", "--json", "/O"},
+        {"--batch", "a.hex", "b.hex"},
+        {"--batch", "p.hex", "--frobnicate"},
+        {"--batch", "p.hex", "--max=5"},
+        {"--batch", "p.hex", "--max"},
+        {"--batch", "p.hex", "--max", "0"},
+        {"--batch", "p.hex", "--max", "-1"},
+        {"--batch", "p.hex", "--max", "12x"},
+        {"--batch", "p.hex", "--max", ""},
+        {"--batch", "p.hex", "--max", "18446744073709551616"},
+        {"--batch", "p.hex", "--break"},
+        {"--batch", "p.hex", "--break", "10000"},
+        {"--batch", "p.hex", "--break", "G1"},
+        {"--batch", "p.hex", "--break", "0x"},
+        {"--batch", "p.hex", "--dump"},
+        {"--batch", "p.hex", "--dump", "data:10"},
+        {"--batch", "p.hex", "--dump", "code:0:1"},
+        {"--batch", "p.hex", "--dump", "Data:0:1"},
+        {"--batch", "p.hex", "--dump", "data:0:10001"},
+        {"--batch", "p.hex", "--dump", "data:10000:1"},
+        {"--batch", "p.hex", "--dump", "data::1"},
+        {"--batch", "p.hex", "--dump", "data:0:"},
+        {"--batch", "p.hex", "--dump", "data:0:1:2"},
+        {"--batch", "p.hex", "--dump", "data:0:-1"},
+    };
+    for (const auto& args : cases) {
+        std::string line;
+        for (auto a : args) line += std::string(a) + " ";
+        const BatchParse result = parseBatchOptions(args);
+        EXPECT_FALSE(result.options) << line;
+        EXPECT_FALSE(result.error.empty()) << line;
+    }
+}
+
+}  // namespace
+}  // namespace tarno

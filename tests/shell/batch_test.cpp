@@ -1,0 +1,463 @@
+#include "shell/batch.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../io/hex_records.h"
+
+namespace tarno {
+namespace {
+
+// A flat reading of the batch JSON: enough to check its shape and values.
+struct JsonValue {
+    enum class Kind { String, Number, Object } kind = Kind::String;
+    std::string text;  // the string's contents or the number as written
+    std::vector<std::pair<std::string, JsonValue>> members;
+
+    const JsonValue& operator[](std::string_view key) const {
+        for (const auto& [name, value] : members)
+            if (name == key) return value;
+        throw std::runtime_error("no member " + std::string(key));
+    }
+    std::vector<std::string> keys() const {
+        std::vector<std::string> out;
+        for (const auto& member : members) out.push_back(member.first);
+        return out;
+    }
+    long long number() const { return std::stoll(text); }
+};
+
+class JsonReader {
+public:
+    explicit JsonReader(std::string_view text) : text_(text) {}
+    JsonValue document() {
+        JsonValue value = object();
+        if (position_ != text_.size()) fail("text after the object");
+        return value;
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& why) {
+        throw std::runtime_error(why + " at " + std::to_string(position_));
+    }
+    char peek() { return position_ < text_.size() ? text_[position_] : '\0'; }
+    void expect(char c) {
+        if (peek() != c) fail(std::string("expected ") + c);
+        ++position_;
+    }
+    std::string string() {
+        expect('"');
+        std::string out;
+        while (peek() != '"') {
+            if (peek() == '\0' || peek() == '\\') fail("unexpected character in string");
+            out += text_[position_++];
+        }
+        ++position_;
+        return out;
+    }
+    JsonValue value() {
+        JsonValue v;
+        if (peek() == '{') return object();
+        if (peek() == '"') {
+            v.text = string();
+            return v;
+        }
+        v.kind = JsonValue::Kind::Number;
+        while (std::isdigit(static_cast<unsigned char>(peek())) || peek() == '.' || peek() == '-' ||
+               peek() == 'e' || peek() == 'E' || peek() == '+')
+            v.text += text_[position_++];
+        if (v.text.empty()) fail("expected a value");
+        return v;
+    }
+    JsonValue object() {
+        JsonValue v;
+        v.kind = JsonValue::Kind::Object;
+        expect('{');
+        while (peek() != '}') {
+            if (!v.members.empty()) expect(',');
+            std::string key = string();
+            expect(':');
+            v.members.emplace_back(std::move(key), value());
+        }
+        ++position_;
+        return v;
+    }
+    std::string_view text_;
+    std::size_t position_ = 0;
+};
+
+struct BatchRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class BatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory = std::filesystem::temp_directory_path() /
+                    ("tarno-batch-" + std::to_string(::getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(directory);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory); }
+
+    std::string writeFile(const std::string& name, const std::string& text) {
+        const auto path = directory / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    std::string program(std::initializer_list<uint8_t> bytes, uint16_t address = 0x0000) {
+        return writeFile("prog.hex", test::intelHex(address, bytes));
+    }
+
+    // Runs with the given arguments; input arrives through a pipe that is
+    // closed after it unless keepInputOpen.
+    BatchRun run(std::vector<std::string> args, const std::string& input = "",
+                 bool keepInputOpen = false) {
+        std::vector<std::string_view> views(args.begin(), args.end());
+        const BatchParse parse = parseBatchOptions(views);
+        if (!parse.options) return {batchBadUsage, "", parse.error};
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        EXPECT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        if (!keepInputOpen) ::close(fds[1]);
+        std::ostringstream out, err;
+        const int status = runBatch(*parse.options, BatchStreams{fds[0], out, err});
+        ::close(fds[0]);
+        if (keepInputOpen) ::close(fds[1]);
+        return {status, out.str(), err.str()};
+    }
+    JsonValue runJson(std::vector<std::string> args, const std::string& input = "") {
+        args.push_back("--json");
+        const BatchRun result = run(std::move(args), input);
+        EXPECT_EQ(result.status, batchStopped) << result.err;
+        EXPECT_TRUE(result.out.ends_with("}\n")) << result.out;
+        EXPECT_EQ(result.out.find('\n'), result.out.size() - 1) << "one line";
+        return JsonReader(std::string_view(result.out).substr(0, result.out.size() - 1)).document();
+    }
+
+    std::filesystem::path directory;
+};
+
+// Two hexadecimal digits of a byte inside a hex string.
+std::string byteAt(const std::string& hex, std::size_t index) { return hex.substr(index * 2, 2); }
+
+TEST_F(BatchTest, StopsOnTheUndefinedOpcodeWithoutCountingIt) {
+    const std::string file = program({0x74, 0x41, 0x00, 0xA5});  // MOV A,#41h; NOP; A5
+    const BatchRun result = run({"--batch", file});
+    EXPECT_EQ(result.status, batchStopped);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, file + ": 4 bytes loaded\n"
+                          "Stopped at 0003 after 2 instructions (undefined-opcode)\n"
+                          "A=41 B=00 PSW=00 SP=07 DPTR=0000 PC=0003 R0=00 R1=00 R2=00 R3=00 R4=00 "
+                          "R5=00 R6=00 R7=00\n");
+}
+
+TEST_F(BatchTest, StopReasons) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> extra;
+        const char* stop;
+        long long instructions;
+        long long pc;
+    };
+    const Case cases[] = {
+        {"SJMP to itself", {0x00, 0x00, 0x80, 0xFE}, {}, "self-loop", 3, 0x0002},
+        {"LJMP to itself", {0x00, 0x02, 0x00, 0x01}, {}, "self-loop", 2, 0x0001},
+        // AJMP 0000 at 0000: the page of the next PC is 0.
+        {"AJMP to itself", {0x01, 0x00}, {}, "self-loop", 1, 0x0000},
+        // NOP; SJMP back to the NOP: a loop, but not onto itself.
+        {"count", {0x00, 0x80, 0xFD}, {"--max", "7"}, "count", 7, 0x0001},
+        {"count of one", {0x00, 0x80, 0xFD}, {"--max", "1"}, "count", 1, 0x0001},
+        {"breakpoint", {0x00, 0x00, 0x00, 0xA5}, {"--break", "2"}, "breakpoint", 2, 0x0002},
+        {"unreached breakpoint", {0x00, 0xA5}, {"--break", "1234"}, "undefined-opcode", 1, 0x0001},
+        {"one of several breakpoints", {0x00, 0x00, 0x00, 0xA5}, {"--break", "9", "--break", "1"},
+         "breakpoint", 1, 0x0001},
+        // The PC starts on the breakpoint; it counts only once the loop comes back.
+        {"break at the start", {0x00, 0x80, 0xFD}, {"--break", "0"}, "breakpoint", 2, 0x0000},
+        {"undefined opcode first", {0xA5}, {"--max", "5"}, "undefined-opcode", 0, 0x0000},
+    };
+    for (const Case& c : cases) {
+        const std::string file =
+            writeFile("prog.hex", test::intelHex(0x0000, std::span<const uint8_t>(c.bytes)));
+        std::vector<std::string> args{"--batch", file};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const JsonValue json = runJson(args);
+        EXPECT_EQ(json["stop"].text, c.stop) << c.name;
+        EXPECT_EQ(json["instructions"].number(), c.instructions) << c.name;
+        EXPECT_EQ(json["pc"].number(), c.pc) << c.name;
+    }
+}
+
+TEST_F(BatchTest, SelfLoopAwayFromAddressZero) {
+    // AJMP 0100 at 0100 is 21 00; the program starts there.
+    const JsonValue json = runJson({"--batch", program({0x00, 0x21, 0x00}, 0x00FF)});
+    EXPECT_EQ(json["stop"].text, "self-loop");
+    EXPECT_EQ(json["pc"].number(), 0x0100);
+    EXPECT_EQ(json["instructions"].number(), 2);
+}
+
+TEST_F(BatchTest, JsonCarriesTheWholeMachine) {
+    const std::string file = program({
+        0x75, 0x98, 0x50,  // MOV SCON,#50h
+        0x75, 0x99, 0x41,  // MOV SBUF,#41h (transmitted, not stored)
+        0x90, 0xAB, 0xCD,  // MOV DPTR,#ABCDh
+        0x75, 0xF0, 0x22,  // MOV B,#22h
+        0x75, 0x81, 0x40,  // MOV SP,#40h
+        0x75, 0x90, 0x12,  // MOV P1,#12h
+        0x78, 0x33,        // MOV R0,#33h
+        0x74, 0x07,        // MOV A,#07h: odd parity
+        0xD3,              // SETB C
+        0xA5,
+    });
+    const JsonValue json = runJson({"--batch", file});
+    EXPECT_EQ(json.keys(), (std::vector<std::string>{"stop", "instructions", "pc", "a", "b", "psw", "sp",
+                                                     "dptr", "iram", "sfr", "serial", "host_seconds",
+                                                     "dumps"}));
+    EXPECT_EQ(json["stop"].text, "undefined-opcode");
+    EXPECT_EQ(json["instructions"].number(), 9);
+    EXPECT_EQ(json["pc"].number(), 23);
+    EXPECT_EQ(json["a"].number(), 0x07);
+    EXPECT_EQ(json["b"].number(), 0x22);
+    EXPECT_EQ(json["psw"].number(), 0x81);  // CY and P composed
+    EXPECT_EQ(json["sp"].number(), 0x40);
+    EXPECT_EQ(json["dptr"].number(), 0xABCD);
+    EXPECT_EQ(json["serial"].text, "41");
+    EXPECT_EQ(json["dumps"].kind, JsonValue::Kind::Object);
+    EXPECT_TRUE(json["dumps"].members.empty());
+    EXPECT_EQ(json["host_seconds"].kind, JsonValue::Kind::Number);
+    EXPECT_GE(std::stod(json["host_seconds"].text), 0.0);
+
+    const std::string& iram = json["iram"].text;
+    ASSERT_EQ(iram.size(), 512u);
+    EXPECT_EQ(byteAt(iram, 0x00), "33");
+    EXPECT_EQ(iram.substr(2), std::string(510, '0'));
+
+    const std::string& sfrHex = json["sfr"].text;
+    ASSERT_EQ(sfrHex.size(), 256u);
+    const auto sfrAt = [&](int address) { return byteAt(sfrHex, address - 0x80); };
+    EXPECT_EQ(sfrAt(0x80), "FF");  // P0 as reset
+    EXPECT_EQ(sfrAt(0x81), "40");
+    EXPECT_EQ(sfrAt(0x82), "CD");
+    EXPECT_EQ(sfrAt(0x83), "AB");
+    EXPECT_EQ(sfrAt(0x90), "12");
+    EXPECT_EQ(sfrAt(0x98), "50");  // stored SCON: not read, so TI not set
+    EXPECT_EQ(sfrAt(0x99), "00");
+    EXPECT_EQ(sfrAt(0xA0), "FF");
+    EXPECT_EQ(sfrAt(0xB0), "FF");
+    EXPECT_EQ(sfrAt(0xD0), "81");
+    EXPECT_EQ(sfrAt(0xE0), "07");
+    EXPECT_EQ(sfrAt(0xF0), "22");
+    EXPECT_EQ(sfrAt(0xFF), "00");
+}
+
+TEST_F(BatchTest, SerialOutputByteForByte) {
+    const std::string file = program({
+        0x75, 0x99, 0x41,  // MOV SBUF,#'A'
+        0x75, 0x99, 0x00,
+        0x75, 0x99, 0x1B,
+        0x75, 0x99, 0x0D,
+        0x75, 0x99, 0x0A,
+        0x75, 0x99, 0xFF,
+        0xA5,
+    });
+    const BatchRun raw = run({"--batch", file});
+    EXPECT_EQ(raw.status, batchStopped);
+    EXPECT_EQ(raw.out, std::string("A\0\x1B\r\n\xFF", 6));
+    EXPECT_EQ(raw.err.find('A'), raw.err.find("A=")) << "no serial output on standard error";
+
+    const JsonValue json = runJson({"--batch", file});
+    EXPECT_EQ(json["serial"].text, "41001B0D0AFF");
+}
+
+TEST_F(BatchTest, LongSerialOutputArrivesWhole) {
+    // DJNZ R2 around MOV SBUF,A / INC A, 256 x 256 times: 65536 bytes, more than one block.
+    const std::string file = program({
+        0xF5, 0x99,        // 0000 MOV SBUF,A
+        0x04,              // 0002 INC A
+        0xDA, 0xFB,        // 0003 DJNZ R2,0000
+        0xDB, 0xF9,        // 0005 DJNZ R3,0000
+        0xA5,              // 0007
+    });
+    const BatchRun result = run({"--batch", file});
+    ASSERT_EQ(result.out.size(), 65536u);
+    for (std::size_t i = 0; i < result.out.size(); ++i)
+        ASSERT_EQ(static_cast<uint8_t>(result.out[i]), static_cast<uint8_t>(i)) << i;
+}
+
+// Waits for RI, takes SBUF, clears RI and sends the byte back.
+const std::initializer_list<uint8_t> echoProgram = {
+    0x30, 0x98, 0xFD,  // 0000 JNB RI,0000
+    0xE5, 0x99,        // 0003 MOV A,SBUF
+    0xC2, 0x98,        // 0005 CLR RI
+    0xF5, 0x99,        // 0007 MOV SBUF,A
+    0x80, 0xF5,        // 0009 SJMP 0000
+};
+
+TEST_F(BatchTest, StandardInputReachesTheReceiver) {
+    const std::string input("hello\0\x1B\xFF world\n", 14);
+    const BatchRun result = run({"--batch", program(echoProgram), "--max", "2000"}, input);
+    EXPECT_EQ(result.status, batchStopped);
+    EXPECT_EQ(result.out, input);
+    EXPECT_NE(result.err.find("(count)"), std::string::npos) << result.err;
+}
+
+TEST_F(BatchTest, InputNotYetWrittenDoesNotStopTheProgram) {
+    // The pipe stays open and empty: the program polls RI and never blocks.
+    const BatchRun result = run({"--batch", program(echoProgram), "--max", "500"}, "", true);
+    EXPECT_EQ(result.status, batchStopped);
+    EXPECT_EQ(result.out, "");
+}
+
+TEST_F(BatchTest, InputWaitsWhileRiIsSet) {
+    // Reads SCON twice without clearing RI: the second byte must not replace the first.
+    const std::string file = program({
+        0x30, 0x98, 0xFD,  // 0000 JNB RI,0000
+        0xE5, 0x98,        // 0003 MOV A,SCON
+        0xE5, 0x98,        // 0005 MOV A,SCON
+        0xE5, 0x99,        // 0007 MOV A,SBUF
+        0xA5,
+    });
+    const JsonValue json = runJson({"--batch", file}, "xy");
+    EXPECT_EQ(json["a"].number(), 'x');
+    EXPECT_EQ(byteAt(json["sfr"].text, 0x98 - 0x80), "03");
+}
+
+TEST_F(BatchTest, DumpsOfEverySpaceWrapAtTheirEnds) {
+    std::string image = test::intelHex(0x0000, {
+                                   0x75, 0x30, 0x5A,  // MOV 30h,#5Ah
+                                   0x78, 0xFF,        // MOV R0,#FFh
+                                   0x76, 0xAB,        // MOV [R0],#ABh
+                                   0x90, 0xFF, 0xFF,  // MOV DPTR,#FFFFh
+                                   0x74, 0x77,        // MOV A,#77h
+                                   0xF0,              // MOVX [DPTR],A
+                                   0xA3,              // INC DPTR
+                                   0x74, 0x66,        // MOV A,#66h
+                                   0xF0,              // MOVX [DPTR],A
+                                   0xA5,
+                               });
+    image.resize(image.size() - test::intelEnd.size());
+    const std::string file = writeFile("prog.hex", image + test::intelRecord(0xFFFF, {0xC3}) + test::intelEnd);
+    const JsonValue json = runJson({"--batch", file, "--dump", "internal:2F:3", "--dump", "internal:FF:2",
+                                    "--dump", "internal:1FF:1", "--dump", "data:FFFF:2", "--dump",
+                                    "program:0xFFFF:4", "--dump", "data:0:0", "--dump", "data:0:10000",
+                                    "--dump", "internal:FF:2"});
+    const JsonValue& dumps = json["dumps"];
+    EXPECT_EQ(dumps.keys(), (std::vector<std::string>{"internal:2F:3", "internal:FF:2", "internal:1FF:1",
+                                                      "data:FFFF:2", "program:0xFFFF:4", "data:0:0",
+                                                      "data:0:10000"}));
+    EXPECT_EQ(dumps["internal:2F:3"].text, "005A00");
+    EXPECT_EQ(dumps["internal:FF:2"].text, "ABFF");  // iram FF, then R0 at 00
+    EXPECT_EQ(dumps["internal:1FF:1"].text, "AB");
+    EXPECT_EQ(dumps["data:FFFF:2"].text, "7766");
+    EXPECT_EQ(dumps["program:0xFFFF:4"].text, "C375305A");
+    EXPECT_EQ(dumps["data:0:0"].text, "");
+    const std::string& whole = dumps["data:0:10000"].text;
+    ASSERT_EQ(whole.size(), 0x20000u);
+    EXPECT_EQ(whole.substr(0, 2), "66");
+    EXPECT_EQ(whole.substr(whole.size() - 2), "77");
+}
+
+TEST_F(BatchTest, OverlaySharesProgramAndData) {
+    const std::initializer_list<uint8_t> bytes = {
+        0x90, 0x12, 0x34,  // MOV DPTR,#1234h
+        0x74, 0x77,        // MOV A,#77h
+        0xF0,              // MOVX [DPTR],A
+        0xA5,
+    };
+    const JsonValue separate = runJson({"--batch", program(bytes), "--dump", "program:1234:1"});
+    EXPECT_EQ(separate["dumps"]["program:1234:1"].text, "00");
+    const JsonValue shared = runJson({"--batch", "/O", program(bytes), "--dump", "program:1234:1"});
+    EXPECT_EQ(shared["dumps"]["program:1234:1"].text, "77");
+}
+
+TEST_F(BatchTest, ProgramStartsAtItsFirstRecord) {
+    const JsonValue json = runJson({"--batch", program({0x00, 0xA5}, 0x0800)});
+    EXPECT_EQ(json["pc"].number(), 0x0801);
+    EXPECT_EQ(json["instructions"].number(), 1);
+}
+
+TEST_F(BatchTest, FilesThatDoNotLoadExitWithOne) {
+    struct Case {
+        const char* name;
+        std::string text;  // empty: no file at all
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing", "", "Unable to access"},
+        {"invalid", test::intelRecord(0, {0x00}) + "junk\n", "Invalid record format"},
+        {"checksum", test::intelRecord(0, {0x00}, 0x00, 1), "Bad checksum"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = c.text.empty() ? (directory / "absent.hex").string()
+                                                : writeFile(std::string(c.name) + ".hex", c.text);
+        for (bool json : {false, true}) {
+            std::vector<std::string> args{"--batch", file};
+            if (json) args.push_back("--json");
+            const BatchRun result = run(args);
+            EXPECT_EQ(result.status, batchLoadFailed) << c.name;
+            EXPECT_EQ(result.out, "") << c.name;
+            EXPECT_EQ(result.err, file + ": " + c.message + "\n") << c.name;
+        }
+    }
+}
+
+TEST_F(BatchTest, BadArgumentsExitWithTwoAndAUsageLine) {
+    const std::vector<std::string_view> args{"--batch", "--max", "0", "prog.hex"};
+    ::testing::internal::CaptureStderr();
+    const int status = runBatch(args);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, batchBadUsage);
+    EXPECT_NE(err.find("usage: tarno --batch FILE"), std::string::npos) << err;
+}
+
+// The program as scripts call it.
+class BatchBinaryTest : public BatchTest {
+protected:
+    void SetUp() override {
+        BatchTest::SetUp();
+        if (!std::filesystem::exists(TARNO_BINARY)) GTEST_SKIP() << "no tarno binary at " TARNO_BINARY;
+    }
+    // Exit status and standard output of the command, standard input from the text.
+    std::pair<int, std::string> shell(const std::string& arguments, const std::string& input = "") {
+        const std::string inputFile = writeFile("input.txt", input);
+        const std::string command = std::string(TARNO_BINARY) + " " + arguments + " <" + inputFile +
+                                    " 2>" + (directory / "stderr.txt").string();
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+        std::string out;
+        char block[4096];
+        std::size_t got;
+        while ((got = std::fread(block, 1, sizeof block, pipe.get())) > 0) out.append(block, got);
+        const int status = ::pclose(pipe.release());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    }
+};
+
+TEST_F(BatchBinaryTest, EchoesStandardInputAndReportsJson) {
+    const auto [status, out] = shell("--batch " + program(echoProgram) + " --max 300 --json", "ok");
+    EXPECT_EQ(status, 0);
+    const JsonValue json = JsonReader(std::string_view(out).substr(0, out.size() - 1)).document();
+    EXPECT_EQ(json["serial"].text, "6F6B");
+    EXPECT_EQ(json["stop"].text, "count");
+}
+
+TEST_F(BatchBinaryTest, ExitStatuses) {
+    EXPECT_EQ(shell("--batch " + program({0xA5})).first, 0);
+    EXPECT_EQ(shell("--batch " + (directory / "absent.hex").string()).first, 1);
+    EXPECT_EQ(shell("--batch").first, 2);
+    EXPECT_EQ(shell("--batch x.hex --dump code:0:1").first, 2);
+}
+
+}  // namespace
+}  // namespace tarno
