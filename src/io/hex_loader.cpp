@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <functional>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -20,17 +21,21 @@ constexpr char endOfFileMark = 0x1A;  // Ctrl-Z
 // longer line comes back as a line of its own.
 constexpr std::size_t maxLineLength = 79;
 
+// The text of a file piece by piece; an empty piece ends it.
+using TextSource = std::function<std::string_view()>;
+
 // Splits a text as a text-mode line reader does: carriage returns vanish,
-// Ctrl-Z ends the text, and no line is longer than the buffer.
+// Ctrl-Z ends the text, and no line is longer than the buffer. Reads only as
+// far as the lines asked for, so a load that fails early stops reading.
 class LineReader {
 public:
-    explicit LineReader(std::string_view text) : text_(text) {}
+    explicit LineReader(TextSource source) : source_(std::move(source)) {}
 
     std::optional<std::string_view> next() {
-        if (ended_ || position_ >= text_.size()) return std::nullopt;
+        if (!available()) return std::nullopt;
         length_ = 0;
-        while (position_ < text_.size() && length_ < maxLineLength) {
-            const char c = text_[position_++];
+        while (length_ < maxLineLength && available()) {
+            const char c = piece_[position_++];
             if (c == endOfFileMark) {
                 ended_ = true;
                 break;
@@ -42,7 +47,17 @@ public:
     }
 
 private:
-    std::string_view text_;
+    bool available() {
+        while (!ended_ && position_ == piece_.size()) {
+            piece_ = source_();
+            position_ = 0;
+            if (piece_.empty()) ended_ = true;
+        }
+        return !ended_;
+    }
+
+    TextSource source_;
+    std::string_view piece_;
     std::size_t position_ = 0;
     bool ended_ = false;
     std::array<char, maxLineLength> buffer_{};
@@ -155,9 +170,9 @@ RecordResult loadLine(std::string_view line, LoadState& state) {
     }
 }
 
-LoadResult loadRecords(std::string_view contents, MemoryBlock& memory, uint16_t& pc) {
+LoadResult loadRecords(TextSource source, MemoryBlock& memory, uint16_t& pc) {
     LoadState state{memory, pc};
-    LineReader lines(contents);
+    LineReader lines(std::move(source));
     while (const auto line = lines.next()) {
         switch (loadLine(*line, state)) {
             case RecordResult::Next: break;
@@ -169,33 +184,38 @@ LoadResult loadRecords(std::string_view contents, MemoryBlock& memory, uint16_t&
     return {LoadOutcome::Loaded, state.count};
 }
 
-// The whole file, or nothing when it cannot be opened and read as a file.
-std::optional<std::string> readWholeFile(const std::string& fileName) {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string contents;
-    std::array<char, 65536> block{};
-    for (;;) {
-        const ssize_t got = ::read(fd, block.data(), block.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
+// An open file that is not a directory; closed when it goes.
+class ProgramFile {
+public:
+    explicit ProgramFile(const std::string& fileName) : fd_(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)) {
+        struct stat info {};
+        if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode))) {
+            ::close(fd_);
+            fd_ = -1;
         }
-        if (got == 0) break;
-        const std::string_view piece(block.data(), static_cast<std::size_t>(got));
-        const std::size_t mark = piece.find(endOfFileMark);
-        contents.append(piece.substr(0, mark));
-        if (mark != std::string_view::npos) break;  // nothing after Ctrl-Z is read
     }
-    ::close(fd);
-    return contents;
-}
+    ~ProgramFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ProgramFile(const ProgramFile&) = delete;
+    ProgramFile& operator=(const ProgramFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+
+    // A read error ends the text as the end of the file would.
+    std::string_view nextPiece() {
+        for (;;) {
+            const ssize_t got = ::read(fd_, block_.data(), block_.size());
+            if (got < 0 && errno == EINTR) continue;
+            return got > 0 ? std::string_view(block_.data(), static_cast<std::size_t>(got))
+                           : std::string_view();
+        }
+    }
+
+private:
+    int fd_;
+    std::array<char, 16384> block_{};
+};
 
 void reportName(std::string_view fileName, const LoadReport& report) {
     std::string line = "\n";
@@ -219,21 +239,27 @@ std::string loadOutcomeText(const LoadResult& result) {
 LoadResult loadProgramText(std::string_view fileName, std::string_view contents,
                            MemoryBlock& memory, uint16_t& pc, const LoadReport& report) {
     reportName(fileName, report);
-    const LoadResult result = loadRecords(contents, memory, pc);
+    bool given = false;
+    const LoadResult result = loadRecords(
+        [&]() {
+            if (given) return std::string_view();
+            given = true;
+            return contents;
+        },
+        memory, pc);
     report(loadOutcomeText(result));
     return result;
 }
 
 LoadResult loadProgramFile(const std::string& fileName, MemoryBlock& memory, uint16_t& pc,
                            const LoadReport& report) {
-    const auto contents = readWholeFile(fileName);
-    if (!contents) {
-        reportName(fileName, report);
-        const LoadResult result{LoadOutcome::UnableToAccess, 0};
-        report(loadOutcomeText(result));
-        return result;
-    }
-    return loadProgramText(fileName, *contents, memory, pc, report);
+    reportName(fileName, report);
+    ProgramFile file(fileName);
+    const LoadResult result = file.isOpen()
+                                  ? loadRecords([&] { return file.nextPiece(); }, memory, pc)
+                                  : LoadResult{LoadOutcome::UnableToAccess, 0};
+    report(loadOutcomeText(result));
+    return result;
 }
 
 }  // namespace tarno

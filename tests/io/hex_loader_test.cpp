@@ -352,6 +352,23 @@ TEST_F(HexLoaderFileTest, LoadsAFileWithDosLineEnds) {
     EXPECT_EQ(pc, 0x0000);
 }
 
+TEST_F(HexLoaderFileTest, RecordsAcrossReadBlocksLoad) {
+    // 64 KB in 16-byte records with DOS line ends: far more than one read of the
+    // file, so records and CR LF pairs straddle the block boundaries.
+    std::vector<uint8_t> image(0x10000);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+    std::string text;
+    for (std::size_t i = 0; i < image.size(); i += 16) {
+        std::string record = intelRecord(static_cast<uint16_t>(i), std::span(image).subspan(i, 16));
+        text += record.insert(record.size() - 1, "\r");
+    }
+    const LoadResult result = loadFile(write("big.hex", text + intelEnd));
+    EXPECT_EQ(result.outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(result.count, 0);  // 65536 bytes: the count wraps
+    EXPECT_EQ(pc, 0x0000);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), memory->begin()));
+}
+
 TEST_F(HexLoaderFileTest, CtrlZEndsAFile) {
     const std::string path = write("z.hex", intelRecord(0x0000, {9}) + "\x1A" + "rubbish\n");
     EXPECT_EQ(loadFile(path).outcome, LoadOutcome::Loaded);
