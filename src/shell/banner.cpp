@@ -1,0 +1,37 @@
+#include "shell/banner.h"
+
+#include "shell/prompts.h"
+#include "shell/window_styles.h"
+
+namespace tarno {
+namespace {
+
+constexpr int bannerFirstRow = 6;
+constexpr int bannerInnerWidth = screenColumns - 2;
+constexpr int bannerWaitPasses = 100;
+constexpr int bannerPassMs = 100;
+
+}  // namespace
+
+WindowHandle openBanner(Console& console) {
+    const WindowHandle window = console.openWindow(0, 0, screenColumns, screenRows, bannerStyle);
+    console.cursorOff();
+    for (std::size_t i = 0; i < bannerLines.size(); ++i) {
+        const std::string_view line = bannerLines[i];
+        if (line.empty()) continue;
+        console.gotoXY((bannerInnerWidth - static_cast<int>(line.size())) / 2,
+                       bannerFirstRow + static_cast<int>(i));
+        console.putString(line);
+    }
+    return window;
+}
+
+void bannerWait(Console& console) {
+    console.refresh();
+    for (int pass = 0; pass < bannerWaitPasses; ++pass) {
+        if (console.testKey() != key::None) return;
+        pause(bannerPassMs);
+    }
+}
+
+}  // namespace tarno

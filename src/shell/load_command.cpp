@@ -1,0 +1,40 @@
+#include "shell/load_command.h"
+
+#include "shell/options.h"
+#include "shell/prompts.h"
+#include "shell/startup.h"
+#include "shell/window_styles.h"
+#include "views/code_window.h"
+
+namespace tarno {
+namespace {
+
+constexpr int fieldColumn = 11;
+
+}  // namespace
+
+CommandFinish loadCommand(Session& session) {
+    Console& console = session.console;
+    const WindowHandle prompt = console.openWindow(10, 10, 60, 3, promptStyle);
+    console.putString("Load file? ");
+    for (;;) {
+        const KeyCode key = inputString(console, fieldColumn, 0, session.currentFileName,
+                                        static_cast<uint8_t>(maxFileNameLength));
+        if (key == key::F1) {
+            showHelp(console, HelpPageId::StringInput);
+            continue;
+        }
+        if (key == key::Enter) {
+            // The prompt stays up while the loader reports in the message window.
+            loadCurrentFile(session);
+            console.closeWindow(prompt);
+            ViewContext view = session.view();
+            followPc(view);
+            return CommandFinish::Refresh;
+        }
+        console.closeWindow(prompt);
+        return CommandFinish::Refresh;
+    }
+}
+
+}  // namespace tarno

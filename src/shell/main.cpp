@@ -1,0 +1,44 @@
+#include <algorithm>
+#include <iostream>
+#include <new>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "console/ncurses_terminal.h"
+#include "shell/batch.h"
+#include "shell/options.h"
+#include "shell/startup.h"
+
+int main(int argc, char** argv) {
+    using namespace tarno;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const auto given = [&](std::string_view name) { return std::ranges::find(args, name) != args.end(); };
+
+    if (given("--help")) {
+        std::cout << usageText();
+        return 0;
+    }
+    if (given("--version")) {
+        std::cout << versionText();
+        return 0;
+    }
+    if (given("--batch")) return runBatch(args);
+
+    const CommandLine commandLine = parseOptions(args);
+    if (const auto error = commandLineError(commandLine)) {
+        std::cerr << *error;
+        return 2;
+    }
+    try {
+        NcursesTerminal terminal;
+        return runTarno(terminal, commandLine);
+    } catch (const std::bad_alloc&) {
+        // The terminal is back in its normal state by now.
+        std::cerr << "tarno: not enough memory for the simulated processor\n";
+        return 1;
+    } catch (const std::runtime_error& error) {
+        std::cerr << "tarno: " << error.what() << "\n";
+        return 1;
+    }
+}

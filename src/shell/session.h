@@ -1,0 +1,37 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "cpu/state.h"
+#include "io/serial_port.h"
+#include "shell/breakpoint_table.h"
+#include "shell/options.h"
+#include "shell/window_styles.h"
+#include "views/view_context.h"
+#include "views/view_positions.h"
+
+namespace tarno {
+
+// Everything the full-screen program owns for its whole life.
+struct Session {
+    Session(Terminal& terminal, const CommandLine& commandLine);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Console console;
+    StartupOptions options;
+    LinkSwitches link;
+    std::string currentFileName;  // at most 49 characters
+    const WindowStyleTable* styles = &colourStyles;
+    std::optional<Machine> machine;  // obtained during start-up, once the styles are chosen
+    SerialPort serialPort;
+    BreakpointTable breakpoints;
+    ViewPositions positions;
+    ScreenWindows windows;
+
+    // Valid once the machine exists.
+    ViewContext view();
+};
+
+}  // namespace tarno

@@ -1,0 +1,67 @@
+#include "shell/startup.h"
+
+#include "io/hex_loader.h"
+#include "shell/banner.h"
+#include "shell/command_loop.h"
+#include "views/code_window.h"
+#include "views/register_windows.h"
+
+namespace tarno {
+namespace {
+
+void connectSerialPort(Session& session) {
+    session.serialPort.physicalSerial = false;
+    session.serialPort.transmit = [&console = session.console](uint8_t byte) {
+        console.putChar(byte);
+        console.updateCursor();
+    };
+    session.machine->serial = &session.serialPort;
+}
+
+}  // namespace
+
+void loadCurrentFile(Session& session) {
+    Console& console = session.console;
+    const WindowHandle messages = session.windows.messages;
+    loadProgramFile(session.currentFileName, *session.machine->program, session.machine->cpu.pc,
+                    [&](std::string_view text) { console.putString(text, messages); });
+}
+
+void startUp(Session& session) {
+    Console& console = session.console;
+
+    const WindowHandle banner = openBanner(console);
+    session.styles = &chooseStyleTable(session.options.monochrome || console.monochrome());
+    session.machine.emplace(session.options.overlapped);
+    connectSerialPort(session);
+    resetProcessor(*session.machine);
+    clearBreakpoints(session.breakpoints);
+    bannerWait(console);
+    console.closeWindow(banner);
+
+    session.windows = openScreenWindows(console, *session.styles);
+    console.cursorOff();
+    console.printWindow(session.windows.messages, "Code and data are %s, Hardware emulation is %sabled",
+                        session.options.overlapped ? "overlapped" : "separate",
+                        session.machine->hardwareEmulation ? "en" : "dis");
+    if (session.options.fileNamed) loadCurrentFile(session);
+
+    ViewContext view = session.view();
+    session.positions.codeWindowStart = session.machine->cpu.pc;
+    drawCodeWindow(view);
+    drawRegisterWindows(view);
+    console.putString("\nPress F1 for help", session.windows.messages);
+}
+
+void shutDown(Session& session) { closeScreenWindows(session.console, session.windows); }
+
+int runTarno(Terminal& terminal, const CommandLine& commandLine) {
+    Session session(terminal, commandLine);
+    startUp(session);
+    commandLoop(session);
+    shutDown(session);
+    session.console.refresh();
+    return 0;
+}
+
+}  // namespace tarno

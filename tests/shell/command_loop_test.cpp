@@ -1,0 +1,194 @@
+#include "shell/command_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "session_fixture.h"
+
+namespace tarno {
+namespace {
+
+class CommandLoopTest : public testing_support::SessionTest {
+protected:
+    void SetUp() override { start(); }
+    ViewPositions& positions() { return session->positions; }
+    // The L prompt's interior starts at column 11 of row 11; its field 11 further on.
+    static constexpr int fieldX = 22;
+};
+
+TEST_F(CommandLoopTest, MemoryWindowScrollingWrapsAtSixteenBits) {
+    struct Case {
+        uint16_t from;
+        KeyCode key;
+        uint16_t to;
+    };
+    const Case cases[] = {{0x0000, key::Up, 0xFFFC},   {0xFFFC, key::Down, 0x0000}, {0x0010, key::Up, 0x000C},
+                          {0x0000, key::PgUp, 0xFFC0}, {0xFFC0, key::PgDn, 0x0000}, {0x0020, key::PgDn, 0x0060},
+                          {0xFFFE, key::Down, 0x0002}};
+    for (const Case& c : cases) {
+        positions().memoryWindowStart = c.from;
+        EXPECT_EQ(executeCommand(*session, c.key), CommandFinish::Refresh);
+        EXPECT_EQ(positions().memoryWindowStart, c.to) << std::hex << c.from << " key " << c.key;
+    }
+}
+
+TEST_F(CommandLoopTest, LettersWorkInEitherCase) {
+    session->machine->cpu.pc = 0x1234;
+    EXPECT_TRUE(runCommand(*session, 'j'));
+    EXPECT_EQ(positions().codeWindowStart, 0x1234);
+    session->machine->cpu.pc = 0x0042;
+    EXPECT_TRUE(runCommand(*session, 'J'));
+    EXPECT_EQ(positions().codeWindowStart, 0x0042);
+
+    freezeWhenKeysRunOut([&] { runCommand(*session, 'l'); });
+    EXPECT_EQ(shownAt(11, 11, 11), "Load file? ");
+}
+
+TEST_F(CommandLoopTest, KeysOfNoCommandOnlyRefresh) {
+    const std::string before = row(19) + row(20);
+    for (KeyCode k : {KeyCode{'Z'}, KeyCode{'a'}, KeyCode{'g'}, KeyCode{' '}, key::F3, key::F10, key::Home,
+                      key::Enter, KeyCode{'1'}}) {
+        EXPECT_EQ(executeCommand(*session, k), CommandFinish::Refresh) << k;
+        EXPECT_TRUE(runCommand(*session, k)) << k;
+    }
+    EXPECT_EQ(row(19) + row(20), before);
+    EXPECT_EQ(terminal.beeps(), 0);
+}
+
+TEST_F(CommandLoopTest, NextCodePageStartsAtTheLastLine) {
+    positions().codeWindowStart = 0x0000;
+    positions().codeWindowLast = 0x0040;
+    EXPECT_EQ(executeCommand(*session, 'n'), CommandFinish::Direct);
+    EXPECT_EQ(positions().codeWindowStart, 0x0040);
+}
+
+struct CodeAddressCase {
+    std::vector<KeyCode> keys;
+    uint16_t start;
+};
+
+class SetDisassemblerAddress : public CommandLoopTest, public ::testing::WithParamInterface<CodeAddressCase> {};
+
+TEST_P(SetDisassemblerAddress, DigitsAndEnterReplaceTheStartOtherwiseItStays) {
+    positions().codeWindowStart = 0x0100;
+    for (KeyCode k : GetParam().keys) terminal.pushKey(k);
+    EXPECT_EQ(executeCommand(*session, key::F2), CommandFinish::Direct);
+    EXPECT_EQ(positions().codeWindowStart, GetParam().start);
+    EXPECT_EQ(terminal.keysLeft(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLoop, SetDisassemblerAddress,
+                         ::testing::Values(CodeAddressCase{{'1', 'a', '2', 'F', key::Enter}, 0x1A2F},
+                                           CodeAddressCase{{'0', key::Enter}, 0x0000},
+                                           CodeAddressCase{{key::Enter}, 0x0100},
+                                           CodeAddressCase{{'7', key::Esc}, 0x0100}));
+
+TEST_F(CommandLoopTest, CodeAddressPromptIsHexWithFourDigits) {
+    terminal.pushKeys("12345");
+    freezeWhenKeysRunOut([&] { executeCommand(*session, key::F2); });
+    // "Code address? " is 14 long: width 21, column 29.
+    EXPECT_EQ(shownAt(29, 10, 1), "+");
+    EXPECT_EQ(shownAt(30, 11, 19), "Code address? 1234 ");
+}
+
+TEST_F(CommandLoopTest, EscAsksAndOnlyYesOrEnterTerminates) {
+    terminal.pushKey('N');
+    EXPECT_TRUE(runCommand(*session, key::Esc));
+    terminal.pushKey(key::Esc);
+    EXPECT_TRUE(runCommand(*session, key::Esc));
+    terminal.pushKey('y');
+    EXPECT_FALSE(runCommand(*session, key::Esc));
+    terminal.pushKey(key::Enter);
+    EXPECT_FALSE(runCommand(*session, key::Esc));
+}
+
+TEST_F(CommandLoopTest, EscShowsTheTerminationQuestion) {
+    freezeWhenKeysRunOut([&] { runCommand(*session, key::Esc); });
+    EXPECT_EQ(shownAt(30, 11, 19), "Terminate TARNO ? Y");
+}
+
+TEST_F(CommandLoopTest, F1ShowsTheEmulatorCommandsUntilEsc) {
+    terminal.pushKey(key::Enter);
+    freezeWhenKeysRunOut([&] { runCommand(*session, key::F1); });
+    EXPECT_EQ(shownAt(8, 4, 19), " Emulator commands ");
+    EXPECT_EQ(shownAt(9, 19, 26), "V    - Vector to interrupt");
+
+    terminal.pushKey(key::Esc);
+    terminal.setIdleLimit(10000);
+    EXPECT_EQ(executeCommand(*session, key::F1), CommandFinish::Direct);
+    EXPECT_EQ(terminal.keysLeft(), 0u);
+}
+
+TEST_F(CommandLoopTest, LoadPromptShowsTheRememberedName) {
+    freezeWhenKeysRunOut([&] { runCommand(*session, 'L'); });
+    EXPECT_EQ(shownAt(10, 10, 1), "+");
+    EXPECT_EQ(shownAt(69, 10, 1), "+");  // 60 wide
+    EXPECT_EQ(shownAt(11, 11, 15), "Load file? .HEX");
+    EXPECT_EQ(terminal.shown().cursorX, fieldX);
+    EXPECT_EQ(terminal.shown().cursorY, 11);
+}
+
+TEST_F(CommandLoopTest, LoadEditThenEscKeepsTheNameAndLoadsNothing) {
+    terminal.pushKey(key::PgUp);  // clear the field
+    terminal.pushKeys("NEW.HEX");
+    terminal.pushKey(key::Esc);
+    EXPECT_EQ(executeCommand(*session, 'l'), CommandFinish::Refresh);
+    EXPECT_EQ(session->currentFileName, "NEW.HEX");
+    EXPECT_EQ(row(21).substr(1, 78), std::string(78, ' ')) << "nothing reported";
+    EXPECT_EQ(session->console.activeWindow(), session->windows.messages);
+
+    freezeWhenKeysRunOut([&] { runCommand(*session, 'L'); });
+    EXPECT_EQ(shownAt(11, 11, 18), "Load file? NEW.HEX");
+}
+
+TEST_F(CommandLoopTest, OtherNamedKeysCloseTheLoadPromptToo) {
+    terminal.pushKey(key::F2);
+    EXPECT_EQ(executeCommand(*session, 'L'), CommandFinish::Refresh);
+    EXPECT_EQ(session->console.activeWindow(), session->windows.messages);
+    EXPECT_EQ(terminal.keysLeft(), 0u);
+}
+
+TEST_F(CommandLoopTest, LoadOfAMissingFileReportsAndGoesOn) {
+    terminal.pushKey(key::PgUp);
+    terminal.pushKeys("missing.hex");
+    terminal.pushKey(key::Enter);
+    EXPECT_EQ(executeCommand(*session, 'L'), CommandFinish::Refresh);
+    EXPECT_EQ(row(21).substr(1, 29), "missing.hex: Unable to access");
+    EXPECT_EQ(session->console.activeWindow(), session->windows.messages);
+    EXPECT_EQ(session->machine->cpu.pc, 0x0000);
+}
+
+TEST_F(CommandLoopTest, LoadOfAFileFollowsThePc) {
+    const std::string file = writeFile("at300.hex", ":03030000020000F8\n:00000001FF\n");
+    session->currentFileName.clear();
+    terminal.pushKey(key::PgUp);
+    terminal.pushKeys(file);
+    terminal.pushKey(key::Enter);
+    ASSERT_LE(file.size(), 49u) << "temporary directory too deep for the name field";
+    EXPECT_EQ(executeCommand(*session, 'L'), CommandFinish::Refresh);
+    EXPECT_EQ(session->currentFileName, file);
+    EXPECT_EQ(session->machine->cpu.pc, 0x0300);
+    EXPECT_EQ(positions().codeWindowStart, 0x0300);
+    EXPECT_EQ((*session->machine->program)[0x0300], 0x02);
+    EXPECT_EQ((*session->machine->external)[0x0300], 0x00);
+    EXPECT_NE(row(21).find("3 bytes loaded"), std::string::npos) << row(21);
+}
+
+TEST_F(CommandLoopTest, F1InTheLoadPromptShowsStringInput) {
+    terminal.pushKey(key::F1);
+    freezeWhenKeysRunOut([&] { executeCommand(*session, 'L'); });
+    EXPECT_EQ(shownAt(8, 6, 14), " String input ");
+    EXPECT_EQ(shownAt(9, 7, 23), "Left - Move cursor left");
+}
+
+TEST_F(CommandLoopTest, AfterTheStringInputPageTheFieldKeepsItsEdits) {
+    terminal.pushKey(key::PgUp);
+    terminal.pushKeys("AB");
+    terminal.pushKey(key::F1);
+    terminal.pushKey(key::Esc);  // leaves the page, back in the field
+    freezeWhenKeysRunOut([&] { executeCommand(*session, 'L'); });
+    EXPECT_EQ(shownAt(11, 11, 14), "Load file? AB ");
+    EXPECT_EQ(session->currentFileName, "AB");
+}
+
+}  // namespace
+}  // namespace tarno

@@ -1,0 +1,101 @@
+#include "shell/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tarno {
+namespace {
+
+CommandLine parse(std::vector<std::string_view> args) { return parseOptions(args); }
+
+TEST(Options, NoArgumentsKeepTheDefaults) {
+    const CommandLine line = parse({});
+    EXPECT_FALSE(line.startup.overlapped);
+    EXPECT_FALSE(line.startup.monochrome);
+    EXPECT_FALSE(line.startup.fileNamed);
+    EXPECT_EQ(line.fileName, ".HEX");
+    EXPECT_FALSE(commandLineError(line));
+}
+
+struct SwitchCase {
+    std::string_view argument;
+    bool overlapped, monochrome, hardware, reset, swapCom;
+};
+
+class SwitchArguments : public testing::TestWithParam<SwitchCase> {};
+
+TEST_P(SwitchArguments, OnlyTheFirstTwoCharactersDecide) {
+    const SwitchCase& c = GetParam();
+    const CommandLine line = parse({c.argument});
+    EXPECT_EQ(line.startup.overlapped, c.overlapped);
+    EXPECT_EQ(line.startup.monochrome, c.monochrome);
+    EXPECT_EQ(line.link.hardware, c.hardware);
+    EXPECT_EQ(line.link.reset, c.reset);
+    EXPECT_EQ(line.link.swapCom, c.swapCom);
+    EXPECT_FALSE(line.startup.fileNamed);
+    EXPECT_EQ(line.fileName, ".HEX");
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, SwitchArguments,
+                         testing::Values(SwitchCase{"/overlay", true, false, false, false, false},
+                                         SwitchCase{"-O", true, false, false, false, false},
+                                         SwitchCase{"/Overlay", true, false, false, false, false},
+                                         SwitchCase{"/M", false, true, false, false, false},
+                                         SwitchCase{"-m", false, true, false, false, false},
+                                         SwitchCase{"/Mono", false, true, false, false, false},
+                                         SwitchCase{"/Monitor", false, true, false, false, false},
+                                         SwitchCase{"/Hardware:9600", false, false, true, false, false},
+                                         SwitchCase{"-h", false, false, true, false, false},
+                                         SwitchCase{"/reset", false, false, false, true, false},
+                                         SwitchCase{"-S", false, false, false, false, true}));
+
+TEST(Options, HardwareSwitchKeepsItsTextForTheBaudSuffix) {
+    const CommandLine line = parse({"/hardware:19200"});
+    EXPECT_EQ(line.link.hardwareArgument, "/hardware:19200");
+}
+
+TEST(Options, UnknownSwitchesAndOddArgumentsAreFileNames) {
+    for (std::string_view arg : {"/X", "-Z", "/", "-", "--batch-not", "M", "prog.hex", ""}) {
+        const CommandLine line = parse({arg});
+        EXPECT_TRUE(line.startup.fileNamed) << arg;
+        EXPECT_EQ(line.fileName, arg);
+        EXPECT_FALSE(line.startup.monochrome) << arg;
+        EXPECT_FALSE(line.startup.overlapped) << arg;
+    }
+}
+
+TEST(Options, TheLastFileNameWinsInAnyOrder) {
+    const CommandLine line = parse({"PROG.HEX", "/m", "OTHER.HEX"});
+    EXPECT_TRUE(line.startup.fileNamed);
+    EXPECT_TRUE(line.startup.monochrome);
+    EXPECT_EQ(line.fileName, "OTHER.HEX");
+
+    const CommandLine switchesFirst = parse({"-o", "/M", "A.HEX"});
+    EXPECT_TRUE(switchesFirst.startup.overlapped);
+    EXPECT_TRUE(switchesFirst.startup.monochrome);
+    EXPECT_EQ(switchesFirst.fileName, "A.HEX");
+}
+
+TEST(Options, FileNamesUpTo49CharactersAreAccepted) {
+    const std::string fits(49, 'a');
+    EXPECT_FALSE(commandLineError(parse({fits})));
+}
+
+TEST(Options, LongerFileNamesAreRefusedNamingTheFile) {
+    const std::string tooLong(50, 'b');
+    const auto error = commandLineError(parse({tooLong}));
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find(tooLong), std::string::npos);
+    EXPECT_NE(error->find("49"), std::string::npos);
+}
+
+TEST(Options, OnlyTheLastNameHasToFit) {
+    const std::string tooLong(80, 'c');
+    EXPECT_FALSE(commandLineError(parse({tooLong, "short.hex"})));
+    EXPECT_TRUE(commandLineError(parse({"short.hex", tooLong})));
+}
+
+}  // namespace
+}  // namespace tarno
