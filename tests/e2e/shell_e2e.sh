@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# End-to-end scenarios of the full-screen program as a user sees it.
+# Usage: shell_e2e.sh <scenario> <path of tarno> <source directory>
+
+scenario=$1
+E2E_BINARY=$2
+SOURCE_DIR=$3
+source "$(dirname "$0")/tmux_driver.sh"
+
+status_line='Code and data are separate, Hardware emulation is disabled'
+
+centred_column() { echo $((1 + (78 - ${#1}) / 2)); }
+
+case "$scenario" in
+banner)
+    e2e_start_shell
+    e2e_start_tarno
+    e2e_expect_at 7 "$(centred_column '>>> TARNO <<<')" '>>> TARNO <<<'
+    e2e_expect_at 9 "$(centred_column 'A PC based 8051/52 simulator.')" 'A PC based 8051/52 simulator.'
+    e2e_expect_at 11 "$(centred_column 'Release 1.3')" 'Release 1.3'
+    usage='Use: TARNO [filename] [/Hardware[:baud] /Mono /Overlay /Reset /Swapcom]'
+    e2e_expect_at 13 "$(centred_column "$usage")" "$usage"
+    # F1 ends the wait and must not reach the command loop as a command.
+    e2e_keys F1
+    e2e_wait_for 'Press F1 for help'
+    e2e_wait_gone '>>> TARNO <<<'
+    # Had F1 opened the help page, this Esc would close it instead of asking.
+    e2e_keys Escape
+    e2e_wait_for 'Terminate TARNO ? Y'
+    e2e_screen | grep -qF 'Emulator commands' && e2e_fail "the banner key was taken as a command"
+    e2e_keys y
+    e2e_wait_for 'exit=0'
+    ;;
+status)
+    e2e_start_shell
+    e2e_start_tarno
+    e2e_skip_banner
+    e2e_expect_at 19 1 "$status_line"
+    e2e_expect_at 20 1 'Press F1 for help'
+    e2e_terminate
+    ;;
+overlay)
+    e2e_start_shell
+    e2e_start_tarno /overlay
+    e2e_skip_banner
+    e2e_expect_at 19 1 'Code and data are overlapped, Hardware emulation is disabled'
+    e2e_terminate
+    ;;
+load)
+    cp "$SOURCE_DIR/examples/hello.hex" "$E2E_WORK/hello.hex"
+    e2e_start_shell
+    e2e_type "cd $E2E_WORK"
+    e2e_keys Enter
+    e2e_start_tarno hello.hex
+    e2e_skip_banner
+    e2e_expect_at 19 1 "$status_line"
+    e2e_expect_at 20 1 'hello.hex: '
+    e2e_expect_at 21 1 'Press F1 for help'
+    e2e_terminate
+    ;;
+help)
+    e2e_start_shell
+    e2e_start_tarno
+    e2e_skip_banner
+    e2e_keys F1
+    e2e_wait_for ' Emulator commands '
+    e2e_expect_at 4 8 ' Emulator commands '
+    help_lines=(
+        'A    - Animate execution       F2   - Set disassembler address'
+        'B    - set a Breakpoint        F3   - Setup serial port'
+        'C    - Change a register       space- Step one instruction'
+        'D    - edit Data memory        Up   - Backup  IRAM one line'
+        'F    - Function registers      Down - Advance IRAM one line'
+        'G    - Go: execute program     PgUp - Backup  IRAM one page'
+        'I    - edit Internal memory    PgDn - Advance IRAM one page'
+        'J    - Jump to PC display      Esc  - Terminate TARNO'
+        'K    - Kill all breakpoints'
+        'L    - Load program file'
+        'N    - Next code page'
+        'P    - edit Program memory'
+        'R    - Remove a breakpoint'
+        'T    - Traceback viewer'
+        'V    - Vector to interrupt'
+    )
+    for i in "${!help_lines[@]}"; do
+        e2e_expect_at $((5 + i)) 9 "${help_lines[i]}"
+    done
+    # Only Esc leaves the page.
+    e2e_keys Enter Space
+    sleep 0.3
+    e2e_expect_at 4 8 ' Emulator commands '
+    e2e_keys Escape
+    e2e_wait_gone 'Emulator commands'
+    e2e_expect_at 19 1 "$status_line"
+    e2e_terminate
+    ;;
+terminate-no)
+    e2e_start_shell
+    e2e_start_tarno
+    e2e_skip_banner
+    e2e_keys Escape
+    e2e_wait_for 'Terminate TARNO ? Y'
+    e2e_expect_at 11 30 'Terminate TARNO ? Y'
+    e2e_keys n
+    e2e_wait_gone 'Terminate TARNO'
+    # Still running: the command loop answers F1.
+    e2e_keys F1
+    e2e_wait_for 'Emulator commands'
+    e2e_keys Escape
+    e2e_wait_gone 'Emulator commands'
+    e2e_screen | grep -qF 'exit=' && e2e_fail "TARNO ended after N"
+    e2e_terminate
+    ;;
+terminate-yes)
+    e2e_start_shell
+    e2e_keys 'echo before-tarno' Enter
+    e2e_wait_for 'before-tarno'
+    command="$E2E_BINARY; echo \"exit=\$?\""
+    e2e_type "$command"
+    before="$(e2e_screen)"  # trailing blank rows drop out here
+    e2e_keys Enter
+    e2e_wait_for '>>> TARNO <<<'
+    e2e_skip_banner
+    e2e_terminate
+    e2e_wait_for 'exit=0'
+    after="$(e2e_screen)"
+    [[ "$after" == "$before"* ]] || e2e_fail "the screen before TARNO did not come back"
+    ;;
+long-name)
+    long_name="$(printf 'x%.0s' {1..50}).hex"
+    "$E2E_BINARY" "$long_name" >"$E2E_WORK/out" 2>"$E2E_WORK/err" </dev/null
+    status=$?
+    ((status != 0)) || { echo "FAIL: a 54-character name was accepted" >&2; exit 1; }
+    grep -qF "$long_name" "$E2E_WORK/err" || { echo "FAIL: no message naming the file" >&2; exit 1; }
+    ;;
+*)
+    echo "unknown scenario $scenario" >&2
+    exit 2
+    ;;
+esac
+echo "PASS: $scenario"
