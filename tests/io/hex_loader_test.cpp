@@ -60,6 +60,11 @@ protected:
     std::string report;
 };
 
+// The text with more put in at a position (before the line feed: size - 1).
+std::string spliced(const std::string& text, std::size_t at, std::string_view more) {
+    return text.substr(0, at) + std::string(more) + text.substr(at);
+}
+
 std::vector<uint8_t> sequence(std::size_t n, uint8_t first = 0x01) {
     std::vector<uint8_t> bytes(n);
     std::iota(bytes.begin(), bytes.end(), first);
@@ -106,7 +111,7 @@ TEST_F(HexLoaderTest, ZeroLengthRecordEndsTheFileWhateverFollows) {
 
 TEST_F(HexLoaderTest, TextAfterTheChecksumIsIgnored) {
     std::string record = intelRecord(0x0200, {0xAA});
-    record.insert(record.size() - 1, "  ; comment");
+    record = spliced(record, record.size() - 1, "  ; comment");
     EXPECT_EQ(load(record + intelEnd).outcome, LoadOutcome::Loaded);
     EXPECT_EQ((*memory)[0x0200], 0xAA);
 }
@@ -118,11 +123,10 @@ TEST_F(HexLoaderTest, LayoutVariantsLoadAlike) {
     };
     const std::string a = intelRecord(0x0300, {0x12, 0xAB});
     const std::string b = intelRecord(0x0302, {0xCD});
-    auto crlf = [](std::string s) { return s.insert(s.size() - 1, "\r"); };
+    auto crlf = [](const std::string& s) { return spliced(s, s.size() - 1, "\r"); };
     std::string lower = a + b;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::string strayCr = a;
-    strayCr.insert(3, "\r");  // a carriage return inside the record vanishes too
+    const std::string strayCr = spliced(a, 3, "\r");  // a carriage return inside the record vanishes too
     const Case cases[] = {
         {"crlf", crlf(a) + crlf(b) + crlf(intelEnd)},
         {"indented", "  " + a + "\t \t" + b + "   " + intelEnd},
@@ -151,8 +155,7 @@ TEST_F(HexLoaderTest, CtrlZEndsTheFile) {
 }
 
 TEST_F(HexLoaderTest, CtrlZInsideARecordCutsIt) {
-    std::string record = intelRecord(0x0000, {1, 2});
-    record.insert(9, "\x1A");  // after the type: the data never arrive
+    const std::string record = spliced(intelRecord(0x0000, {1, 2}), 9, "\x1A");  // after the type: the data never arrive
     EXPECT_EQ(load(record).outcome, LoadOutcome::BadChecksum);
 }
 
@@ -206,7 +209,7 @@ TEST_F(HexLoaderTest, RestOfALongLineIsALineOfItsOwn) {
 
     // A character past column 79 starts a line that is no record.
     std::string record = intelRecord(0x0000, sequence(34));
-    record.insert(record.size() - 1, "X");
+    record = spliced(record, record.size() - 1, "X");
     EXPECT_EQ(load(record + intelEnd).outcome, LoadOutcome::InvalidRecordFormat);
 }
 
@@ -359,8 +362,8 @@ TEST_F(HexLoaderFileTest, RecordsAcrossReadBlocksLoad) {
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
     std::string text;
     for (std::size_t i = 0; i < image.size(); i += 16) {
-        std::string record = intelRecord(static_cast<uint16_t>(i), std::span(image).subspan(i, 16));
-        text += record.insert(record.size() - 1, "\r");
+        const std::string record = intelRecord(static_cast<uint16_t>(i), std::span(image).subspan(i, 16));
+        text += spliced(record, record.size() - 1, "\r");
     }
     const LoadResult result = loadFile(write("big.hex", text + intelEnd));
     EXPECT_EQ(result.outcome, LoadOutcome::Loaded);

@@ -21,7 +21,8 @@ inline std::string intelRecord(uint16_t address, std::span<const uint8_t> data, 
     const uint8_t high = static_cast<uint8_t>(address >> 8);
     const uint8_t low = static_cast<uint8_t>(address);
     uint8_t sum = static_cast<uint8_t>(length + high + low + type);
-    std::string text = ":" + hexByte(length) + hexByte(high) + hexByte(low) + hexByte(type);
+    std::string text(1, ':');
+    for (uint8_t field : {length, high, low, type}) text += hexByte(field);
     for (uint8_t byte : data) {
         text += hexByte(byte);
         sum = static_cast<uint8_t>(sum + byte);
@@ -57,7 +58,8 @@ inline std::string s1Record(uint16_t address, std::initializer_list<uint8_t> dat
     const uint8_t high = static_cast<uint8_t>(address >> 8);
     const uint8_t low = static_cast<uint8_t>(address);
     uint8_t sum = static_cast<uint8_t>(count + high + low);
-    std::string text = "S1" + hexByte(count) + hexByte(high) + hexByte(low);
+    std::string text = "S1";
+    for (uint8_t field : {count, high, low}) text += hexByte(field);
     for (uint8_t byte : data) {
         text += hexByte(byte);
         sum = static_cast<uint8_t>(sum + byte);
