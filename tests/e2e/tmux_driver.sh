@@ -94,5 +94,5 @@ e2e_terminate() {
     e2e_keys Escape
     e2e_wait_for 'Terminate TARNO ? Y'
     e2e_keys y
-    e2e_wait_for 'exit='
+    e2e_wait_for 'exit=0'
 }

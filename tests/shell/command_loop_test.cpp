@@ -140,6 +140,18 @@ TEST_F(CommandLoopTest, LoadEditThenEscKeepsTheNameAndLoadsNothing) {
     EXPECT_EQ(shownAt(11, 11, 18), "Load file? NEW.HEX");
 }
 
+TEST_F(CommandLoopTest, AFullNameFieldLeavesNoTraceOutsideThePrompt) {
+    const std::string before = (row(0), terminal.dump());
+    terminal.pushKey(key::PgUp);
+    terminal.pushKeys(std::string(49, 'z'));
+    terminal.pushKey(key::Esc);
+    EXPECT_EQ(executeCommand(*session, 'L'), CommandFinish::Refresh);
+    EXPECT_EQ(session->currentFileName, std::string(49, 'z'));
+    row(0);
+    EXPECT_EQ(terminal.dump(), before);
+    for (int x = 60; x < 79; ++x) EXPECT_EQ(terminal.attr(x, 11), colourStyles[WindowRole::Memory] & 0xFF) << x;
+}
+
 TEST_F(CommandLoopTest, OtherNamedKeysCloseTheLoadPromptToo) {
     terminal.pushKey(key::F2);
     EXPECT_EQ(executeCommand(*session, 'L'), CommandFinish::Refresh);
