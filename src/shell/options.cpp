@@ -1,5 +1,7 @@
 #include "shell/options.h"
 
+#include "shell/batch_options.h"
+
 namespace tarno {
 namespace {
 
@@ -41,18 +43,20 @@ std::optional<std::string> commandLineError(const CommandLine& commandLine) {
 }
 
 std::string usageText() {
-    return "Use: tarno [filename] [/Hardware[:baud] /Mono /Overlay /Reset /Swapcom]\n"
-           "       tarno --batch ...   run a program without the screen\n"
-           "       tarno --help | --version\n"
-           "\n"
-           "A full-screen simulator and debugger for 8051/8052 programs.\n"
-           "filename   an Intel HEX or Motorola S1/S9 file to load at start-up\n"
-           "/Mono      monochrome window styles\n"
-           "/Overlay   code and external data share one 64 KB memory\n"
-           "/Hardware  forward peripheral SFR accesses to target hardware\n"
-           "/Reset     /Swapcom   hardware link settings\n"
-           "Only the first two characters of a switch count; '-' works as '/'.\n"
-           "File names may be at most 49 characters long.\n";
+    std::string text =
+        "usage: tarno [filename] [/Hardware[:baud] /Mono /Overlay /Reset /Swapcom]\n"
+        "       A full-screen simulator and debugger for 8051/8052 programs.\n"
+        "       filename   an Intel HEX or Motorola S1/S9 file to load at start-up,\n"
+        "                  at most 49 characters\n"
+        "       /Mono      monochrome window styles\n"
+        "       /Overlay   code and external data share one 64 KB memory\n"
+        "       /Hardware  forward peripheral SFR accesses to target hardware\n"
+        "       /Reset /Swapcom  settings of the hardware link\n"
+        "       Only the first two characters of a switch count; - works as /.\n"
+        "\n";
+    text += batchUsage;
+    text += "\n       tarno --help | --version\n";
+    return text;
 }
 
 std::string versionText() { return std::string("tarno ") + TARNO_VERSION + "\n"; }

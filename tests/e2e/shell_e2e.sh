@@ -133,6 +133,13 @@ long-name)
     ((status != 0)) || { echo "FAIL: a 54-character name was accepted" >&2; exit 1; }
     grep -qF "$long_name" "$E2E_WORK/err" || { echo "FAIL: no message naming the file" >&2; exit 1; }
     ;;
+help-version)
+    out="$("$E2E_BINARY" --version </dev/null)" || { echo "FAIL: --version exit status $?" >&2; exit 1; }
+    [[ "$out" =~ ^tarno\ [0-9]+\.[0-9]+ ]] || { echo "FAIL: --version printed \"$out\"" >&2; exit 1; }
+    out="$("$E2E_BINARY" /m --help </dev/null)" || { echo "FAIL: --help exit status $?" >&2; exit 1; }
+    grep -qF 'tarno [filename] [/Hardware[:baud] /Mono /Overlay /Reset /Swapcom]' <<<"$out" ||
+        { echo "FAIL: --help printed \"$out\"" >&2; exit 1; }
+    ;;
 *)
     echo "unknown scenario $scenario" >&2
     exit 2

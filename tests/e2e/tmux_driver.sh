@@ -7,6 +7,7 @@ E2E_SOCKET="tarno-e2e-$$-${RANDOM}"
 E2E_TIMEOUT="${E2E_TIMEOUT:-10}"
 E2E_WORK="$(mktemp -d)"
 export LC_ALL=C.UTF-8
+unset TMUX  # a private server even when the tests run inside tmux
 
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
