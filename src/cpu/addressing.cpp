@@ -1,0 +1,37 @@
+#include "cpu/addressing.h"
+
+#include "cpu/peripherals.h"
+
+namespace tarno {
+
+// Without a serial port attached the transmitter is always ready and output is dropped.
+uint8_t readScon(Machine& m) {
+    if (m.serial != nullptr) {
+        return m.serial->readScon(m.sfr);
+    }
+    m.sfr.at(sfr::SCON) |= sfr::TI;
+    return m.sfr.at(sfr::SCON);
+}
+
+uint8_t readSbuf(Machine& m) {
+    return m.serial != nullptr ? m.serial->readSbuf(m.sfr) : m.sfr.at(sfr::SBUF);
+}
+
+void writeSbuf(Machine& m, uint8_t value) {
+    if (m.serial != nullptr) {
+        m.serial->writeSbuf(value);
+    }
+}
+
+// A forwarded read is not stored locally: the local copy keeps what was last written.
+uint8_t linkRead(Machine& m, uint8_t address) {
+    return m.link != nullptr ? m.link->linkReadSfr(address) : m.sfr.at(address);
+}
+
+void linkWrite(Machine& m, uint8_t address, uint8_t value) {
+    if (m.link != nullptr) {
+        m.link->linkWriteSfr(address, value);
+    }
+}
+
+}  // namespace tarno

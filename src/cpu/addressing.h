@@ -1,0 +1,200 @@
+#pragma once
+#include <bit>
+#include <cstdint>
+
+#include "cpu/sfr_addresses.h"
+#include "cpu/running_core.h"
+#include "cpu/state.h"
+
+// Every operand of the simulated processor is reached through these. They are
+// inline because the run loop lives on them; only the serial port and the
+// hardware link are called out of line. M is the Machine itself (the shell,
+// between runs) or the RunningCore of a run.
+
+namespace tarno {
+
+// The peripheral side of the SFR paths, kept out of line and off the common paths.
+uint8_t readScon(Machine& m);
+uint8_t readSbuf(Machine& m);
+void writeSbuf(Machine& m, uint8_t value);
+uint8_t linkRead(Machine& m, uint8_t address);
+void linkWrite(Machine& m, uint8_t address, uint8_t value);
+
+template <class M>
+[[gnu::always_inline]] inline uint8_t parity(const M& m) { return static_cast<uint8_t>(std::popcount(m.cpu.a) & 1); }
+
+// Bits 5-3 come from psw, the flags from ArithmeticFlags, P from A; bit 1 is
+// never kept. The result is stored back so that psw is current after a read.
+template <class M>
+[[gnu::always_inline]] inline uint8_t composePsw(M& m) {
+    const uint8_t value = static_cast<uint8_t>((m.cpu.psw & 0x38) | (m.flags.cy ? 0x80 : 0) |
+                                               (m.flags.ac ? 0x40 : 0) | (m.flags.ov ? 0x04 : 0) |
+                                               parity(m));
+    m.cpu.psw = value;
+    return value;
+}
+
+template <class M>
+[[gnu::always_inline]] inline void writePsw(M& m, uint8_t value) {
+    m.flags.cy = (value & 0x80) != 0;
+    m.flags.ac = (value & 0x40) != 0;
+    m.flags.ov = (value & 0x04) != 0;
+    m.cpu.psw = value;
+}
+
+// The bank is looked up at every access, so a PSW write switches it at once.
+template <class M>
+[[gnu::always_inline]] inline uint8_t& registerCell(M& m, unsigned n) { return m.iram[(m.cpu.psw & 0x18) | (n & 7)]; }
+template <class M>
+[[gnu::always_inline]] inline uint8_t readRegister(M& m, unsigned n) { return registerCell(m, n); }
+template <class M>
+[[gnu::always_inline]] inline void writeRegister(M& m, unsigned n, uint8_t value) { registerCell(m, n) = value; }
+
+// [R0] and [R1] reach all 256 bytes of internal RAM, never an SFR.
+template <class M>
+[[gnu::always_inline]] inline uint8_t& indirectCell(M& m, unsigned i) { return m.iram[registerCell(m, i & 1)]; }
+template <class M>
+[[gnu::always_inline]] inline uint8_t readIndirect(M& m, unsigned i) { return indirectCell(m, i); }
+template <class M>
+[[gnu::always_inline]] inline void writeIndirect(M& m, unsigned i, uint8_t value) { indirectCell(m, i) = value; }
+
+template <class M>
+[[gnu::always_inline]] inline uint8_t readSfr(M& m, uint8_t address) {
+    switch (address) {
+    case sfr::ACC: return m.cpu.a;
+    case sfr::B: return m.cpu.b;
+    case sfr::PSW: return composePsw(m);
+    case sfr::SP: return m.cpu.sp;
+    case sfr::DPL: return static_cast<uint8_t>(m.cpu.dptr);
+    case sfr::DPH: return static_cast<uint8_t>(m.cpu.dptr >> 8);
+    case sfr::SCON: return readScon(machineOf(m));
+    case sfr::SBUF: return readSbuf(machineOf(m));
+    default: return m.hardwareEmulation ? linkRead(machineOf(m), address) : m.sfr.at(address);
+    }
+}
+
+template <class M>
+[[gnu::always_inline]] inline void writeSfr(M& m, uint8_t address, uint8_t value) {
+    switch (address) {
+    case sfr::ACC: m.cpu.a = value; return;
+    case sfr::B: m.cpu.b = value; return;
+    case sfr::PSW: writePsw(m, value); return;
+    case sfr::SP: m.cpu.sp = value; return;
+    case sfr::DPL: m.cpu.dptr = static_cast<uint16_t>((m.cpu.dptr & 0xFF00) | value); return;
+    case sfr::DPH: m.cpu.dptr = static_cast<uint16_t>((m.cpu.dptr & 0x00FF) | (value << 8)); return;
+    case sfr::SCON: m.sfr.at(sfr::SCON) = value; return;
+    case sfr::SBUF: writeSbuf(machineOf(m), value); return;
+    default:
+        // The local copy is kept even when forwarding: a later bit write sends it.
+        m.sfr.at(address) = value;
+        if (m.hardwareEmulation) {
+            linkWrite(machineOf(m), address, value);
+        }
+        return;
+    }
+}
+
+template <class M>
+[[gnu::always_inline]] inline uint8_t readDirect(M& m, uint8_t address) {
+    if (address < 0x80) [[likely]] {
+        return m.iram[address];
+    }
+    return readSfr(m, address);
+}
+
+template <class M>
+[[gnu::always_inline]] inline void writeDirect(M& m, uint8_t address, uint8_t value) {
+    if (address < 0x80) [[likely]] {
+        m.iram[address] = value;
+        return;
+    }
+    writeSfr(m, address, value);
+}
+
+inline uint8_t withBit(uint8_t byte, unsigned position, bool value) {
+    const auto mask = static_cast<uint8_t>(1u << position);
+    return value ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
+}
+
+// Only the SFRs at multiples of 8 have bits, and among those only ACC, B, PSW
+// and SCON are served by the core, so a bit read is a byte read of its SFR.
+template <class M>
+[[gnu::always_inline]] inline bool readBit(M& m, uint8_t bit) {
+    if (bit < 0x80) [[likely]] {
+        return (m.iram[0x20 + (bit >> 3)] >> (bit & 7)) & 1;
+    }
+    return (readSfr(m, bit & 0xF8) >> (bit & 7)) & 1;
+}
+
+template <class M>
+[[gnu::always_inline]] inline void writeBit(M& m, uint8_t bit, bool value) {
+    const unsigned position = bit & 7;
+    if (bit < 0x80) [[likely]] {
+        uint8_t& cell = m.iram[0x20 + (bit >> 3)];
+        cell = withBit(cell, position, value);
+        return;
+    }
+    const auto address = static_cast<uint8_t>(bit & 0xF8);
+    switch (address) {
+    case sfr::ACC: m.cpu.a = withBit(m.cpu.a, position, value); return;
+    case sfr::B: m.cpu.b = withBit(m.cpu.b, position, value); return;
+    case sfr::PSW:
+        // P follows A, so its bit has no lasting effect; bit 1 is stored but never read back.
+        m.cpu.psw = withBit(m.cpu.psw, position, value);
+        if (position == 7) m.flags.cy = value;
+        if (position == 6) m.flags.ac = value;
+        if (position == 2) m.flags.ov = value;
+        return;
+    case sfr::SCON: m.sfr.at(sfr::SCON) = withBit(m.sfr.at(sfr::SCON), position, value); return;
+    default: {
+        // The other seven bits come from the local copy, never from the target.
+        uint8_t& cell = m.sfr.at(address);
+        cell = withBit(cell, position, value);
+        if (m.hardwareEmulation) {
+            linkWrite(machineOf(m), address, cell);
+        }
+        return;
+    }
+    }
+}
+
+template <class M>
+[[gnu::always_inline]] inline void setBit(M& m, uint8_t bit) { writeBit(m, bit, true); }
+
+// The stack grows upwards through all 256 bytes of internal RAM and wraps;
+// sp addresses the last byte pushed.
+template <class M>
+[[gnu::always_inline]] inline void pushByte(M& m, uint8_t value) {
+    ++m.cpu.sp;
+    m.iram[m.cpu.sp] = value;
+}
+
+template <class M>
+[[gnu::always_inline]] inline uint8_t popByte(M& m) {
+    const uint8_t value = m.iram[m.cpu.sp];
+    --m.cpu.sp;
+    return value;
+}
+
+// A return address lies low byte first, at the lower address.
+template <class M>
+[[gnu::always_inline]] inline void pushWord(M& m, uint16_t value) {
+    pushByte(m, static_cast<uint8_t>(value));
+    pushByte(m, static_cast<uint8_t>(value >> 8));
+}
+
+template <class M>
+[[gnu::always_inline]] inline uint16_t popWord(M& m) {
+    const uint8_t high = popByte(m);
+    const uint8_t low = popByte(m);
+    return static_cast<uint16_t>((high << 8) | low);
+}
+
+// MOVX through R0/R1 takes the high address byte from P2's local copy, even
+// with hardware emulation on: the target is never asked for it.
+template <class M>
+[[gnu::always_inline]] inline uint16_t externalAddress(M& m, unsigned i) {
+    return static_cast<uint16_t>((m.sfr.at(sfr::P2) << 8) | readRegister(m, i & 1));
+}
+
+}  // namespace tarno

@@ -1,0 +1,101 @@
+#include "cpu/cycle.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "cpu/instructions.h"
+#include "cpu/running_core.h"
+
+namespace tarno {
+
+namespace {
+
+static_assert((TraceBuffer::size & (TraceBuffer::size - 1)) == 0, "the trace index wraps by masking");
+
+// Kept out of the loop body: it runs only after a key notice.
+[[gnu::noinline, gnu::cold]] bool serveKeyRequest(Machine& m) {
+    m.keyRequest.store(false, std::memory_order_relaxed);
+    return !m.hooks.keyboardPoll || m.hooks.keyboardPoll();
+}
+
+[[gnu::always_inline]] inline StepOutcome step(RunningCore& core) {
+    if (core.machine.keyRequest.load(std::memory_order_relaxed)) [[unlikely]] {
+        // The poll may look at the machine, so it sees the registers handed back.
+        core.store();
+        const bool goOn = serveKeyRequest(core.machine);
+        core.reload();
+        if (!goOn) {
+            return StepOutcome::UserStop;
+        }
+    }
+    TraceBuffer& trace = core.machine.trace;
+    const uint16_t slot = trace.next;
+    trace.entries[slot] = core.cpu.pc;
+    trace.next = static_cast<uint16_t>((slot + 1) & (TraceBuffer::size - 1));
+    const uint8_t opcode = fetchByte(core);
+    return op::executeInstruction(core, opcode) ? StepOutcome::Executed : StepOutcome::UndefinedOpcode;
+}
+
+// SJMP, AJMP or LJMP onto its own address: nothing but an interrupt could leave it.
+inline bool isJumpToSelf(uint8_t opcode) {
+    return opcode == 0x80 || opcode == 0x02 || (opcode & 0x1F) == 0x01;
+}
+
+// One loop per combination of stop tests, so that a run without breakpoints
+// pays nothing for them.
+// The basic-block vectorizer would pack the RunningCore's registers into vector
+// registers and unpack them at every instruction; kept off here, each register
+// stays in a host register of its own.
+template <bool TestBreakpoints, bool TestSelfLoop>
+[[gnu::optimize("no-tree-slp-vectorize")]] RunResult runLoop(Machine& m, const RunLimits& limits) {
+    // A local copy whose address never escapes, so its registers stay in host registers.
+    RunningCore core(m);
+    const uint64_t limit = limits.maxInstructions != 0 ? limits.maxInstructions
+                                                       : std::numeric_limits<uint64_t>::max();
+    const std::span<const uint16_t> breakpoints = limits.breakpoints;
+    uint64_t executed = 0;
+    for (;;) {
+        const uint16_t start = core.cpu.pc;
+        const StepOutcome outcome = step(core);
+        if (outcome != StepOutcome::Executed) [[unlikely]] {
+            core.store();
+            return {outcome == StepOutcome::UserStop ? RunStop::UserStop : RunStop::UndefinedOpcode, executed};
+        }
+        ++executed;
+        if (executed == limit) [[unlikely]] {
+            core.store();
+            return {RunStop::Count, executed};
+        }
+        if constexpr (TestBreakpoints) {
+            const uint16_t pc = core.cpu.pc;
+            if (std::find(breakpoints.begin(), breakpoints.end(), pc) != breakpoints.end()) [[unlikely]] {
+                core.store();
+                return {RunStop::Breakpoint, executed};
+            }
+        }
+        if constexpr (TestSelfLoop) {
+            if (core.cpu.pc == start && isJumpToSelf((*core.program)[start])) [[unlikely]] {
+                core.store();
+                return {RunStop::SelfLoop, executed};
+            }
+        }
+    }
+}
+
+}  // namespace
+
+[[gnu::optimize("no-tree-slp-vectorize")]] StepOutcome stepInstruction(Machine& m) {
+    RunningCore core(m);
+    const StepOutcome outcome = step(core);
+    core.store();
+    return outcome;
+}
+
+RunResult runInstructions(Machine& m, const RunLimits& limits) {
+    if (!limits.breakpoints.empty()) {
+        return limits.stopOnSelfLoop ? runLoop<true, true>(m, limits) : runLoop<true, false>(m, limits);
+    }
+    return limits.stopOnSelfLoop ? runLoop<false, true>(m, limits) : runLoop<false, false>(m, limits);
+}
+
+}  // namespace tarno

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "cpu/state.h"
+
+namespace tarno {
+
+enum class StepOutcome { Executed, UndefinedOpcode, UserStop };
+
+// The byte at pc; pc moves on, from FFFF to 0000.
+template <class M>
+[[gnu::always_inline]] inline uint8_t fetchByte(M& m) {
+    const uint8_t byte = (*m.program)[m.cpu.pc];
+    m.cpu.pc = static_cast<uint16_t>(m.cpu.pc + 1);
+    return byte;
+}
+
+// One instruction: key request, trace record, fetch, dispatch. Needs beginRun first.
+StepOutcome stepInstruction(Machine& m);
+
+enum class RunStop { UndefinedOpcode, UserStop, Count, Breakpoint, SelfLoop };
+
+struct RunLimits {
+    uint64_t maxInstructions = 0;           // 0: no limit
+    std::span<const uint16_t> breakpoints;  // tested against the new PC after every instruction, never before the first
+    bool stopOnSelfLoop = false;            // stop after an SJMP/AJMP/LJMP to its own address has executed once
+};
+
+// executed counts the instructions carried out; an A5 met is not one of them.
+struct RunResult {
+    RunStop stop;
+    uint64_t executed;
+};
+
+// The full-speed loop. The caller brackets it with beginRun and endRun.
+RunResult runInstructions(Machine& m, const RunLimits& limits);
+
+}  // namespace tarno

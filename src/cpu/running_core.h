@@ -1,0 +1,59 @@
+#pragma once
+#include "cpu/state.h"
+
+namespace tarno {
+
+// The registers of a Machine copied into a local record for the length of a
+// run or a step. Held there, out of reach of the byte stores into the memory
+// arrays, the compiler can keep them in host registers; store() hands them back.
+// The operand paths accept either this or the Machine itself.
+struct RunningCore {
+    explicit RunningCore(Machine& m)
+        : machine(m),
+          iram(m.iram),
+          sfr(m.sfr),
+          program(m.program),
+          external(m.external),
+          hardwareEmulation(m.hardwareEmulation) {
+        reload();
+    }
+
+    // Field by field rather than as aggregates, which lets the compiler give
+    // each register a host register of its own.
+    void store() const {
+        machine.cpu.a = cpu.a;
+        machine.cpu.b = cpu.b;
+        machine.cpu.psw = cpu.psw;
+        machine.cpu.sp = cpu.sp;
+        machine.cpu.dptr = cpu.dptr;
+        machine.cpu.pc = cpu.pc;
+        machine.flags.cy = flags.cy;
+        machine.flags.ac = flags.ac;
+        machine.flags.ov = flags.ov;
+    }
+    void reload() {
+        cpu.a = machine.cpu.a;
+        cpu.b = machine.cpu.b;
+        cpu.psw = machine.cpu.psw;
+        cpu.sp = machine.cpu.sp;
+        cpu.dptr = machine.cpu.dptr;
+        cpu.pc = machine.cpu.pc;
+        flags.cy = machine.flags.cy;
+        flags.ac = machine.flags.ac;
+        flags.ov = machine.flags.ov;
+    }
+
+    Machine& machine;
+    CpuState cpu;
+    ArithmeticFlags flags;
+    InternalRam& iram;
+    SfrFile& sfr;
+    MemoryBlock* program;
+    MemoryBlock* external;
+    bool hardwareEmulation;
+};
+
+inline Machine& machineOf(Machine& m) { return m; }
+inline Machine& machineOf(RunningCore& core) { return core.machine; }
+
+}  // namespace tarno

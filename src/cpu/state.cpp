@@ -1,0 +1,44 @@
+#include "cpu/state.h"
+
+#include "cpu/addressing.h"
+
+namespace tarno {
+
+Machine::Machine(bool overlapped)
+    : programBlock(std::make_unique<MemoryBlock>()),
+      dataBlock(overlapped ? nullptr : std::make_unique<MemoryBlock>()),
+      program(programBlock.get()),
+      external(overlapped ? programBlock.get() : dataBlock.get()) {}
+
+void resetProcessor(Machine& m) {
+    m.program->fill(0x00);
+    m.external->fill(0x00);
+    m.iram.fill(0x00);
+    m.sfr.bytes.fill(0x00);
+    for (uint8_t port : {sfr::P0, sfr::P1, sfr::P2, sfr::P3}) {
+        m.sfr.at(port) = 0xFF;
+    }
+    m.cpu = CpuState{};
+    m.flags = ArithmeticFlags{};
+    m.trace = TraceBuffer{};
+}
+
+void beginRun(Machine& m) {
+    m.keyRequest.store(false, std::memory_order_relaxed);
+    if (m.hooks.onBeginRun) {
+        m.hooks.onBeginRun();
+    }
+    m.flags.cy = (m.cpu.psw & 0x80) != 0;
+    m.flags.ac = (m.cpu.psw & 0x40) != 0;
+    m.flags.ov = (m.cpu.psw & 0x04) != 0;
+}
+
+void endRun(Machine& m) {
+    m.keyRequest.store(false, std::memory_order_relaxed);
+    if (m.hooks.onEndRun) {
+        m.hooks.onEndRun();
+    }
+    composePsw(m);
+}
+
+}  // namespace tarno
