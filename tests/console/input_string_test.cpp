@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console_fixture.h"
+
+namespace tarno {
+namespace {
+
+// The L prompt's window: its interior starts at column 11, row 11.
+class InputStringTest : public testing::ConsoleTest {
+protected:
+    InputStringTest() { console.openWindow(10, 10, 60, 3, static_cast<WindowStyle>(0xF070)); }
+
+    KeyCode edit(std::string& text, uint8_t flags, const std::vector<KeyCode>& keys) {
+        for (const KeyCode k : keys) terminal.pushKey(k);
+        return inputString(console, 2, 0, text, flags);
+    }
+
+    // The field as last shown on the terminal (interior column 2 = screen column 13).
+    std::string shownField(int width) const { return terminal.text(11).substr(13, static_cast<std::size_t>(width)); }
+    int shownCursor() const { return terminal.shown().cursorX - 13; }
+};
+
+struct EditCase {
+    const char* name;
+    std::string start;
+    uint8_t flags;
+    bool insert;
+    std::vector<KeyCode> keys;  // Enter follows
+    std::string expected;
+};
+
+class EditKeys : public InputStringTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(EditKeys, EditTheText) {
+    const EditCase& c = GetParam();
+    console.insertMode = c.insert;
+    std::string text = c.start;
+    std::vector<KeyCode> keys = c.keys;
+    keys.push_back(key::Enter);
+    EXPECT_EQ(edit(text, c.flags, keys), key::Enter);
+    EXPECT_EQ(text, c.expected);
+}
+
+using K = std::vector<KeyCode>;
+
+INSTANTIATE_TEST_SUITE_P(
+    InputString, EditKeys,
+    ::testing::Values(
+        EditCase{"OverwriteFromTheStart", ".HEX", 10, false, K{'a', 'b'}, "abEX"},
+        EditCase{"OverwritePastTheEndAppends", "ab", 10, false, K{key::End, 'c', 'd'}, "abcd"},
+        EditCase{"InsertAtTheStart", ".HEX", 10, true, K{'P'}, "P.HEX"},
+        EditCase{"InsertDropsTheLastCharacterWhenFull", "ABCDE", 5, true, K{'x'}, "xABCD"},
+        EditCase{"InsertAtTheLastPositionReplacesIt", "ABCDE", 5, true, K{key::End, 'x'}, "ABCDx"},
+        EditCase{"TypingStopsAtTheLastPosition", "", 3, false, K{'a', 'b', 'c', 'd', 'e'}, "abe"},
+        EditCase{"LeftThenOverwrite", "abc", 10, false, K{key::End, key::Left, 'X'}, "abX"},
+        EditCase{"LeftStopsAtZero", "abc", 10, false, K{key::Left, key::Left, 'X'}, "Xbc"},
+        EditCase{"RightMovesOverText", "abc", 10, false, K{key::Right, 'X'}, "aXc"},
+        EditCase{"RightStopsAfterTheText", "ab", 10, false, K{key::Right, key::Right, key::Right, key::Right, 'X'}, "abX"},
+        EditCase{"BackspaceDeletesBeforeTheCursor", "abcd", 10, false, K{key::Right, key::Right, key::Backspace}, "acd"},
+        EditCase{"BackspaceAtTheStartDoesNothing", "abcd", 10, false, K{key::Backspace}, "abcd"},
+        EditCase{"DelDeletesUnderTheCursor", "abcd", 10, false, K{key::Right, key::Del}, "acd"},
+        EditCase{"DelAfterTheTextDoesNothing", "ab", 10, false, K{key::End, key::Del}, "ab"},
+        EditCase{"HomeGoesToTheStart", "abc", 10, false, K{key::End, key::Home, 'X'}, "Xbc"},
+        EditCase{"EndGoesAfterTheText", "abc", 10, false, K{key::End, 'X'}, "abcX"},
+        EditCase{"EndStopsAtTheLastPosition", "abcde", 5, false, K{key::End, 'X'}, "abcdX"},
+        EditCase{"PgUpClearsTheField", "abcdef", 10, false, K{key::Right, key::Right, key::PgUp, 'X'}, "X"},
+        EditCase{"PgDnClearsFromTheCursor", "abcdef", 10, false, K{key::Right, key::Right, key::PgDn}, "ab"},
+        EditCase{"InsToggles", "abc", 10, false, K{key::Ins, 'X', key::Ins, 'Y'}, "XYbc"},
+        EditCase{"DigitsOnlyRefusesOthers", "", 0x80 | 5, false, K{'1', 'a', '2', ' ', '3'}, "123"},
+        EditCase{"ControlCharactersAreIgnored", "ab", 10, false, K{0x01, 0x09, 0x7F, 'X'}, "Xb"},
+        EditCase{"LongTextIsCutToTheField", "abcdefgh", 4, false, K{}, "abcd"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct EndCase {
+    const char* name;
+    KeyCode key;
+};
+
+class EndingKeys : public InputStringTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndingKeys, EndInputAndAreReturnedWithTheEditsKept) {
+    std::string text = "name";
+    EXPECT_EQ(edit(text, 49, {'N', GetParam().key}), GetParam().key);
+    EXPECT_EQ(text, "Name");
+}
+
+INSTANTIATE_TEST_SUITE_P(InputString, EndingKeys,
+                         ::testing::Values(EndCase{"Enter", key::Enter}, EndCase{"Esc", key::Esc},
+                                           EndCase{"F1", key::F1}, EndCase{"Up", key::Up},
+                                           EndCase{"Down", key::Down}, EndCase{"CtrlPgUp", key::CtrlPgUp},
+                                           EndCase{"KeypadPlus", key::KeypadPlus}, EndCase{"F10", key::F10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InputStringTest, InsertModePersistsBetweenFieldsAndSetsTheCursorShape) {
+    EXPECT_FALSE(console.insertMode);
+    std::string text = "abc";
+    edit(text, 10, {key::Esc});
+    EXPECT_EQ(terminal.shown().cursorShape, CursorShape::Line);
+    edit(text, 10, {key::Ins, key::Esc});
+    EXPECT_TRUE(console.insertMode);
+    EXPECT_EQ(terminal.shown().cursorShape, CursorShape::Block);
+    edit(text, 10, {'Z', key::Enter});
+    EXPECT_EQ(text, "Zabc");
+    EXPECT_EQ(terminal.shown().cursorShape, CursorShape::Block);
+}
+
+TEST_F(InputStringTest, FieldShowsTheTextPaddedAndTheCursorFollows) {
+    std::string text = ".HEX";
+    terminal.pushKey(key::Right);
+    terminal.pushKey(key::Right);
+    EXPECT_THROW(inputString(console, 2, 0, text, 8), std::runtime_error);
+    EXPECT_EQ(shownField(9), ".HEX    " + std::string(1, terminal.text(11)[21]));
+    EXPECT_EQ(shownCursor(), 2);
+    EXPECT_EQ(terminal.shown().cursorY, 11);
+    EXPECT_EQ(terminal.attr(13, 11), 0x70);
+}
+
+TEST_F(InputStringTest, CursorStartsOnTheFirstCharacter) {
+    std::string text = "abc";
+    EXPECT_THROW(inputString(console, 2, 0, text, 8), std::runtime_error);
+    EXPECT_EQ(shownCursor(), 0);
+}
+
+TEST_F(InputStringTest, AFieldWiderThanTheWindowStillShowsEveryCharacter) {
+    // The L prompt: field at inner column 11 with 49 characters, two more than fit.
+    std::string text(49, 'n');
+    text.back() = 'Z';
+    terminal.pushKey(key::End);
+    EXPECT_THROW(inputString(console, 11, 0, text, 49), std::runtime_error);
+    EXPECT_EQ(terminal.ch(11 + 11 + 48, 11), 'Z');
+    EXPECT_EQ(terminal.shown().cursorX, 11 + 11 + 48);
+}
+
+TEST_F(InputStringTest, ZeroWidthFieldEndsAtOnce) {
+    std::string text = "abc";
+    EXPECT_EQ(inputString(console, 0, 0, text, 0), key::Enter);
+    EXPECT_EQ(text, "abc");
+}
+
+}  // namespace
+}  // namespace tarno
