@@ -31,12 +31,11 @@ void pause(int ms) {
 
 KeyCode waitKey(Console& console) {
     console.updateCursor();
-    for (;;) {
-        if (const KeyCode key = console.testKey(); key != key::None) return key;
-        // A clock tick between tests, spent asleep in the terminal's poll so
-        // that an idle program costs nothing and a key is served at once.
-        console.waitForKey(clockTickMs);
-    }
+    if (const KeyCode key = console.testKey(); key != key::None) return key;
+    // Testing once a clock tick until a key comes gives the first key that
+    // comes; waiting for it in the terminal's poll gives the same key at once
+    // and keeps an idle program asleep instead of waking every tick.
+    return console.getKey();
 }
 
 int enterNumber(Console& console, std::string_view prompt, int base, uint16_t& value) {
