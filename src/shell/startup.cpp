@@ -34,6 +34,7 @@ void startUp(Session& session) {
     session.styles = &chooseStyleTable(session.options.monochrome || console.monochrome());
     session.machine.emplace(session.options.overlapped);
     connectSerialPort(session);
+    // The hardware link's UART is programmed here, once the link exists.
     resetProcessor(*session.machine);
     clearBreakpoints(session.breakpoints);
     bannerWait(console);
