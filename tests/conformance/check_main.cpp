@@ -1,0 +1,231 @@
+// Compares TARNO's batch mode with ucsim's s51, or checks a program's serial
+// output, for the conformance tests. Exit 0: all agree; 1: a difference or a
+// failure; 2: bad usage; 77: an input is absent and the test is skipped.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "comparison.h"
+#include "hex_text.h"
+#include "known_differences.h"
+#include "program_files.h"
+#include "program_generator.h"
+#include "tarno_batch.h"
+
+namespace tarno::conformance {
+namespace {
+
+constexpr int skipped = 77;
+constexpr std::size_t problemsShown = 12;
+
+struct Options {
+    std::string command;
+    Tools tools;
+    std::string workDir = ".";
+    uint64_t seed = 1;
+    uint64_t first = 0;
+    uint64_t count = 100;
+    uint64_t maxInstructions = 0;
+    XramWindow window{0x0000, 0x1000};
+    std::string expect;
+    std::vector<std::string> files;
+};
+
+int usage() {
+    std::cerr << "usage: conformance_check random --tarno T [--s51 S] [--work DIR] [--seed N] [--first K] [--count N]\n"
+                 "       conformance_check programs --tarno T [--s51 S] [--work DIR] [--window ADDR:LEN] [--max N] FILE...\n"
+                 "       conformance_check serial --tarno T --expect TEXT FILE\n"
+                 "       conformance_check differences\n"
+                 "TARNO_CONFORMANCE_SEED and TARNO_CONFORMANCE_COUNT override --seed and --count.\n";
+    return 2;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    if (argc < 2) return false;
+    o.command = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        auto value = [&]() { return std::string(argv[++i]); };
+        if (arg == "--tarno" && hasValue) o.tools.tarno = value();
+        else if (arg == "--s51" && hasValue) o.tools.s51 = value();
+        else if (arg == "--work" && hasValue) o.workDir = value();
+        else if (arg == "--seed" && hasValue) o.seed = std::stoull(value(), nullptr, 0);
+        else if (arg == "--first" && hasValue) o.first = std::stoull(value(), nullptr, 0);
+        else if (arg == "--count" && hasValue) o.count = std::stoull(value(), nullptr, 0);
+        else if (arg == "--max" && hasValue) o.maxInstructions = std::stoull(value(), nullptr, 0);
+        else if (arg == "--expect" && hasValue) o.expect = value();
+        else if (arg == "--window" && hasValue) {
+            const std::string w = value();
+            const auto colon = w.find(':');
+            if (colon == std::string::npos) return false;
+            o.window.start = static_cast<uint16_t>(std::stoul(w.substr(0, colon), nullptr, 16));
+            o.window.length = static_cast<uint32_t>(std::stoul(w.substr(colon + 1), nullptr, 16));
+            if (o.window.start + o.window.length > 0x10000) return false;
+        } else if (arg.starts_with("--")) return false;
+        else o.files.emplace_back(arg);
+    }
+    if (const char* seed = std::getenv("TARNO_CONFORMANCE_SEED"); seed && *seed) o.seed = std::stoull(seed, nullptr, 0);
+    if (const char* count = std::getenv("TARNO_CONFORMANCE_COUNT"); count && *count)
+        o.count = std::stoull(count, nullptr, 0);
+    return true;
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+int report(const std::vector<CaseOutcome>& outcomes, const std::string& what) {
+    std::size_t failed = 0;
+    for (const CaseOutcome& o : outcomes) {
+        if (o.problems.empty()) continue;
+        ++failed;
+        std::cout << "DIFFERENT " << o.name << ":\n";
+        for (std::size_t i = 0; i < o.problems.size() && i < problemsShown; ++i)
+            std::cout << "    " << o.problems[i] << '\n';
+        if (o.problems.size() > problemsShown)
+            std::cout << "    ... " << o.problems.size() - problemsShown << " more\n";
+    }
+    std::cout << outcomes.size() - failed << " of " << outcomes.size() << ' ' << what << " agree with s51\n";
+    return failed == 0 ? 0 : 1;
+}
+
+int runRandom(const Options& o) {
+    std::vector<ProgramCase> cases;
+    for (uint64_t i = o.first; i < o.first + o.count; ++i) {
+        const uint64_t seed = programSeed(o.seed, i);
+        const GeneratedProgram program = generateProgram(seed);
+        ProgramCase c;
+        c.name = "program " + std::to_string(i) + " of seed " + std::to_string(o.seed) + " (" + o.workDir +
+                 "/program-" + std::to_string(i) + ".hex)";
+        c.hexPath = o.workDir + "/program-" + std::to_string(i) + ".hex";
+        c.entry = program.origin;
+        c.window = program.window;
+        c.maxInstructions = o.maxInstructions ? o.maxInstructions : 1000000;
+        c.expectedEnd = program.end;
+        if (!writeTextFile(c.hexPath, intelHexText(program.origin, program.code))) {
+            std::cerr << "cannot write " << c.hexPath << '\n';
+            return 1;
+        }
+        cases.push_back(std::move(c));
+    }
+    const int status = report(comparePrograms(cases, o.tools, o.workDir), "generated programs");
+    if (status != 0)
+        std::cout << "Regenerate one with: conformance_gen --seed " << o.seed << " --first N --count 1 --out DIR\n";
+    return status;
+}
+
+int runPrograms(const Options& o) {
+    std::vector<ProgramCase> cases;
+    for (const std::string& file : o.files) {
+        const auto text = readTextFile(file);
+        if (!text) {
+            std::cerr << "cannot read " << file << '\n';
+            return 1;
+        }
+        const auto entry = firstRecordAddress(*text);
+        if (!entry) {
+            std::cerr << file << " holds no data record\n";
+            return 1;
+        }
+        ProgramCase c;
+        c.name = file;
+        c.hexPath = file;
+        c.entry = *entry;
+        c.window = o.window;
+        c.maxInstructions = o.maxInstructions ? o.maxInstructions : 50000000;
+        cases.push_back(std::move(c));
+    }
+    return report(comparePrograms(cases, o.tools, o.workDir), "programs");
+}
+
+// The expected text is written with C escapes: \r, \n, \\ and \xHH.
+std::string unescape(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 >= text.size()) {
+            out.push_back(text[i]);
+            continue;
+        }
+        const char c = text[++i];
+        if (c == 'r') out.push_back('\r');
+        else if (c == 'n') out.push_back('\n');
+        else if (c == 'x' && i + 2 < text.size() + 0) {
+            out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
+            i += 2;
+        } else out.push_back(c);
+    }
+    return out;
+}
+
+std::string printable(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else if (c < 0x20 || c >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
+int runSerial(const Options& o) {
+    if (o.files.size() != 1) return usage();
+    const std::string& file = o.files[0];
+    if (!fileExists(file)) {
+        std::cout << "SKIPPED: " << file << " is absent (the shared conformance folder is not beside the checkout)\n";
+        return skipped;
+    }
+    std::string error;
+    const auto run = runTarnoBatch({o.tools.tarno, file, o.maxInstructions ? o.maxInstructions : 10000000, {}}, error);
+    if (!run) {
+        std::cout << "tarno: " << error << '\n';
+        return 1;
+    }
+    const std::string expected = unescape(o.expect);
+    std::cout << "stop: " << run->stop << " at " << run->pc << " after " << run->instructions << " instructions\n";
+    std::cout << "serial:   " << printable(run->serial) << '\n';
+    if (run->serial != expected) {
+        std::cout << "expected: " << printable(expected) << '\n';
+        return 1;
+    }
+    if (run->stop != "self-loop") {
+        std::cout << "expected the run to end in its closing jump to itself\n";
+        return 1;
+    }
+    return 0;
+}
+
+int listDifferences() {
+    for (const KnownDifference& d : knownDifferences)
+        std::cout << "- s51: " << d.ucsim << ". TARNO: " << d.tarno << ". Handled: " << d.handling << ".\n";
+    return 0;
+}
+
+}  // namespace
+}  // namespace tarno::conformance
+
+int main(int argc, char** argv) {
+    using namespace tarno::conformance;
+    Options o;
+    try {
+        if (!parse(argc, argv, o)) return usage();
+    } catch (const std::exception&) {
+        return usage();
+    }
+    if (o.command == "differences") return listDifferences();
+    if (o.tools.tarno.empty()) return usage();
+    if (o.command == "random") return runRandom(o);
+    if (o.command == "programs") return runPrograms(o);
+    if (o.command == "serial") return runSerial(o);
+    return usage();
+}
