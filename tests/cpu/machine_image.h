@@ -1,6 +1,8 @@
 #pragma once
 #include <charconv>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "cpu/addressing.h"
+#include "cpu/cycle.h"
 #include "cpu/state.h"
 
 // Test support: a machine state written as text, for tables of state vectors.
@@ -132,6 +135,34 @@ inline uint8_t parityOf(uint8_t value) {
     unsigned ones = 0;
     for (; value != 0; value &= static_cast<uint8_t>(value - 1)) ++ones;
     return static_cast<uint8_t>(ones & 1);
+}
+
+inline void loadCode(Machine& m, uint16_t address, std::span<const uint8_t> bytes) {
+    for (uint8_t byte : bytes) (*m.program)[address++] = byte;
+}
+inline void loadCode(Machine& m, uint16_t address, std::initializer_list<uint8_t> bytes) {
+    loadCode(m, address, std::span<const uint8_t>(bytes.begin(), bytes.size()));
+}
+
+// A single step as run control makes it.
+inline StepOutcome stepOnce(Machine& m) {
+    beginRun(m);
+    const StepOutcome outcome = stepInstruction(m);
+    endRun(m);
+    return outcome;
+}
+
+// A run of count instructions (0: until another stop) bracketed as run control does.
+inline RunResult runFor(Machine& m, uint64_t count, std::span<const uint16_t> breakpoints = {},
+                        bool stopOnSelfLoop = false) {
+    RunLimits limits;
+    limits.maxInstructions = count;
+    limits.breakpoints = breakpoints;
+    limits.stopOnSelfLoop = stopOnSelfLoop;
+    beginRun(m);
+    const RunResult result = runInstructions(m, limits);
+    endRun(m);
+    return result;
 }
 
 }  // namespace tarno::test

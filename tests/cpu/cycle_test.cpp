@@ -1,0 +1,258 @@
+// The instruction cycle: fetch, trace, the key request and the run loop's stops.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "cpu/cycle.h"
+#include "machine_image.h"
+#include "recording_peripherals.h"
+
+namespace tarno::test {
+namespace {
+
+class Cycle : public ::testing::Test {
+protected:
+    void SetUp() override { resetProcessor(m); }
+    Machine m;
+};
+
+TEST_F(Cycle, FetchWrapsAtFFFF) {
+    m.cpu.pc = 0xFFFF;
+    EXPECT_EQ(fetchByte(m), 0x00);
+    EXPECT_EQ(m.cpu.pc, 0x0000);
+
+    // A one-byte instruction at FFFF is followed by the one at 0000.
+    (*m.program)[0xFFFF] = 0x04;  // INC A
+    m.cpu.pc = 0xFFFF;
+    stepOnce(m);
+    EXPECT_EQ(m.cpu.pc, 0x0000);
+
+    // A two-byte instruction at FFFF takes its operand from 0000.
+    (*m.program)[0xFFFF] = 0x74;  // MOV A,#data
+    (*m.program)[0x0000] = 0x5A;
+    m.cpu.pc = 0xFFFF;
+    stepOnce(m);
+    EXPECT_EQ(m.cpu.a, 0x5A);
+    EXPECT_EQ(m.cpu.pc, 0x0001);
+}
+
+TEST_F(Cycle, TraceRingAfter4097Instructions) {
+    // NOPs everywhere: the n-th instruction stands at n - 1.
+    const RunResult result = runFor(m, 4097);
+    EXPECT_EQ(result.stop, RunStop::Count);
+    EXPECT_EQ(result.executed, 4097u);
+    EXPECT_EQ(m.trace.next, 1);
+    EXPECT_EQ(m.trace.entries[0], 0x1000);
+    EXPECT_EQ(m.trace.entries[1], 0x0001) << "the oldest record";
+    EXPECT_EQ(m.trace.entries[4095], 0x0FFF);
+}
+
+TEST_F(Cycle, TraceRecordsAcrossStepsAndRuns) {
+    loadCode(m, 0x0000, {0x80, 0xFE});  // SJMP $
+    m.cpu.pc = 0x0000;
+    stepOnce(m);
+    runFor(m, 2);
+    EXPECT_EQ(m.trace.next, 3);
+    EXPECT_EQ(m.trace.entries[0], 0x0000);
+    EXPECT_EQ(m.trace.entries[2], 0x0000);
+}
+
+TEST_F(Cycle, SjmpToItselfRecordsItsAddressEveryTime) {
+    loadCode(m, 0x0200, {0x80, 0xFE});
+    m.cpu.pc = 0x0200;
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_EQ(stepOnce(m), StepOutcome::Executed);
+        EXPECT_EQ(m.cpu.pc, 0x0200);
+    }
+    EXPECT_EQ(m.trace.next, 3);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(m.trace.entries[k], 0x0200);
+}
+
+TEST_F(Cycle, UndefinedOpcodeStopsOnItsAddress) {
+    (*m.program)[0x0123] = 0xA5;
+    m.cpu.pc = 0x0123;
+    m.cpu.a = 0x11;
+    for (uint16_t slot = 0; slot < 2; ++slot) {
+        EXPECT_EQ(stepOnce(m), StepOutcome::UndefinedOpcode);
+        EXPECT_EQ(m.cpu.pc, 0x0123);
+        EXPECT_EQ(m.trace.entries[slot], 0x0123);
+        EXPECT_EQ(m.trace.next, slot + 1);
+    }
+    EXPECT_EQ(m.cpu.a, 0x11);
+}
+
+TEST_F(Cycle, KeyboardPollAnsweringStopLeavesEverythingAsItWas) {
+    m.cpu.pc = 0x0040;
+    m.trace.entries[5] = 0x4321;
+    m.trace.next = 5;
+    int polls = 0;
+    m.hooks.keyboardPoll = [&] {
+        ++polls;
+        return false;
+    };
+    beginRun(m);
+    m.keyRequest = true;
+    EXPECT_EQ(stepInstruction(m), StepOutcome::UserStop);
+    endRun(m);
+    EXPECT_EQ(polls, 1);
+    EXPECT_EQ(m.cpu.pc, 0x0040);
+    EXPECT_EQ(m.trace.next, 5);
+    EXPECT_EQ(m.trace.entries[5], 0x4321);
+    EXPECT_FALSE(m.keyRequest.load());
+}
+
+// The poll runs before the instruction, so a character it delivers is seen by that instruction.
+TEST_F(Cycle, KeyboardPollServesTheRequestOnceBeforeTheInstruction) {
+    loadCode(m, 0x0000, {0xE5, 0x99, 0x00});  // MOV A,SBUF; NOP
+    int polls = 0;
+    m.hooks.keyboardPoll = [&] {
+        ++polls;
+        m.sfr.at(0x99) = 0x78;
+        m.sfr.at(0x98) |= 0x01;
+        return true;
+    };
+    beginRun(m);
+    m.keyRequest = true;
+    EXPECT_EQ(stepInstruction(m), StepOutcome::Executed);
+    EXPECT_EQ(stepInstruction(m), StepOutcome::Executed);
+    endRun(m);
+    EXPECT_EQ(polls, 1);
+    EXPECT_EQ(m.cpu.a, 0x78);
+    EXPECT_EQ(m.cpu.pc, 0x0003);
+}
+
+TEST_F(Cycle, KeyRequestWithoutAPollGoesOn) {
+    beginRun(m);
+    m.keyRequest = true;
+    EXPECT_EQ(stepInstruction(m), StepOutcome::Executed);
+    endRun(m);
+    EXPECT_FALSE(m.keyRequest.load());
+}
+
+// The registers the poll sees are those of the run so far, and what it changes stays.
+TEST_F(Cycle, KeyboardPollSeesTheRunningRegisters) {
+    loadCode(m, 0x0000, {0x74, 0x5A, 0x00, 0x00});  // MOV A,#5A; NOP; NOP
+    uint8_t seen = 0;
+    m.hooks.keyboardPoll = [&] {
+        seen = m.cpu.a;
+        m.cpu.b = 0x66;
+        return true;
+    };
+    beginRun(m);
+    EXPECT_EQ(stepInstruction(m), StepOutcome::Executed);
+    m.keyRequest = true;
+    RunLimits limits;
+    limits.maxInstructions = 2;
+    EXPECT_EQ(runInstructions(m, limits).stop, RunStop::Count);
+    endRun(m);
+    EXPECT_EQ(seen, 0x5A);
+    EXPECT_EQ(m.cpu.b, 0x66);
+}
+
+// A serial port that arms the key request on its third transmitted byte, as a
+// key typed during the run would.
+class ArmingSerial : public RecordingSerial {
+public:
+    explicit ArmingSerial(Machine& m) : machine(m) {}
+    void writeSbuf(uint8_t byte) override {
+        RecordingSerial::writeSbuf(byte);
+        if (log.size() == 3) machine.keyRequest.store(true, std::memory_order_relaxed);
+    }
+    Machine& machine;
+};
+
+TEST_F(Cycle, RunStopsWhenThePollAnswersStop) {
+    ArmingSerial serial(m);
+    m.serial = &serial;
+    m.hooks.keyboardPoll = [] { return false; };
+    loadCode(m, 0x0000, {0xF5, 0x99, 0x80, 0xFC});  // MOV SBUF,A; SJMP back
+    const RunResult result = runFor(m, 0);
+    EXPECT_EQ(result.stop, RunStop::UserStop);
+    EXPECT_EQ(result.executed, 5u);  // three writes and two jumps
+    EXPECT_EQ(m.cpu.pc, 0x0002);
+}
+
+TEST_F(Cycle, RunStopsOnTheUndefinedOpcodeWithoutCountingIt) {
+    loadCode(m, 0x0000, {0x00, 0x00, 0xA5});
+    const RunResult result = runFor(m, 0);
+    EXPECT_EQ(result.stop, RunStop::UndefinedOpcode);
+    EXPECT_EQ(result.executed, 2u);
+    EXPECT_EQ(m.cpu.pc, 0x0002);
+    EXPECT_EQ(m.trace.next, 3);
+}
+
+TEST_F(Cycle, BreakpointTestedAfterEveryInstructionNeverBeforeTheFirst) {
+    // 0000: INC A; SJMP 0000 — starting on the breakpoint runs the loop once round.
+    loadCode(m, 0x0000, {0x04, 0x80, 0xFD});
+    const std::array<uint16_t, 2> breakpoints{0x0500, 0x0000};
+    const RunResult result = runFor(m, 0, breakpoints);
+    EXPECT_EQ(result.stop, RunStop::Breakpoint);
+    EXPECT_EQ(result.executed, 2u);
+    EXPECT_EQ(m.cpu.pc, 0x0000);
+    EXPECT_EQ(m.cpu.a, 0x01);
+}
+
+TEST_F(Cycle, CountIsTestedBeforeBreakpoints) {
+    const std::array<uint16_t, 1> breakpoints{0x0003};
+    const RunResult result = runFor(m, 3, breakpoints);
+    EXPECT_EQ(result.stop, RunStop::Count);
+    EXPECT_EQ(result.executed, 3u);
+}
+
+TEST_F(Cycle, BreakpointIsTestedBeforeTheSelfLoop) {
+    loadCode(m, 0x0000, {0x00, 0x80, 0xFE});
+    const std::array<uint16_t, 1> breakpoints{0x0001};
+    EXPECT_EQ(runFor(m, 0, breakpoints, true).stop, RunStop::Breakpoint);
+    EXPECT_EQ(runFor(m, 0, breakpoints, true).stop, RunStop::Breakpoint) << "the jump comes back to it";
+}
+
+TEST_F(Cycle, SelfLoopStopsAfterOneExecution) {
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> code;
+    };
+    const Row rows[] = {
+        {"SJMP $", {0x80, 0xFE}},
+        {"AJMP $", {0x81, 0x00}},  // 0400 in page 4
+        {"LJMP $", {0x02, 0x04, 0x00}},
+    };
+    for (const Row& row : rows) {
+        resetProcessor(m);
+        loadCode(m, 0x0400, row.code);
+        m.cpu.pc = 0x03FE;  // a NOP first, then the loop
+        const RunResult result = runFor(m, 0, {}, true);
+        EXPECT_EQ(result.stop, RunStop::SelfLoop) << row.what;
+        EXPECT_EQ(result.executed, 3u) << row.what;
+        EXPECT_EQ(m.cpu.pc, 0x0400) << row.what;
+    }
+}
+
+TEST_F(Cycle, ALoopThatComesBackToItselfIsNoSelfLoop) {
+    loadCode(m, 0x0000, {0x78, 0x03, 0xD8, 0xFE, 0xA5});  // MOV R0,#3; DJNZ R0,$; A5
+    const RunResult result = runFor(m, 0, {}, true);
+    EXPECT_EQ(result.stop, RunStop::UndefinedOpcode);
+    EXPECT_EQ(result.executed, 4u);
+}
+
+TEST_F(Cycle, WithoutSelfLoopStopAJumpToItselfRunsOnToTheCount) {
+    loadCode(m, 0x0000, {0x80, 0xFE});
+    const RunResult result = runFor(m, 1000);
+    EXPECT_EQ(result.stop, RunStop::Count);
+    EXPECT_EQ(result.executed, 1000u);
+}
+
+TEST_F(Cycle, RunLeavesTheRegistersInTheMachine) {
+    // MOV A,#7F; ADD A,#01; MOV DPTR,#1234; MOV SP,#40; MOV B,#09; A5
+    loadCode(m, 0x0000, {0x74, 0x7F, 0x24, 0x01, 0x90, 0x12, 0x34, 0x75, 0x81, 0x40, 0x75, 0xF0, 0x09, 0xA5});
+    runFor(m, 0);
+    EXPECT_EQ(m.cpu.a, 0x80);
+    EXPECT_EQ(m.cpu.b, 0x09);
+    EXPECT_EQ(m.cpu.sp, 0x40);
+    EXPECT_EQ(m.cpu.dptr, 0x1234);
+    EXPECT_EQ(m.cpu.pc, 0x000D);
+    EXPECT_EQ(m.cpu.psw, 0x40 | 0x04 | 0x01);
+}
+
+}  // namespace
+}  // namespace tarno::test
