@@ -115,8 +115,12 @@ void NcursesTerminal::Device::start() {
     // Wide glyphs need the user's locale; a program that set none yet gets it here.
     std::setlocale(LC_CTYPE, "");
     tcgetattr(STDIN_FILENO, &savedLine);
+    terminalGuard::arm(STDIN_FILENO, savedLine);
     screen = newterm(nullptr, stdout, stdin);
-    if (screen == nullptr) throw std::runtime_error("TARNO cannot drive this terminal type");
+    if (screen == nullptr) {
+        terminalGuard::disarm();
+        throw std::runtime_error("TARNO cannot drive this terminal type");
+    }
     set_term(screen);
     raw();
     noecho();
@@ -141,7 +145,7 @@ void NcursesTerminal::Device::start() {
 
     std::string restore;
     for (const char* cap : {"sgr0", "cnorm", "Se", "rmcup"}) restore += terminfoString(cap);
-    terminalGuard::arm(STDIN_FILENO, savedLine, restore);
+    terminalGuard::setRestoreBytes(restore);
 
     struct sigaction action {};
     action.sa_handler = onResize;

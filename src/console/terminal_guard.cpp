@@ -1,5 +1,6 @@
 #include "console/terminal_guard.h"
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdlib>
@@ -20,7 +21,7 @@ struct GuardState {
     int fd = -1;
     termios saved{};
     std::array<char, 512> bytes{};
-    std::size_t length = 0;
+    volatile std::sig_atomic_t length = 0;
     std::array<struct sigaction, guardedSignals.size()> previous{};
     bool atexitRegistered = false;
 };
@@ -42,11 +43,10 @@ void onExit() { restoreNow(); }
 
 }  // namespace
 
-void arm(int fd, const termios& saved, std::string_view restoreBytes) {
+void arm(int fd, const termios& saved) {
     state.fd = fd;
     state.saved = saved;
-    state.length = std::min(restoreBytes.size(), state.bytes.size());
-    std::memcpy(state.bytes.data(), restoreBytes.data(), state.length);
+    state.length = 0;
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -63,6 +63,14 @@ void arm(int fd, const termios& saved, std::string_view restoreBytes) {
     state.armed = 1;
 }
 
+void setRestoreBytes(std::string_view bytes) {
+    // A signal arriving meanwhile sees no bytes rather than half of them.
+    state.length = 0;
+    const std::size_t n = std::min(bytes.size(), state.bytes.size());
+    std::memcpy(state.bytes.data(), bytes.data(), n);
+    state.length = static_cast<std::sig_atomic_t>(n);
+}
+
 void disarm() {
     if (!state.armed) return;
     state.armed = 0;
@@ -72,9 +80,10 @@ void disarm() {
 void restoreNow() {
     if (!state.armed) return;
     state.armed = 0;
+    const auto length = static_cast<std::size_t>(state.length);
     std::size_t done = 0;
-    while (done < state.length) {
-        const ssize_t n = write(state.fd, state.bytes.data() + done, state.length - done);
+    while (done < length) {
+        const ssize_t n = write(state.fd, state.bytes.data() + done, length - done);
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }

@@ -6,10 +6,13 @@
 namespace tarno::terminalGuard {
 
 // Remembers how to give the user their terminal back: the line settings to
-// put on fd and the bytes that leave the full-screen modes. From then on
-// SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals restore the terminal
-// and then take their previous action, and so does a call of exit().
-void arm(int fd, const termios& saved, std::string_view restoreBytes);
+// put on fd. From then on SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash
+// signals restore the terminal and then take their previous action, and so
+// does a call of exit(). Arm before curses starts, so that its own handlers
+// for these signals stay out.
+void arm(int fd, const termios& saved);
+// The bytes that leave the full-screen modes, written before the line settings.
+void setRestoreBytes(std::string_view bytes);
 // The terminal was given back the ordinary way; signals act as before.
 void disarm();
 // Safe in a signal handler; does nothing unless armed, and works only once.
