@@ -20,6 +20,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include "console/attribute_style.h"
 #include "console/cp437.h"
 #include "console/key_decoder.h"
 #include "console/terminal_guard.h"
@@ -32,10 +33,6 @@ constexpr std::string_view tooSmallNotice = "TARNO needs a terminal of at least 
 // How long the rest of an escape sequence may take to arrive before a lone
 // Esc is taken as the Esc key.
 constexpr int escapeWaitMs = 25;
-
-// The PC's colour numbers in the order of the ANSI/curses ones.
-constexpr std::array<short, 8> pcToCurses{COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                          COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 struct TerminfoKey {
     const char* capability;
@@ -100,8 +97,7 @@ struct NcursesTerminal::Device {
     void stop();
     void draw();
     void drawCell(int x, int y, const Cell& cell);
-    attr_t monochromeStyle(uint8_t attr) const;
-    short colourPair(uint8_t attr, attr_t& extra);
+    short colourPair(uint8_t attr, const AttributeStyle& style);
     void setCursor(const Screen& s);
     void handleResize();
     bool readInput(int timeoutMs);
@@ -177,42 +173,26 @@ void NcursesTerminal::Device::stop() {
     sigprocmask(SIG_SETMASK, &previousMask, nullptr);
 }
 
-attr_t NcursesTerminal::Device::monochromeStyle(uint8_t attr) const {
-    // The MDA's reading of an attribute: underline for blue on black,
-    // reverse when the background is the lighter, bold for bright text.
-    const int fg = attr & 0x07, bg = (attr >> 4) & 0x07;
-    attr_t style = A_NORMAL;
-    if (fg == 1 && bg == 0) style |= A_UNDERLINE;
-    else if (bg > fg) style |= A_REVERSE;
-    if (attr & 0x08) style |= A_BOLD;
-    return style;
-}
-
-short NcursesTerminal::Device::colourPair(uint8_t attr, attr_t& extra) {
-    uint8_t keyAttr = attr;
-    if (!sixteenColours) {
-        // Eight colours: bright text as bold; bright backgrounds lose their brightness.
-        if (attr & 0x08) extra |= A_BOLD;
-        keyAttr = static_cast<uint8_t>(attr & 0x77);
-    }
-    if (pairs[keyAttr] != 0) return pairs[keyAttr];
+short NcursesTerminal::Device::colourPair(uint8_t attr, const AttributeStyle& style) {
+    // With eight colours, attributes differing only in brightness share a pair.
+    const uint8_t pairKey = sixteenColours ? attr : static_cast<uint8_t>(attr & 0x77);
+    if (pairs[pairKey] != 0) return pairs[pairKey];
     if (nextPair >= COLOR_PAIRS) return 0;
-    const int fgIndex = keyAttr & 0x0F, bgIndex = keyAttr >> 4;
-    const short fg = static_cast<short>(pcToCurses[fgIndex & 7] + ((fgIndex & 8) ? 8 : 0));
-    const short bg = static_cast<short>(pcToCurses[bgIndex & 7] + ((bgIndex & 8) ? 8 : 0));
-    init_pair(nextPair, fg, bg);
-    pairs[keyAttr] = nextPair;
+    init_pair(nextPair, static_cast<short>(style.foreground), static_cast<short>(style.background));
+    pairs[pairKey] = nextPair;
     return nextPair++;
 }
 
 void NcursesTerminal::Device::drawCell(int x, int y, const Cell& cell) {
     const wchar_t glyph[2] = {static_cast<wchar_t>(cp437ToUnicode(cell.ch)), L'\0'};
-    attr_t style = A_NORMAL;
-    short pair = 0;
-    if (colour) pair = colourPair(cell.attr, style);
-    else style = monochromeStyle(cell.attr);
+    const AttributeStyle style = colour ? colourStyle(cell.attr, sixteenColours) : monochromeStyle(cell.attr);
+    attr_t flags = A_NORMAL;
+    if (style.bold) flags |= A_BOLD;
+    if (style.underline) flags |= A_UNDERLINE;
+    if (style.reverse) flags |= A_REVERSE;
+    const short pair = colour ? colourPair(cell.attr, style) : 0;
     cchar_t c;
-    setcchar(&c, glyph, style, pair, nullptr);
+    setcchar(&c, glyph, flags, pair, nullptr);
     mvadd_wch(y, x, &c);
 }
 
