@@ -1,7 +1,8 @@
 #include "cpu/cycle.h"
 
-#include <algorithm>
+#include <array>
 #include <limits>
+#include <type_traits>
 
 #include "cpu/instructions.h"
 #include "cpu/running_core.h"
@@ -28,10 +29,8 @@ static_assert((TraceBuffer::size & (TraceBuffer::size - 1)) == 0, "the trace ind
             return StepOutcome::UserStop;
         }
     }
-    TraceBuffer& trace = core.machine.trace;
-    const uint16_t slot = trace.next;
-    trace.entries[slot] = core.cpu.pc;
-    trace.next = static_cast<uint16_t>((slot + 1) & (TraceBuffer::size - 1));
+    core.machine.trace.entries[core.traceNext] = core.cpu.pc;
+    core.traceNext = static_cast<uint16_t>((core.traceNext + 1) & (TraceBuffer::size - 1));
     const uint8_t opcode = fetchByte(core);
     return op::executeInstruction(core, opcode) ? StepOutcome::Executed : StepOutcome::UndefinedOpcode;
 }
@@ -41,18 +40,35 @@ inline bool isJumpToSelf(uint8_t opcode) {
     return opcode == 0x80 || opcode == 0x02 || (opcode & 0x1F) == 0x01;
 }
 
+// One bit per code address: a breakpoint test costs the same for one
+// breakpoint as for ten.
+class BreakpointMarks {
+public:
+    explicit BreakpointMarks(std::span<const uint16_t> addresses) {
+        for (uint16_t address : addresses) bits_[address >> 6] |= uint64_t{1} << (address & 63);
+    }
+    bool has(uint16_t address) const { return ((bits_[address >> 6] >> (address & 63)) & 1) != 0; }
+
+private:
+    std::array<uint64_t, 0x10000 / 64> bits_{};
+};
+
+struct NoBreakpoints {
+    explicit NoBreakpoints(std::span<const uint16_t>) {}
+};
+
 // One loop per combination of stop tests, so that a run without breakpoints
-// pays nothing for them.
-// The basic-block vectorizer would pack the RunningCore's registers into vector
-// registers and unpack them at every instruction; kept off here, each register
-// stays in a host register of its own.
+// pays nothing for them. The basic-block vectorizer would pack the
+// RunningCore's registers into vector registers and unpack them at every
+// instruction; kept off here, each register stays in a host register of its own.
 template <bool TestBreakpoints, bool TestSelfLoop>
 [[gnu::optimize("no-tree-slp-vectorize")]] RunResult runLoop(Machine& m, const RunLimits& limits) {
     // A local copy whose address never escapes, so its registers stay in host registers.
     RunningCore core(m);
     const uint64_t limit = limits.maxInstructions != 0 ? limits.maxInstructions
                                                        : std::numeric_limits<uint64_t>::max();
-    const std::span<const uint16_t> breakpoints = limits.breakpoints;
+    [[maybe_unused]] const std::conditional_t<TestBreakpoints, BreakpointMarks, NoBreakpoints> breakpoints(
+        limits.breakpoints);
     uint64_t executed = 0;
     for (;;) {
         const uint16_t start = core.cpu.pc;
@@ -68,7 +84,7 @@ template <bool TestBreakpoints, bool TestSelfLoop>
         }
         if constexpr (TestBreakpoints) {
             const uint16_t pc = core.cpu.pc;
-            if (std::find(breakpoints.begin(), breakpoints.end(), pc) != breakpoints.end()) [[unlikely]] {
+            if (breakpoints.has(pc)) [[unlikely]] {
                 core.store();
                 return {RunStop::Breakpoint, executed};
             }

@@ -30,6 +30,7 @@ struct RunningCore {
         machine.flags.cy = flags.cy;
         machine.flags.ac = flags.ac;
         machine.flags.ov = flags.ov;
+        machine.trace.next = traceNext;
     }
     void reload() {
         cpu.a = machine.cpu.a;
@@ -41,11 +42,13 @@ struct RunningCore {
         flags.cy = machine.flags.cy;
         flags.ac = machine.flags.ac;
         flags.ov = machine.flags.ov;
+        traceNext = machine.trace.next;
     }
 
     Machine& machine;
     CpuState cpu;
     ArithmeticFlags flags;
+    uint16_t traceNext = 0;  // the trace buffer's next, held here while running
     InternalRam& iram;
     SfrFile& sfr;
     MemoryBlock* program;
