@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,13 +35,21 @@ struct Options {
     uint64_t maxInstructions = 0;
     XramWindow window{0x0000, 0x1000};
     std::string expect;
+    std::string expectStop = "self-loop";
+    std::optional<uint16_t> expectPc;
+    struct Patch {
+        uint16_t address;
+        uint8_t from, to;
+    };
+    std::vector<Patch> patches;
     std::vector<std::string> files;
 };
 
 int usage() {
     std::cerr << "usage: conformance_check random --tarno T [--s51 S] [--work DIR] [--seed N] [--first K] [--count N]\n"
                  "       conformance_check programs --tarno T [--s51 S] [--work DIR] [--window ADDR:LEN] [--max N] FILE...\n"
-                 "       conformance_check serial --tarno T --expect TEXT FILE\n"
+                 "       conformance_check serial --tarno T [--work DIR] --expect TEXT [--expect-stop STOP[:ADDR]]\n"
+                 "                         [--patch ADDR:OLD:NEW]... FILE\n"
                  "       conformance_check differences\n"
                  "TARNO_CONFORMANCE_SEED and TARNO_CONFORMANCE_COUNT override --seed and --count.\n";
     return 2;
@@ -60,6 +70,23 @@ bool parse(int argc, char** argv, Options& o) {
         else if (arg == "--count" && hasValue) o.count = std::stoull(value(), nullptr, 0);
         else if (arg == "--max" && hasValue) o.maxInstructions = std::stoull(value(), nullptr, 0);
         else if (arg == "--expect" && hasValue) o.expect = value();
+        else if (arg == "--expect-stop" && hasValue) {
+            // STOP or STOP:ADDR
+            const std::string v = value();
+            const auto colon = v.find(':');
+            o.expectStop = v.substr(0, colon);
+            if (colon != std::string::npos)
+                o.expectPc = static_cast<uint16_t>(std::stoul(v.substr(colon + 1), nullptr, 16));
+        } else if (arg == "--patch" && hasValue) {
+            // ADDR:OLD:NEW, all hexadecimal
+            const std::string v = value();
+            const auto first = v.find(':');
+            const auto second = v.find(':', first + 1);
+            if (first == std::string::npos || second == std::string::npos) return false;
+            o.patches.push_back({static_cast<uint16_t>(std::stoul(v.substr(0, first), nullptr, 16)),
+                                 static_cast<uint8_t>(std::stoul(v.substr(first + 1, second - first - 1), nullptr, 16)),
+                                 static_cast<uint8_t>(std::stoul(v.substr(second + 1), nullptr, 16))});
+        }
         else if (arg == "--window" && hasValue) {
             const std::string w = value();
             const auto colon = w.find(':');
@@ -156,7 +183,7 @@ std::string unescape(std::string_view text) {
         const char c = text[++i];
         if (c == 'r') out.push_back('\r');
         else if (c == 'n') out.push_back('\n');
-        else if (c == 'x' && i + 2 < text.size() + 0) {
+        else if (c == 'x' && i + 2 < text.size()) {
             out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
             i += 2;
         } else out.push_back(c);
@@ -178,31 +205,102 @@ std::string printable(std::string_view text) {
     return out;
 }
 
+// A copy of the program with single bytes changed, for a run past a byte
+// that TARNO stops on by design. Each changed byte must hold OLD first.
+std::optional<std::string> patchedCopy(const Options& o, const std::string& file, std::string& error) {
+    const auto text = readTextFile(file);
+    if (!text) {
+        error = "cannot read " + file;
+        return std::nullopt;
+    }
+    std::vector<uint8_t> image(0x10000, 0);
+    std::vector<bool> loaded(0x10000, false);
+    std::istringstream lines(*text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] != ':') continue;
+        if (!addIntelHexRecords(line, image)) {
+            error = "unreadable record in " + file;
+            return std::nullopt;
+        }
+        const auto header = bytesFromHex(std::string_view(line).substr(1, 8));
+        if ((*header)[3] != 0x00) continue;
+        const std::size_t address = static_cast<std::size_t>((*header)[1]) << 8 | (*header)[2];
+        for (std::size_t i = 0; i < (*header)[0] && address + i < loaded.size(); ++i) loaded[address + i] = true;
+    }
+    for (const auto& p : o.patches) {
+        if (!loaded[p.address] || image[p.address] != p.from) {
+            char text[80];
+            std::snprintf(text, sizeof text, "%s holds %02X at %04X, not %02X", file.c_str(), image[p.address],
+                          p.address, p.from);
+            error = text;
+            return std::nullopt;
+        }
+        image[p.address] = p.to;
+    }
+    // Only the loaded ranges go back out, so the copy loads like the original.
+    std::string out;
+    for (std::size_t start = 0; start < image.size();) {
+        if (!loaded[start]) {
+            ++start;
+            continue;
+        }
+        std::size_t end = start;
+        while (end < image.size() && loaded[end]) ++end;
+        std::string part = intelHexText(static_cast<uint16_t>(start),
+                                        std::vector<uint8_t>(image.begin() + start, image.begin() + end));
+        out += part.substr(0, part.size() - std::string(":00000001FF\n").size());
+        start = end;
+    }
+    out += ":00000001FF\n";
+    const auto slash = file.find_last_of('/');
+    const std::string copy = o.workDir + "/patched-" + file.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (!writeTextFile(copy, out)) {
+        error = "cannot write " + copy;
+        return std::nullopt;
+    }
+    return copy;
+}
+
 int runSerial(const Options& o) {
     if (o.files.size() != 1) return usage();
-    const std::string& file = o.files[0];
+    std::string file = o.files[0];
     if (!fileExists(file)) {
         std::cout << "SKIPPED: " << file << " is absent (the shared conformance folder is not beside the checkout)\n";
         return skipped;
     }
     std::string error;
+    if (!o.patches.empty()) {
+        const auto copy = patchedCopy(o, file, error);
+        if (!copy) {
+            std::cout << error << '\n';
+            return 1;
+        }
+        file = *copy;
+    }
     const auto run = runTarnoBatch({o.tools.tarno, file, o.maxInstructions ? o.maxInstructions : 10000000, {}}, error);
     if (!run) {
         std::cout << "tarno: " << error << '\n';
         return 1;
     }
     const std::string expected = unescape(o.expect);
-    std::cout << "stop: " << run->stop << " at " << run->pc << " after " << run->instructions << " instructions\n";
+    char where[96];
+    std::snprintf(where, sizeof where, "stop: %s at %04X after %llu instructions", run->stop.c_str(), run->pc,
+                  static_cast<unsigned long long>(run->instructions));
+    std::cout << where << '\n';
     std::cout << "serial:   " << printable(run->serial) << '\n';
+    int status = 0;
     if (run->serial != expected) {
         std::cout << "expected: " << printable(expected) << '\n';
-        return 1;
+        status = 1;
     }
-    if (run->stop != "self-loop") {
-        std::cout << "expected the run to end in its closing jump to itself\n";
-        return 1;
+    if (run->stop != o.expectStop || (o.expectPc && run->pc != *o.expectPc)) {
+        std::snprintf(where, sizeof where, "expected the stop %s at %04X", o.expectStop.c_str(),
+                      o.expectPc.value_or(run->pc));
+        std::cout << where << '\n';
+        status = 1;
     }
-    return 0;
+    return status;
 }
 
 int listDifferences() {

@@ -34,7 +34,8 @@ inline constexpr std::array<KnownDifference, 11> knownDifferences{{
      "PSW bit 1 always reads 0",
      "generator: no PSW byte write with bit 1 set (MOV/ORL/XRL PSW take values with bit 1 clear, MOV PSW,A and "
      "XCH A,PSW follow ANL A,#FD; INC/DEC/DJNZ PSW and writes of bit D1 are never generated; POP PSW only pops "
-     "the byte a PUSH PSW just pushed)"},
+     "the byte a PUSH PSW just pushed). SDCC's assembly float routines keep an operand's sign in PSW bit 1, so "
+     "programs/float.c uses no negative value and no subtraction"},
     {Difference::ParityWrite, "P reads back as written (PSW byte write, or bit D0) until A next changes",
      "P is always the parity of A",
      "generator: every PSW byte write is followed by XRL A,#00, which makes s51 recompute P; bit D0 is never "

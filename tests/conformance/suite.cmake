@@ -3,7 +3,7 @@
 # and compared register by register and byte by byte. Also the external
 # instruction-set test bench, whose serial output is checked whole.
 
-set(TARNO_CONFORMANCE_PROGRAMS 3000 CACHE STRING "Generated programs compared with s51 by ctest")
+set(TARNO_CONFORMANCE_PROGRAMS 5000 CACHE STRING "Generated programs compared with s51 by ctest")
 set(TARNO_CONFORMANCE_BATCH 250 CACHE STRING "Generated programs per s51 session (one ctest test each)")
 set(TARNO_CONFORMANCE_SEED 20261222 CACHE STRING "Base seed of the generated conformance programs")
 
@@ -63,16 +63,37 @@ add_test(NAME conformance.directed_flags
 set_tests_properties(conformance.sdcc_programs conformance.directed_flags PROPERTIES
   LABELS conformance SKIP_RETURN_CODE 77 TIMEOUT 600)
 
-# light52's test bench prints a letter per test and "?" after a failure.
-# With P2 = FF its MOVX [Ri] tests reach FFxx instead of 00xx and fail; the
-# derivation of the expected text is in tests/conformance/README.md.
-add_test(NAME conformance.external.cpu_test_p2zero
-  COMMAND conformance_check serial --tarno $<TARGET_FILE:tarno>
-          --expect "ABCDEFGHIJKLMNOPQRSTUVWXYZ\\r\\nPASS\\r\\n\\x04"
-          ${TARNO_SHARED_DIR}/conformance/cpu_test_p2zero.hex)
-add_test(NAME conformance.external.cpu_test
-  COMMAND conformance_check serial --tarno $<TARGET_FILE:tarno>
-          --expect "TO BE DERIVED"
-          ${TARNO_SHARED_DIR}/conformance/cpu_test.hex)
-set_tests_properties(conformance.external.cpu_test_p2zero conformance.external.cpu_test PROPERTIES
-  LABELS "external;conformance" SKIP_RETURN_CODE 77 TIMEOUT 120)
+# light52's test bench prints a series letter, a lower-case letter for each
+# test that passes or "?" for one that fails, then CR LF; at the end "PASS" or
+# "FAIL", CR LF, 04 and a jump to itself. Series V begins with the reserved
+# opcode A5 at 2526, which light52 runs as a NOP and TARNO stops on by design:
+# each program is run as published (it must stop on that A5 with the text so
+# far) and with that byte made a NOP (it must then print the rest). With
+# P2 = FF, cpu_test.hex's MOVX [Ri] tests (series P, tests c and d) reach
+# FFxx instead of 00xx and print "?"; no other test uses MOVX [Ri].
+set(light52_head "Aabcde\\r\\nBabcdefgh\\r\\nCabcdefghijklmnopq\\r\\nDabcd\\r\\nEabcdefghi\\r\\nFabcdefghi\\r\\nGabcde\\r\\nHabcdefg\\r\\nIabcdefg\\r\\nJabcdefg\\r\\nKab\\r\\nL0abcde1abcde2abcde3abcde\\r\\nM0abcde1abcde2abcde3abcde4abcde\\r\\nN0abcde1abcde2abcde3abcde4abcd5abcd6abcd\\r\\nOabcd\\r\\n")
+set(light52_tail "Qab\\r\\nRabcde\\r\\nSab\\r\\nTab\\r\\nUa\\r\\nV")
+set(light52_end "abc\\r\\n\\r\\n")
+set(light52_p2zero "${light52_head}Pabcd\\r\\n${light52_tail}")
+set(light52_p2ff "${light52_head}Pab??\\r\\n${light52_tail}")
+foreach(variant p2zero p2ff)
+  if(variant STREQUAL p2zero)
+    set(program cpu_test_p2zero)
+    set(verdict PASS)
+  else()
+    set(program cpu_test)
+    set(verdict FAIL)
+  endif()
+  set(work ${conformance_work}/external-${program})
+  file(MAKE_DIRECTORY ${work})
+  add_test(NAME conformance.external.${program}.as_published
+    COMMAND conformance_check serial --tarno $<TARGET_FILE:tarno> --work ${work}
+            --expect "${light52_${variant}}" --expect-stop undefined-opcode:2526
+            ${TARNO_SHARED_DIR}/conformance/${program}.hex)
+  add_test(NAME conformance.external.${program}
+    COMMAND conformance_check serial --tarno $<TARGET_FILE:tarno> --work ${work} --patch 2526:A5:00
+            --expect "${light52_${variant}}${light52_end}${verdict}\\r\\n\\x04" --expect-stop self-loop:25FE
+            ${TARNO_SHARED_DIR}/conformance/${program}.hex)
+  set_tests_properties(conformance.external.${program}.as_published conformance.external.${program} PROPERTIES
+    LABELS "external;conformance" SKIP_RETURN_CODE 77 TIMEOUT 120)
+endforeach()
