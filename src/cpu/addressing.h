@@ -67,9 +67,9 @@ template <class M>
     case sfr::SP: return m.cpu.sp;
     case sfr::DPL: return static_cast<uint8_t>(m.cpu.dptr);
     case sfr::DPH: return static_cast<uint8_t>(m.cpu.dptr >> 8);
-    case sfr::SCON: return readScon(machineOf(m));
-    case sfr::SBUF: return readSbuf(machineOf(m));
-    default: return m.hardwareEmulation ? linkRead(machineOf(m), address) : m.sfr.at(address);
+    case sfr::SCON: return readScon(callOut(m).machine);
+    case sfr::SBUF: return readSbuf(callOut(m).machine);
+    default: return m.hardwareEmulation ? linkRead(callOut(m).machine, address) : m.sfr.at(address);
     }
 }
 
@@ -83,12 +83,12 @@ template <class M>
     case sfr::DPL: m.cpu.dptr = static_cast<uint16_t>((m.cpu.dptr & 0xFF00) | value); return;
     case sfr::DPH: m.cpu.dptr = static_cast<uint16_t>((m.cpu.dptr & 0x00FF) | (value << 8)); return;
     case sfr::SCON: m.sfr.at(sfr::SCON) = value; return;
-    case sfr::SBUF: writeSbuf(machineOf(m), value); return;
+    case sfr::SBUF: writeSbuf(callOut(m).machine, value); return;
     default:
         // The local copy is kept even when forwarding: a later bit write sends it.
         m.sfr.at(address) = value;
         if (m.hardwareEmulation) {
-            linkWrite(machineOf(m), address, value);
+            linkWrite(callOut(m).machine, address, value);
         }
         return;
     }
@@ -151,7 +151,7 @@ template <class M>
         uint8_t& cell = m.sfr.at(address);
         cell = withBit(cell, position, value);
         if (m.hardwareEmulation) {
-            linkWrite(machineOf(m), address, cell);
+            linkWrite(callOut(m).machine, address, cell);
         }
         return;
     }

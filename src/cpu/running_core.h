@@ -20,7 +20,7 @@ struct RunningCore {
 
     // Field by field rather than as aggregates, which lets the compiler give
     // each register a host register of its own.
-    void store() const {
+    [[gnu::always_inline]] void store() const {
         machine.cpu.a = cpu.a;
         machine.cpu.b = cpu.b;
         machine.cpu.psw = cpu.psw;
@@ -32,7 +32,7 @@ struct RunningCore {
         machine.flags.ov = flags.ov;
         machine.trace.next = traceNext;
     }
-    void reload() {
+    [[gnu::always_inline]] void reload() {
         cpu.a = machine.cpu.a;
         cpu.b = machine.cpu.b;
         cpu.psw = machine.cpu.psw;
@@ -56,7 +56,30 @@ struct RunningCore {
     bool hardwareEmulation;
 };
 
-inline Machine& machineOf(Machine& m) { return m; }
-inline Machine& machineOf(RunningCore& core) { return core.machine; }
+// An out-of-line call (serial port, hardware link) made from an operand path.
+// From a RunningCore the registers are handed back to the Machine for the call
+// and taken up again afterwards, so that the callee sees the machine as it
+// stands and may change it.
+struct MachineCall {
+    Machine& machine;
+};
+
+class RunningCall {
+public:
+    [[gnu::always_inline]] explicit RunningCall(RunningCore& core) : machine(core.machine), core_(core) {
+        core_.store();
+    }
+    [[gnu::always_inline]] ~RunningCall() { core_.reload(); }
+    RunningCall(const RunningCall&) = delete;
+    RunningCall& operator=(const RunningCall&) = delete;
+
+    Machine& machine;
+
+private:
+    RunningCore& core_;
+};
+
+[[gnu::always_inline]] inline MachineCall callOut(Machine& m) { return MachineCall{m}; }
+[[gnu::always_inline]] inline RunningCall callOut(RunningCore& core) { return RunningCall(core); }
 
 }  // namespace tarno

@@ -189,5 +189,34 @@ TEST(SerialPort, SconAndSbufGoThroughThePort) {
     EXPECT_EQ(m.sfr.at(0x98), 0x50);
 }
 
+// A port that looks at the machine when it is called, as a batch trap reporting
+// the PC or a register would.
+class WatchingSerial : public RecordingSerial {
+public:
+    explicit WatchingSerial(Machine& m) : machine(m) {}
+    void writeSbuf(uint8_t byte) override {
+        RecordingSerial::writeSbuf(byte);
+        seenA = machine.cpu.a;
+        seenPc = machine.cpu.pc;
+        machine.cpu.b = 0x99;
+    }
+    Machine& machine;
+    uint8_t seenA = 0;
+    uint16_t seenPc = 0;
+};
+
+TEST(SerialPort, SeesAndKeepsTheRegistersOfTheRun) {
+    Machine m;
+    resetProcessor(m);
+    WatchingSerial serial(m);
+    m.serial = &serial;
+    loadCode(m, 0x0000, {0x74, 0x5A, 0xF5, 0x99, 0xA5});  // MOV A,#5A; MOV SBUF,A; A5
+    runFor(m, 0);
+    EXPECT_EQ(serial.seenA, 0x5A);
+    EXPECT_EQ(serial.seenPc, 0x0004);
+    EXPECT_EQ(m.cpu.b, 0x99);
+    EXPECT_EQ(m.cpu.pc, 0x0004);
+}
+
 }  // namespace
 }  // namespace tarno::test
