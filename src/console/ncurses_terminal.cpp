@@ -100,6 +100,7 @@ struct NcursesTerminal::Device {
     short colourPair(uint8_t attr, const AttributeStyle& style);
     void setCursor(const Screen& s);
     void handleResize();
+    bool takeResize();
     bool readInput(int timeoutMs);
     [[noreturn]] void inputClosed();
 };
@@ -254,6 +255,24 @@ void NcursesTerminal::Device::handleResize() {
     draw();
 }
 
+// A SIGWINCH that comes while input is ready too stays pending, as ppoll puts
+// the blocking mask back without delivering it, so it is looked for here as
+// well. True when the screen was drawn anew.
+bool NcursesTerminal::Device::takeResize() {
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGWINCH) == 1) {
+        sigset_t winch;
+        sigemptyset(&winch);
+        sigaddset(&winch, SIGWINCH);
+        const timespec now{0, 0};
+        sigtimedwait(&winch, nullptr, &now);
+        resized = 1;
+    }
+    if (!resized) return false;
+    handleResize();
+    return true;
+}
+
 void NcursesTerminal::Device::inputClosed() {
     stop();
     std::fputs("TARNO: the terminal closed its input\n", stderr);
@@ -266,11 +285,9 @@ bool NcursesTerminal::Device::readInput(int timeoutMs) {
     pollfd fd{STDIN_FILENO, POLLIN, 0};
     timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000L};
     const int ready = ppoll(&fd, 1, timeoutMs < 0 ? nullptr : &limit, &waitMask);
+    takeResize();
     if (ready < 0) {
-        if (errno == EINTR) {
-            if (resized) handleResize();
-            return false;
-        }
+        if (errno == EINTR) return false;
         inputClosed();
     }
     if (ready == 0) return false;
@@ -293,7 +310,7 @@ NcursesTerminal::~NcursesTerminal() { device_->stop(); }
 void NcursesTerminal::show(const Screen& screen) {
     device_->wanted = screen;
     device_->haveWanted = true;
-    device_->draw();
+    if (!device_->takeResize()) device_->draw();
 }
 
 KeyCode NcursesTerminal::readKey(int timeoutMs) {

@@ -80,6 +80,15 @@ public:
         return reports_;
     }
 
+    // Collects terminal output until it holds text after position from; gives its position.
+    std::size_t waitForOutput(std::string_view text, std::size_t from = 0) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (output_.find(text, from) == std::string::npos && std::chrono::steady_clock::now() < limit) {
+            if (!pump(100)) break;
+        }
+        return output_.find(text, from);
+    }
+
     // Waits for the child to end, collecting the rest of its output; gives the wait status.
     int finish() {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -197,6 +206,38 @@ TEST(NcursesTerminal, AKeyWaitWithALimitEndsWithoutAKey) {
     });
     ASSERT_TRUE(child.started());
     EXPECT_EQ(child.waitForReports(2), (std::vector<int>{key::None, key::None}));
+    child.finish();
+}
+
+void resize(int master, unsigned short rows, unsigned short columns) {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    ioctl(master, TIOCSWINSZ, &size);
+}
+
+TEST(NcursesTerminal, ATooSmallTerminalShowsANoticeUntilItIsLargeEnough) {
+    PtyChild child([](int fd) {
+        NcursesTerminal terminal;
+        terminal.show(greeting());
+        report(fd, 1);
+        report(fd, terminal.readKey(-1));
+        report(fd, terminal.readKey(-1));
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_EQ(child.waitForReports(1).size(), 1u);
+    resize(child.master(), 20, 60);
+    kill(child.pid(), SIGWINCH);  // the kernel sends it too; once more does no harm
+    child.type("a");
+    ASSERT_EQ(child.waitForReports(2).size(), 2u);
+    const std::size_t noticeAt = child.waitForOutput("TARNO needs a terminal of at least 80x25");
+    ASSERT_NE(noticeAt, std::string::npos);
+    resize(child.master(), 30, 100);
+    kill(child.pid(), SIGWINCH);
+    child.type("b");
+    EXPECT_EQ(child.waitForReports(3), (std::vector<int>{1, 'a', 'b'}));
+    // The whole screen is drawn again once there is room.
+    EXPECT_NE(child.waitForOutput("HELLO", noticeAt), std::string::npos) << child.output().substr(noticeAt);
     child.finish();
 }
 
