@@ -108,6 +108,22 @@ bool fileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+// The comparisons need s51 (Debian package sdcc-ucsim); without it they are
+// skipped rather than failed.
+bool onPath(const std::string& program) {
+    if (program.find('/') != std::string::npos) return fileExists(program);
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string dir(rest.substr(0, colon));
+        if (!dir.empty() && fileExists(dir + "/" + program)) return true;
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return false;
+}
+
 int report(const std::vector<CaseOutcome>& outcomes, const std::string& what) {
     std::size_t failed = 0;
     for (const CaseOutcome& o : outcomes) {
@@ -322,6 +338,10 @@ int main(int argc, char** argv) {
     }
     if (o.command == "differences") return listDifferences();
     if (o.tools.tarno.empty()) return usage();
+    if ((o.command == "random" || o.command == "programs") && !onPath(o.tools.s51)) {
+        std::cout << "SKIPPED: " << o.tools.s51 << " is not installed (Debian package sdcc-ucsim)\n";
+        return skipped;
+    }
     if (o.command == "random") return runRandom(o);
     if (o.command == "programs") return runPrograms(o);
     if (o.command == "serial") return runSerial(o);

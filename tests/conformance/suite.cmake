@@ -48,7 +48,7 @@ foreach(batch RANGE ${last_batch})
   add_test(NAME conformance.random.${batch}
     COMMAND conformance_check random --tarno $<TARGET_FILE:tarno> --work ${work}
             --seed ${TARNO_CONFORMANCE_SEED} --first ${first} --count ${count})
-  set_tests_properties(conformance.random.${batch} PROPERTIES LABELS conformance TIMEOUT 600)
+  set_tests_properties(conformance.random.${batch} PROPERTIES LABELS conformance SKIP_RETURN_CODE 77 TIMEOUT 600)
 endforeach()
 
 # The C programs and the assembled flag cases are built when the tests run,
