@@ -22,8 +22,8 @@ void Console::putChar(uint8_t c, WindowHandle handle) {
         if (c == 0x07) terminal_.beep();
         return;
     }
-    // A title drawn on the border or a field set beyond the edge may have left
-    // the position outside; output starts again from the nearest cell.
+    // A full row, a title drawn on the border or a record changed by its owner
+    // may have left the position outside; output goes on from the nearest cell.
     if (w.cursorX >= w.width) w.cursorX = w.width - 1;
     if (w.cursorY >= w.height) w.cursorY = w.height - 1;
     if (w.cursorX < 0) w.cursorX = 0;
@@ -53,6 +53,11 @@ void Console::putChar(uint8_t c, WindowHandle handle) {
         w.options = static_cast<uint8_t>(w.options & ~windowOption::LineFeedOnly);
         newLine(w);
         w.options = saved;
+    } else {
+        // Just past the edge: further output lands on the last column, but a
+        // row written to its end and then cleared to the end keeps its last
+        // character.
+        w.cursorX = w.width;
     }
 }
 
@@ -84,7 +89,7 @@ void Console::gotoXY(int x, int y, WindowHandle handle) {
 void Console::updateCursor() {
     WindowRecord* w = find(active_);
     if (!w) return;
-    screen_.cursorX = w->left + w->cursorX;
+    screen_.cursorX = w->left + (w->cursorX >= w->width && w->width > 0 ? w->width - 1 : w->cursorX);
     screen_.cursorY = w->top + w->cursorY;
 }
 

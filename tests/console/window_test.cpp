@@ -199,8 +199,19 @@ TEST_F(ConsoleTest, WithoutWrapOutputStaysAtTheRightEdge) {
     console.putString("abcdef");
     EXPECT_EQ(row(1, 1, 4), "abcf");
     EXPECT_EQ(row(2, 1, 4), "    ");
-    EXPECT_EQ(console.record(w).cursorX, 3);
     EXPECT_EQ(console.record(w).cursorY, 0);
+    console.updateCursor();
+    EXPECT_EQ(console.screen().cursorX, 4);  // on the last column, not on the border
+    console.putString("\bX");
+    EXPECT_EQ(row(1, 1, 4), "abXf");
+}
+
+TEST_F(ConsoleTest, ARowWrittenToItsEndAndClearedToTheEndKeepsItsLastCharacter) {
+    smallWindow(console, 0);
+    console.putString("wxyz");
+    console.clearToEndOfLine();
+    EXPECT_EQ(row(1, 1, 4), "wxyz");
+    EXPECT_EQ(cell(5, 1).ch, 0xB3);
 }
 
 TEST_F(ConsoleTest, ScrollMovesTheInteriorUpPastTheLastRow) {
