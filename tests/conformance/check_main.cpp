@@ -32,6 +32,7 @@ struct Options {
     uint64_t seed = 1;
     uint64_t first = 0;
     uint64_t count = 100;
+    std::optional<uint64_t> batch;  // --batch K: programs K*count on
     uint64_t maxInstructions = 0;
     XramWindow window{0x0000, 0x1000};
     std::string expect;
@@ -46,12 +47,14 @@ struct Options {
 };
 
 int usage() {
-    std::cerr << "usage: conformance_check random --tarno T [--s51 S] [--work DIR] [--seed N] [--first K] [--count N]\n"
+    std::cerr << "usage: conformance_check random --tarno T [--s51 S] [--work DIR] [--seed N] [--first K | --batch B]\n"
+                 "                         [--count N]\n"
                  "       conformance_check programs --tarno T [--s51 S] [--work DIR] [--window ADDR:LEN] [--max N] FILE...\n"
                  "       conformance_check serial --tarno T [--work DIR] --expect TEXT [--expect-stop STOP[:ADDR]]\n"
                  "                         [--patch ADDR:OLD:NEW]... FILE\n"
                  "       conformance_check differences\n"
-                 "TARNO_CONFORMANCE_SEED and TARNO_CONFORMANCE_COUNT override --seed and --count.\n";
+                 "TARNO_CONFORMANCE_SEED and TARNO_CONFORMANCE_COUNT override --seed and --count;\n"
+                 "--batch B starts at program B * count.\n";
     return 2;
 }
 
@@ -67,6 +70,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (arg == "--work" && hasValue) o.workDir = value();
         else if (arg == "--seed" && hasValue) o.seed = std::stoull(value(), nullptr, 0);
         else if (arg == "--first" && hasValue) o.first = std::stoull(value(), nullptr, 0);
+        else if (arg == "--batch" && hasValue) o.batch = std::stoull(value(), nullptr, 0);
         else if (arg == "--count" && hasValue) o.count = std::stoull(value(), nullptr, 0);
         else if (arg == "--max" && hasValue) o.maxInstructions = std::stoull(value(), nullptr, 0);
         else if (arg == "--expect" && hasValue) o.expect = value();
@@ -100,6 +104,7 @@ bool parse(int argc, char** argv, Options& o) {
     if (const char* seed = std::getenv("TARNO_CONFORMANCE_SEED"); seed && *seed) o.seed = std::stoull(seed, nullptr, 0);
     if (const char* count = std::getenv("TARNO_CONFORMANCE_COUNT"); count && *count)
         o.count = std::stoull(count, nullptr, 0);
+    if (o.batch) o.first = *o.batch * o.count;
     return true;
 }
 
@@ -160,7 +165,8 @@ int runRandom(const Options& o) {
     }
     const int status = report(comparePrograms(cases, o.tools, o.workDir), "generated programs");
     if (status != 0)
-        std::cout << "Regenerate one with: conformance_gen --seed " << o.seed << " --first N --count 1 --out DIR\n";
+        std::cout << "The HEX files stay in " << o.workDir << "; rerun one with: conformance_check random --tarno "
+                  << o.tools.tarno << " --seed " << o.seed << " --first N --count 1 --work DIR\n";
     return status;
 }
 

@@ -34,21 +34,18 @@ add_test(NAME conformance.generator_covers_every_opcode
   COMMAND conformance_gen --seed ${TARNO_CONFORMANCE_SEED} --count 500 --check-coverage)
 set_tests_properties(conformance.generator_covers_every_opcode PROPERTIES LABELS conformance)
 
-math(EXPR batches "(${TARNO_CONFORMANCE_PROGRAMS} + ${TARNO_CONFORMANCE_BATCH} - 1) / ${TARNO_CONFORMANCE_BATCH}")
-math(EXPR last_batch "${batches} - 1")
+# One test per batch of programs, each batch in one s51 session; the count
+# is rounded up to whole batches. TARNO_CONFORMANCE_COUNT (programs per
+# batch) and TARNO_CONFORMANCE_SEED in the environment change a run without
+# reconfiguring, e.g. TARNO_CONFORMANCE_COUNT=2000 ctest -L conformance.
+math(EXPR last_batch "(${TARNO_CONFORMANCE_PROGRAMS} + ${TARNO_CONFORMANCE_BATCH} - 1) / ${TARNO_CONFORMANCE_BATCH} - 1")
 foreach(batch RANGE ${last_batch})
-  math(EXPR first "${batch} * ${TARNO_CONFORMANCE_BATCH}")
-  math(EXPR left "${TARNO_CONFORMANCE_PROGRAMS} - ${first}")
-  set(count ${TARNO_CONFORMANCE_BATCH})
-  if(left LESS count)
-    set(count ${left})
-  endif()
   set(work ${conformance_work}/random-${batch})
   file(MAKE_DIRECTORY ${work})
   add_test(NAME conformance.random.${batch}
     COMMAND conformance_check random --tarno $<TARGET_FILE:tarno> --work ${work}
-            --seed ${TARNO_CONFORMANCE_SEED} --first ${first} --count ${count})
-  set_tests_properties(conformance.random.${batch} PROPERTIES LABELS conformance SKIP_RETURN_CODE 77 TIMEOUT 600)
+            --seed ${TARNO_CONFORMANCE_SEED} --batch ${batch} --count ${TARNO_CONFORMANCE_BATCH})
+  set_tests_properties(conformance.random.${batch} PROPERTIES LABELS conformance SKIP_RETURN_CODE 77 TIMEOUT 1200)
 endforeach()
 
 # The C programs and the assembled flag cases are built when the tests run,
