@@ -2,8 +2,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "cpu/sfr_addresses.h"
 #include "cpu/running_core.h"
+#include "cpu/sfr_addresses.h"
 #include "cpu/state.h"
 
 // Every operand of the simulated processor is reached through these. They are

@@ -20,7 +20,8 @@ namespace tarno {
 }
 
 // SUBB: there is no subtract without borrow on the 8051.
-[[gnu::always_inline]] inline uint8_t subtractWithBorrow(ArithmeticFlags& flags, uint8_t a, uint8_t source, bool borrow) {
+[[gnu::always_inline]]
+inline uint8_t subtractWithBorrow(ArithmeticFlags& flags, uint8_t a, uint8_t source, bool borrow) {
     const unsigned difference = a - source - (borrow ? 1u : 0u);
     flags.cy = (difference & 0x100) != 0;
     flags.ac = ((a ^ source ^ difference) & 0x10) != 0;

@@ -9,6 +9,8 @@
 // column of the opcode map: n = opcode & 7 picks Rn, i = opcode & 1 picks [Ri].
 // Each direct operand and each bit is read at most once and written at most
 // once, the read first; the serial port and the hardware link see that order.
+// Every operation is forced inline: the run loop keeps the RunningCore in host
+// registers only as long as no call takes its address.
 
 namespace tarno::op {
 
@@ -31,8 +33,10 @@ namespace tarno::op {
 // direct (x5), [Ri] (x6, x7), Rn (x8-xF).
 [[gnu::always_inline]] inline uint8_t immediateSource(RunningCore& m) { return fetchByte(m); }
 [[gnu::always_inline]] inline uint8_t directSource(RunningCore& m) { return readDirect(m, fetchByte(m)); }
-[[gnu::always_inline]] inline uint8_t indirectSource(RunningCore& m, uint8_t opcode) { return readIndirect(m, opcode); }
-[[gnu::always_inline]] inline uint8_t registerSource(RunningCore& m, uint8_t opcode) { return readRegister(m, opcode); }
+[[gnu::always_inline]]
+inline uint8_t indirectSource(RunningCore& m, uint8_t opcode) { return readIndirect(m, opcode); }
+[[gnu::always_inline]]
+inline uint8_t registerSource(RunningCore& m, uint8_t opcode) { return readRegister(m, opcode); }
 
 // --- Data transfer -----------------------------------------------------------
 
@@ -45,8 +49,10 @@ namespace tarno::op {
     const uint8_t address = fetchByte(m);
     writeDirect(m, address, fetchByte(m));
 }
-[[gnu::always_inline]] inline void movIndirectImmediate(RunningCore& m, uint8_t opcode) { writeIndirect(m, opcode, fetchByte(m)); }
-[[gnu::always_inline]] inline void movRegisterImmediate(RunningCore& m, uint8_t opcode) { writeRegister(m, opcode, fetchByte(m)); }
+[[gnu::always_inline]]
+inline void movIndirectImmediate(RunningCore& m, uint8_t opcode) { writeIndirect(m, opcode, fetchByte(m)); }
+[[gnu::always_inline]]
+inline void movRegisterImmediate(RunningCore& m, uint8_t opcode) { writeRegister(m, opcode, fetchByte(m)); }
 
 // Opcode 85 is the one instruction whose source address comes first.
 [[gnu::always_inline]] inline void movDirectDirect(RunningCore& m) {
@@ -69,13 +75,17 @@ namespace tarno::op {
 
 [[gnu::always_inline]] inline void movDptr(RunningCore& m) { m.cpu.dptr = fetchWord(m); }
 
-[[gnu::always_inline]] inline void movcDptr(RunningCore& m) { m.cpu.a = (*m.program)[static_cast<uint16_t>(m.cpu.dptr + m.cpu.a)]; }
-[[gnu::always_inline]] inline void movcPc(RunningCore& m) { m.cpu.a = (*m.program)[static_cast<uint16_t>(m.cpu.pc + m.cpu.a)]; }
+[[gnu::always_inline]]
+inline void movcDptr(RunningCore& m) { m.cpu.a = (*m.program)[static_cast<uint16_t>(m.cpu.dptr + m.cpu.a)]; }
+[[gnu::always_inline]]
+inline void movcPc(RunningCore& m) { m.cpu.a = (*m.program)[static_cast<uint16_t>(m.cpu.pc + m.cpu.a)]; }
 
 [[gnu::always_inline]] inline void movxFromDptr(RunningCore& m) { m.cpu.a = (*m.external)[m.cpu.dptr]; }
-[[gnu::always_inline]] inline void movxFromIndirect(RunningCore& m, uint8_t opcode) { m.cpu.a = (*m.external)[externalAddress(m, opcode)]; }
+[[gnu::always_inline]]
+inline void movxFromIndirect(RunningCore& m, uint8_t opcode) { m.cpu.a = (*m.external)[externalAddress(m, opcode)]; }
 [[gnu::always_inline]] inline void movxToDptr(RunningCore& m) { (*m.external)[m.cpu.dptr] = m.cpu.a; }
-[[gnu::always_inline]] inline void movxToIndirect(RunningCore& m, uint8_t opcode) { (*m.external)[externalAddress(m, opcode)] = m.cpu.a; }
+[[gnu::always_inline]]
+inline void movxToIndirect(RunningCore& m, uint8_t opcode) { (*m.external)[externalAddress(m, opcode)] = m.cpu.a; }
 
 // PUSH SP pushes SP as it was before the instruction; POP SP leaves the popped byte in SP.
 [[gnu::always_inline]] inline void push(RunningCore& m) { pushByte(m, readDirect(m, fetchByte(m))); }
@@ -112,14 +122,17 @@ namespace tarno::op {
 // --- Arithmetic ----------------------------------------------------------------
 
 // The source is read before CY is taken: a read of PSW composes it but never changes it.
-[[gnu::always_inline]] inline void add(RunningCore& m, uint8_t source) { m.cpu.a = addWithCarry(m.flags, m.cpu.a, source, false); }
-[[gnu::always_inline]] inline void addc(RunningCore& m, uint8_t source) { m.cpu.a = addWithCarry(m.flags, m.cpu.a, source, m.flags.cy); }
+[[gnu::always_inline]]
+inline void add(RunningCore& m, uint8_t source) { m.cpu.a = addWithCarry(m.flags, m.cpu.a, source, false); }
+[[gnu::always_inline]]
+inline void addc(RunningCore& m, uint8_t source) { m.cpu.a = addWithCarry(m.flags, m.cpu.a, source, m.flags.cy); }
 [[gnu::always_inline]] inline void subb(RunningCore& m, uint8_t source) {
     m.cpu.a = subtractWithBorrow(m.flags, m.cpu.a, source, m.flags.cy);
 }
 
 // INC and DEC on A, direct, [Ri] and Rn: delta is +1 or -1; no flag changes.
-[[gnu::always_inline]] inline void stepA(RunningCore& m, int delta) { m.cpu.a = static_cast<uint8_t>(m.cpu.a + delta); }
+[[gnu::always_inline]]
+inline void stepA(RunningCore& m, int delta) { m.cpu.a = static_cast<uint8_t>(m.cpu.a + delta); }
 [[gnu::always_inline]] inline void stepDirect(RunningCore& m, int delta) {
     const uint8_t address = fetchByte(m);
     writeDirect(m, address, static_cast<uint8_t>(readDirect(m, address) + delta));
@@ -151,7 +164,8 @@ struct Xor {
 };
 
 template <class Operation>
-[[gnu::always_inline]] inline void logicA(RunningCore& m, uint8_t source, Operation operation) { m.cpu.a = operation(m.cpu.a, source); }
+[[gnu::always_inline]]
+inline void logicA(RunningCore& m, uint8_t source, Operation operation) { m.cpu.a = operation(m.cpu.a, source); }
 template <class Operation>
 [[gnu::always_inline]] inline void logicDirectA(RunningCore& m, Operation operation) {
     const uint8_t address = fetchByte(m);
@@ -164,8 +178,10 @@ template <class Operation>
     writeDirect(m, address, operation(readDirect(m, address), data));
 }
 
-[[gnu::always_inline]] inline void rl(RunningCore& m) { m.cpu.a = static_cast<uint8_t>((m.cpu.a << 1) | (m.cpu.a >> 7)); }
-[[gnu::always_inline]] inline void rr(RunningCore& m) { m.cpu.a = static_cast<uint8_t>((m.cpu.a >> 1) | (m.cpu.a << 7)); }
+[[gnu::always_inline]]
+inline void rl(RunningCore& m) { m.cpu.a = static_cast<uint8_t>((m.cpu.a << 1) | (m.cpu.a >> 7)); }
+[[gnu::always_inline]]
+inline void rr(RunningCore& m) { m.cpu.a = static_cast<uint8_t>((m.cpu.a >> 1) | (m.cpu.a << 7)); }
 [[gnu::always_inline]] inline void rlc(RunningCore& m) {
     const bool out = (m.cpu.a & 0x80) != 0;
     m.cpu.a = static_cast<uint8_t>((m.cpu.a << 1) | (m.flags.cy ? 1 : 0));
@@ -176,7 +192,8 @@ template <class Operation>
     m.cpu.a = static_cast<uint8_t>((m.cpu.a >> 1) | (m.flags.cy ? 0x80 : 0));
     m.flags.cy = out;
 }
-[[gnu::always_inline]] inline void swap(RunningCore& m) { m.cpu.a = static_cast<uint8_t>((m.cpu.a << 4) | (m.cpu.a >> 4)); }
+[[gnu::always_inline]]
+inline void swap(RunningCore& m) { m.cpu.a = static_cast<uint8_t>((m.cpu.a << 4) | (m.cpu.a >> 4)); }
 
 // --- Boolean -------------------------------------------------------------------
 
@@ -217,7 +234,8 @@ template <class Operation>
 }
 // RETI is RET: there is no interrupt-in-progress state to clear.
 [[gnu::always_inline]] inline void ret(RunningCore& m) { m.cpu.pc = popWord(m); }
-[[gnu::always_inline]] inline void jmpIndirect(RunningCore& m) { m.cpu.pc = static_cast<uint16_t>(m.cpu.a + m.cpu.dptr); }
+[[gnu::always_inline]]
+inline void jmpIndirect(RunningCore& m) { m.cpu.pc = static_cast<uint16_t>(m.cpu.a + m.cpu.dptr); }
 
 [[gnu::always_inline]] inline void jumpOnBit(RunningCore& m, bool wanted) {
     const bool value = readBit(m, fetchByte(m));
@@ -238,7 +256,8 @@ template <class Operation>
     jumpRelativeIf(m, x != y);
 }
 [[gnu::always_inline]] inline void cjneAImmediate(RunningCore& m) { compareAndJump(m, m.cpu.a, fetchByte(m)); }
-[[gnu::always_inline]] inline void cjneADirect(RunningCore& m) { compareAndJump(m, m.cpu.a, readDirect(m, fetchByte(m))); }
+[[gnu::always_inline]]
+inline void cjneADirect(RunningCore& m) { compareAndJump(m, m.cpu.a, readDirect(m, fetchByte(m))); }
 [[gnu::always_inline]] inline void cjneIndirect(RunningCore& m, uint8_t opcode) {
     const uint8_t x = readIndirect(m, opcode);
     compareAndJump(m, x, fetchByte(m));
