@@ -13,7 +13,6 @@ enum class Difference {
     ParityWrite,
     BankSwitchByBit,
     PushSp,
-    MovAAcc,
     StackOverflowStop,
     PeripheralTiming,
     PowerOnMemory,
@@ -29,7 +28,7 @@ struct KnownDifference {
     std::string_view handling;  // how the comparison avoids or masks it
 };
 
-inline constexpr std::array<KnownDifference, 11> knownDifferences{{
+inline constexpr std::array<KnownDifference, 10> knownDifferences{{
     {Difference::PswBit1, "PSW bit 1 keeps the value written to it",
      "PSW bit 1 always reads 0",
      "generator: no PSW byte write with bit 1 set (MOV/ORL/XRL PSW take values with bit 1 clear, MOV PSW,A and "
@@ -46,8 +45,6 @@ inline constexpr std::array<KnownDifference, 11> knownDifferences{{
      "generator: each bit write to RS0/RS1 is followed at once by ORL PSW,#00; JBC is never used on them"},
     {Difference::PushSp, "PUSH SP pushes the incremented SP", "PUSH SP pushes SP as it was before the instruction",
      "generator: PUSH 81 is never generated (POP SP is)"},
-    {Difference::MovAAcc, "MOV A,ACC (E5 E0) is refused as an unknown instruction", "MOV A,ACC loads A from A",
-     "generator: E5 E0 is never generated; every other direct form with ACC is"},
     {Difference::StackOverflowStop, "a push with SP = FF stops the run with a stack error",
      "the stack wraps from FF to 00 silently", "harness: s51 runs with `set error stack off`"},
     {Difference::PeripheralTiming,

@@ -242,15 +242,9 @@ private:
         case 0x24: case 0x34: case 0x44: case 0x54: case 0x64: case 0x74: case 0x94:
             op(opcode), data(imm());
             return;
-        case 0x25: case 0x35: case 0x45: case 0x55: case 0x65: case 0x95:
+        case 0x25: case 0x35: case 0x45: case 0x55: case 0x65: case 0x95: case 0xE5:
             op(opcode), data(directRead());
             return;
-        case 0xE5: {
-            uint8_t source = directRead();
-            if (source == accAddress) source = 0xF0;  // MovAAcc
-            op(opcode), data(source);
-            return;
-        }
         case 0x85: {
             const uint8_t source = directRead();
             op(opcode), data(source), data(directWrite(context));
