@@ -34,6 +34,9 @@ struct RunResult {
 };
 
 // The full-speed loop. The caller brackets it with beginRun and endRun.
+// While it runs, the registers live in a local copy; the Machine's cpu, flags
+// and trace.next are brought up to date for every call out of the core (the
+// key poll, the serial port, the hardware link) and at the return.
 RunResult runInstructions(Machine& m, const RunLimits& limits);
 
 }  // namespace tarno
