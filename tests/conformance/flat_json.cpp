@@ -1,6 +1,7 @@
 #include "flat_json.h"
 
 #include <cctype>
+#include <cstdlib>
 
 namespace tarno::conformance {
 
@@ -84,7 +85,7 @@ private:
                 case 'u':
                     // Only the batch report's own control characters are expected here.
                     if (pos_ + 4 > text_.size()) return fail("short \\u escape");
-                    c = static_cast<char>(std::stoi(std::string(text_.substr(pos_, 4)), nullptr, 16));
+                    c = static_cast<char>(std::strtol(std::string(text_.substr(pos_, 4)).c_str(), nullptr, 16));
                     pos_ += 4;
                     break;
                 default: break;

@@ -1,8 +1,8 @@
 #include "s51_session.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "hex_text.h"
 #include "subprocess.h"
@@ -100,7 +100,7 @@ S51Result parseBlock(const std::vector<std::string_view>& lines, const S51Job& j
             continue;
         }
         if (line.starts_with("Inst= ")) {
-            inst = std::stoull(std::string(line.substr(6)));
+            inst = std::strtoull(std::string(line.substr(6)).c_str(), nullptr, 10);
             continue;
         }
         if (const auto a = hexAfter(line, "ACC= 0x")) {
@@ -113,12 +113,12 @@ S51Result parseBlock(const std::vector<std::string_view>& lines, const S51Job& j
             continue;
         }
         if (line.starts_with("SP 0x")) {
-            s.sp = static_cast<uint8_t>(*hexAfter(line, "SP 0x"));
+            s.sp = static_cast<uint8_t>(hexAfter(line, "SP 0x").value_or(0));
             continue;
         }
         const auto trimmed = line.substr(std::min(line.find_first_not_of(' '), line.size()));
         if (trimmed.starts_with("DPTR= 0x")) {
-            s.dptr = static_cast<uint16_t>(*hexAfter(trimmed, "DPTR= 0x"));
+            s.dptr = static_cast<uint16_t>(hexAfter(trimmed, "DPTR= 0x").value_or(0));
             haveRegisters = true;
         }
     }
