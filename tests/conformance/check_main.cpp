@@ -157,6 +157,7 @@ int runRandom(const Options& o) {
         c.window = program.window;
         c.maxInstructions = o.maxInstructions ? o.maxInstructions : 1000000;
         c.expectedEnd = program.end;
+        if (program.endsInSelfLoop) c.expectedStop = "self-loop";
         if (!writeTextFile(c.hexPath, intelHexText(program.origin, program.code))) {
             std::cerr << "cannot write " << c.hexPath << '\n';
             return 1;

@@ -23,10 +23,10 @@ std::vector<CaseOutcome> comparePrograms(const std::vector<ProgramCase>& cases, 
             continue;
         }
         const Snapshot& t = *tarnoRuns[i];
-        if (c.expectedEnd && (t.stop != "undefined-opcode" || t.pc != *c.expectedEnd)) {
-            char text[96];
-            std::snprintf(text, sizeof text, "tarno stopped (%s) at %04X, not on the A5 at %04X", t.stop.c_str(), t.pc,
-                          *c.expectedEnd);
+        if (c.expectedEnd && (t.stop != c.expectedStop || t.pc != *c.expectedEnd)) {
+            char text[128];
+            std::snprintf(text, sizeof text, "tarno stopped (%s) at %04X, not (%s) at %04X", t.stop.c_str(), t.pc,
+                          c.expectedStop.c_str(), *c.expectedEnd);
             outcomes[i].problems.push_back(text);
         }
         // s51 gets no further than TARNO went, plus the instruction it stops on.

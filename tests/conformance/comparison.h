@@ -19,7 +19,8 @@ struct ProgramCase {
     uint16_t entry = 0;
     XramWindow window;
     uint64_t maxInstructions = 1000000;
-    std::optional<uint16_t> expectedEnd;  // the A5 a generated program must stop on
+    std::optional<uint16_t> expectedEnd;  // where a generated program must stop
+    std::string expectedStop = "undefined-opcode";
 };
 
 struct CaseOutcome {

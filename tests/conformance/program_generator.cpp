@@ -104,7 +104,16 @@ public:
         const std::size_t mainSize = std::min<std::size_t>(0x60 + rng_.below(0x2A0), room);
         while (code_.size() < mainSize) mainFragment();
         program_.end = code_.here();
-        op(0xA5);
+        // Most end on A5; some in a jump to itself, the other way both
+        // simulators stop.
+        const Label self = code_.newLabel();
+        code_.bind(self);
+        switch (rng_.below(10)) {
+        case 0: op(0x80), code_.rel(self), program_.endsInSelfLoop = true; break;
+        case 1: absolute(0x01, self), program_.endsInSelfLoop = true; break;
+        case 2: op(0x02), code_.address16(self), program_.endsInSelfLoop = true; break;
+        default: op(0xA5); break;
+        }
         // Now and then the subroutines go to the last eighth of the page.
         if (!behind.empty() && rng_.chance(15))
             while ((code_.here() & 0x7FF) < 0x700) data(rng_.byte());

@@ -7,12 +7,14 @@
 
 namespace tarno::conformance {
 
-// A random program that ends on the A5 at `end`, whatever its data: jumps
-// go forward except the bounded loops, and calls return.
+// A random program that ends at `end`, on an A5 or in a jump to itself,
+// whatever its data: jumps go forward except the bounded loops, and calls
+// return.
 struct GeneratedProgram {
     uint64_t seed = 0;
     uint16_t origin = 0;  // first byte, and where execution starts
-    uint16_t end = 0;     // the A5 that stops it
+    uint16_t end = 0;     // the A5 or the jump to itself that stops it
+    bool endsInSelfLoop = false;
     std::vector<uint8_t> code;
     XramWindow window;
     std::bitset<256> opcodes;  // opcodes placed as instructions
