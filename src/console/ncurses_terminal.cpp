@@ -327,7 +327,7 @@ KeyCode NcursesTerminal::readKey(int timeoutMs) {
         }
         int wait = -1;
         if (timeoutMs >= 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left < 0) return key::None;
             wait = static_cast<int>(left);
         }
