@@ -27,6 +27,8 @@ for target in fuzz_loader fuzz_execution; do
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$build/crash-$target-")
   [ -f "$root/fuzz/${target#fuzz_}.dict" ] && options+=(-dict="$root/fuzz/${target#fuzz_}.dict")
+  # Code images need length from the start; short ones mostly run 00 (NOP).
+  [ "$target" = fuzz_execution ] && options+=(-max_len=4096 -len_control=0)
   echo "== $target for ${seconds}s"
   # The outer limit only guards against a hang that libFuzzer itself misses.
   timeout --kill-after=10 $((seconds + 120)) "$binary" "${options[@]}" "$corpus" >"$build/$target.log" 2>&1
