@@ -50,8 +50,8 @@ inline constexpr std::array<KnownDifference, 10> knownDifferences{{
     {Difference::PeripheralTiming,
      "timers, serial port, ports and interrupts are simulated in time (writing P3 sets TCON flags, for one)",
      "no time: a peripheral SFR is a plain byte",
-     "generator: no peripheral SFR is used except P2, written only with MOV P2,#00/#01 as the MOVX [Ri] page; "
-     "IE is never written"},
+     "generator: no peripheral SFR is used except P2, written only with MOV P2,#00-#07 as the MOVX [Ri] page "
+     "(and read); IE is never written"},
     {Difference::PowerOnMemory, "internal RAM and external data start with pseudo-random bytes; unloaded code reads FF",
      "every memory starts at 00", "harness: s51 fills internal RAM, external data and code with 00 before loading"},
     {Difference::StartAddress, "the PC starts at 0000 whatever the file holds",
@@ -59,7 +59,8 @@ inline constexpr std::array<KnownDifference, 10> knownDifferences{{
     {Difference::UndefinedOpcode, "A5 is stepped over like a one-byte instruction",
      "A5 stops the run with the PC on it", "harness: s51 gets a breakpoint at the address where TARNO stopped"},
     {Difference::InstructionCount, "the Inst= figure of `state` includes the instruction the run stopped on",
-     "instructions counts only those carried out", "harness: one is taken off s51's figure after a breakpoint stop"},
+     "instructions counts only those carried out", "harness: one is taken off s51's figure after a breakpoint stop, and given back when TARNO "
+     "stopped after carrying out a jump to itself once, which s51's breakpoint stops before"},
 }};
 
 // PSW bits compared. All of them: the generator keeps bit 1 and P in step.
