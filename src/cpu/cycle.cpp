@@ -58,11 +58,11 @@ struct NoBreakpoints {
 };
 
 // One loop per combination of stop tests, so that a run without breakpoints
-// pays nothing for them. The basic-block vectorizer would pack the
-// RunningCore's registers into vector registers and unpack them at every
-// instruction; kept off here, each register stays in a host register of its own.
+// pays nothing for them. This file is built without the basic-block
+// vectorizer (see CMakeLists.txt): it would pack the RunningCore's registers
+// into vector registers and unpack them at every instruction.
 template <bool TestBreakpoints, bool TestSelfLoop>
-[[gnu::optimize("no-tree-slp-vectorize")]] RunResult runLoop(Machine& m, const RunLimits& limits) {
+RunResult runLoop(Machine& m, const RunLimits& limits) {
     // A local copy whose address never escapes, so its registers stay in host registers.
     RunningCore core(m);
     const uint64_t limit = limits.maxInstructions != 0 ? limits.maxInstructions
@@ -100,7 +100,7 @@ template <bool TestBreakpoints, bool TestSelfLoop>
 
 }  // namespace
 
-[[gnu::optimize("no-tree-slp-vectorize")]] StepOutcome stepInstruction(Machine& m) {
+StepOutcome stepInstruction(Machine& m) {
     RunningCore core(m);
     const StepOutcome outcome = step(core);
     core.store();

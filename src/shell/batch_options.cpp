@@ -3,11 +3,10 @@
 #include <limits>
 
 #include "io/hex_digits.h"
+#include "shell/options.h"
 
 namespace tarno {
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::optional<uint64_t> parseDecimal(std::string_view text) {
     if (text.empty()) return std::nullopt;
@@ -52,17 +51,6 @@ std::optional<DumpRequest> parseDump(std::string_view text) {
     const auto length = parseHex(text.substr(second + 1), 0x10000);
     if (!space || !address || !length) return std::nullopt;
     return DumpRequest{std::string(text), *space, static_cast<uint16_t>(*address), *length};
-}
-
-// The start-up switches: "-" or "/" and a letter, only the first two
-// characters counting. A "/" argument with a further "/" in it is a path
-// such as /home/user/prog.hex, not a switch.
-std::optional<char> startupSwitch(std::string_view arg) {
-    if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) return std::nullopt;
-    if (arg[0] == '/' && arg.find('/', 1) != std::string_view::npos) return std::nullopt;
-    const char letter = upper(arg[1]);
-    if (letter == 'O' || letter == 'M' || letter == 'H' || letter == 'R' || letter == 'S') return letter;
-    return std::nullopt;
 }
 
 BatchParse failure(std::string why) { return BatchParse{std::nullopt, std::move(why)}; }

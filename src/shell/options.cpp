@@ -9,24 +9,27 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 
 }  // namespace
 
+std::optional<char> startupSwitch(std::string_view arg) {
+    if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) return std::nullopt;
+    if (arg[0] == '/' && arg.find('/', 1) != std::string_view::npos) return std::nullopt;
+    const char letter = upper(arg[1]);
+    if (letter == 'M' || letter == 'O' || letter == 'H' || letter == 'R' || letter == 'S') return letter;
+    return std::nullopt;
+}
+
 CommandLine parseOptions(std::span<const std::string_view> args) {
     CommandLine result;
     for (std::string_view arg : args) {
-        const char first = arg.size() > 0 ? upper(arg[0]) : '\0';
-        const char second = arg.size() > 1 ? upper(arg[1]) : '\0';
-        const bool isSwitch = first == '-' || first == '/';
-        if (isSwitch && second == 'M') {
-            result.startup.monochrome = true;
-        } else if (isSwitch && second == 'O') {
-            result.startup.overlapped = true;
-        } else if (isSwitch && second == 'H') {
+        switch (startupSwitch(arg).value_or('\0')) {
+        case 'M': result.startup.monochrome = true; break;
+        case 'O': result.startup.overlapped = true; break;
+        case 'H':
             result.link.hardware = true;
             result.link.hardwareArgument = std::string(arg);
-        } else if (isSwitch && second == 'R') {
-            result.link.reset = true;
-        } else if (isSwitch && second == 'S') {
-            result.link.swapCom = true;
-        } else {
+            break;
+        case 'R': result.link.reset = true; break;
+        case 'S': result.link.swapCom = true; break;
+        default:
             result.startup.fileNamed = true;
             result.fileName = std::string(arg);
         }

@@ -32,6 +32,11 @@ struct CommandLine {
     std::string fileName{initialFileName};
 };
 
+// The upper-cased letter of a start-up switch (M, O, H, R or S after "-" or
+// "/"), or nothing when the argument names a file. A "/" argument with a
+// further "/" in it is a path such as /home/user/prog.hex, not a switch.
+std::optional<char> startupSwitch(std::string_view arg);
+
 // Arguments after the program name, in any order. Only the first two
 // characters of a switch count; anything that is not a switch names the file,
 // and the last name given wins. No argument is ever rejected here.

@@ -66,6 +66,18 @@ TEST(Options, UnknownSwitchesAndOddArgumentsAreFileNames) {
     }
 }
 
+// Absolute paths begin with "/" and a letter; without the rule they would be
+// taken as /H, /M, /S or /R switches and the file never loaded.
+TEST(Options, AbsolutePathsAreFileNamesNotSwitches) {
+    for (std::string_view arg : {"/home/user/prog.hex", "/mnt/a.hex", "/srv/b.hex", "/root/c.hex", "/opt/d"}) {
+        const CommandLine line = parse({arg});
+        EXPECT_TRUE(line.startup.fileNamed) << arg;
+        EXPECT_EQ(line.fileName, arg);
+        EXPECT_FALSE(line.startup.monochrome || line.link.hardware || line.link.swapCom || line.link.reset) << arg;
+    }
+    EXPECT_TRUE(parse({"/Hardware:9600"}).link.hardware);
+}
+
 TEST(Options, TheLastFileNameWinsInAnyOrder) {
     const CommandLine line = parse({"PROG.HEX", "/m", "OTHER.HEX"});
     EXPECT_TRUE(line.startup.fileNamed);
