@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <vector>
 
 #include "console/console.h"
 #include "console/screen_area.h"
@@ -10,17 +11,38 @@ namespace {
 struct Field {
     int screenX = 0, screenY = 0;  // first cell of the field on the screen
     std::size_t width = 0;
+    std::size_t inside = 0;        // positions that lie within the window's interior
     uint8_t attribute = 0x07;
+    std::vector<Cell> beyond;      // the screen under the positions past the interior
 };
+
+Field makeField(Console& console, int x, int y, uint8_t flags) {
+    const WindowRecord& w = console.record(console.activeWindow());
+    Field field{w.left + x, w.top + y, static_cast<std::size_t>(flags & 0x7F), 0, w.attribute, {}};
+    const int room = std::max(0, w.left + w.width - field.screenX);
+    field.inside = std::min(field.width, static_cast<std::size_t>(room));
+    for (std::size_t i = field.inside; i < field.width; ++i) {
+        const int sx = field.screenX + static_cast<int>(i);
+        field.beyond.push_back(sx < screenColumns ? console.screen().at(sx, field.screenY) : Cell{});
+    }
+    return field;
+}
 
 // The field is drawn on the screen directly rather than through the window's
 // output position, so that a field reaching past the window's right edge
-// still shows every character and the cursor.
+// still shows every character and the cursor. Past the interior, where the
+// border or another window stands, only typed text covers the screen.
 void drawField(Console& console, const Field& field, const std::string& text, std::size_t cursor) {
     Screen& screen = console.screen();
     for (std::size_t i = 0; i < field.width; ++i) {
-        const uint8_t c = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
-        putCell(screen, field.screenX + static_cast<int>(i), field.screenY, {c, field.attribute});
+        const int sx = field.screenX + static_cast<int>(i);
+        if (i < text.size()) {
+            putCell(screen, sx, field.screenY, {static_cast<uint8_t>(text[i]), field.attribute});
+        } else if (i < field.inside) {
+            putCell(screen, sx, field.screenY, {' ', field.attribute});
+        } else {
+            putCell(screen, sx, field.screenY, field.beyond[i - field.inside]);
+        }
     }
     screen.cursorX = field.screenX + static_cast<int>(cursor);
     screen.cursorY = field.screenY;
@@ -35,8 +57,7 @@ bool accepted(KeyCode k, bool digitsOnly) {
 }  // namespace
 
 KeyCode inputString(Console& console, int x, int y, std::string& text, uint8_t flags) {
-    const WindowRecord& w = console.record(console.activeWindow());
-    Field field{w.left + x, w.top + y, static_cast<std::size_t>(flags & 0x7F), w.attribute};
+    Field field = makeField(console, x, y, flags);
     const bool digitsOnly = (flags & 0x80) != 0;
     if (field.width == 0) return key::Enter;
     if (text.size() > field.width) text.resize(field.width);
@@ -70,6 +91,9 @@ KeyCode inputString(Console& console, int x, int y, std::string& text, uint8_t f
             if (cursor < text.size()) text.erase(cursor);
         } else if (k == key::Enter || k == key::Esc || key::isNamed(k)) {
             drawField(console, field, text, cursor);
+            // What lies past the window is not the window's to keep.
+            for (std::size_t i = field.inside; i < field.width; ++i)
+                putCell(console.screen(), field.screenX + static_cast<int>(i), field.screenY, field.beyond[i - field.inside]);
             return k;
         } else if (accepted(k, digitsOnly)) {
             const char c = static_cast<char>(k);

@@ -1,8 +1,5 @@
 #include "shell/load_command.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "shell/options.h"
 #include "shell/prompts.h"
 #include "shell/startup.h"
@@ -17,37 +14,12 @@ constexpr int promptY = 10;
 constexpr int promptWidth = 60;
 constexpr int fieldColumn = 11;
 
-// The name field is wider than the prompt's interior, so its last cells fall
-// on the right border and past the window, where the window's own save of
-// the screen does not reach. Those outside cells are kept here and put back.
-class SpillBeyondPrompt {
-public:
-    explicit SpillBeyondPrompt(Screen& screen) : screen_(screen) {
-        for (int x = firstColumn; x < lastColumn; ++x) cells_.push_back(screen_.at(x, row));
-    }
-    void restore() {
-        for (int x = firstColumn; x < lastColumn; ++x) screen_.at(x, row) = cells_[static_cast<std::size_t>(x - firstColumn)];
-    }
-
-private:
-    static constexpr int row = promptY + 1;
-    static constexpr int firstColumn = promptX + promptWidth;
-    static constexpr int lastColumn =
-        std::min(promptX + 1 + fieldColumn + static_cast<int>(maxFileNameLength), screenColumns);
-    Screen& screen_;
-    std::vector<Cell> cells_;
-};
-
 }  // namespace
 
 CommandFinish loadCommand(Session& session) {
     Console& console = session.console;
-    SpillBeyondPrompt spill(console.screen());
     const WindowHandle prompt = console.openWindow(promptX, promptY, promptWidth, 3, promptStyle);
-    const auto closePrompt = [&] {
-        console.closeWindow(prompt);
-        spill.restore();
-    };
+    const auto closePrompt = [&] { console.closeWindow(prompt); };
     console.putString("Load file? ");
     for (;;) {
         const KeyCode key = inputString(console, fieldColumn, 0, session.currentFileName,

@@ -134,6 +134,23 @@ TEST_F(InputStringTest, AFieldWiderThanTheWindowStillShowsEveryCharacter) {
     EXPECT_EQ(terminal.shown().cursorX, 11 + 11 + 48);
 }
 
+TEST_F(InputStringTest, PastTheInteriorOnlyTypedTextCoversTheScreen) {
+    // Interior columns 11-68; the field's last two positions are the border (69) and column 70.
+    const Cell border = console.screen().at(69, 11);
+    console.screen().at(70, 11) = Cell{'#', 0x1F};
+    std::string text = ".HEX";
+    EXPECT_THROW(inputString(console, 11, 0, text, 49), std::runtime_error);
+    EXPECT_EQ(terminal.ch(69, 11), border.ch);
+    EXPECT_EQ(terminal.ch(70, 11), '#');
+
+    text = std::string(49, 'x');
+    terminal.pushKey(key::Esc);
+    inputString(console, 11, 0, text, 49);
+    // Ended: the cells past the window are given back.
+    EXPECT_EQ(console.screen().at(69, 11), border);
+    EXPECT_EQ(console.screen().at(70, 11), (Cell{'#', 0x1F}));
+}
+
 TEST_F(InputStringTest, ZeroWidthFieldEndsAtOnce) {
     std::string text = "abc";
     EXPECT_EQ(inputString(console, 0, 0, text, 0), key::Enter);
