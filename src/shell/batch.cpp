@@ -38,17 +38,27 @@ int runBatch(const BatchOptions& options, const BatchStreams& streams) {
     if (!loadForBatch(options, m, streams.err)) return batchLoadFailed;
 
     std::vector<uint8_t> serialOutput;
+    const auto writeOutput = [&] {
+        streams.out.write(reinterpret_cast<const char*>(serialOutput.data()),
+                          static_cast<std::streamsize>(serialOutput.size()));
+        serialOutput.clear();
+    };
     SerialPort port;
     port.transmit = [&](uint8_t byte) {
         serialOutput.push_back(byte);
-        if (!options.json && serialOutput.size() >= outputBlock) {
-            streams.out.write(reinterpret_cast<const char*>(serialOutput.data()),
-                              static_cast<std::streamsize>(serialOutput.size()));
-            serialOutput.clear();
-        }
+        if (!options.json && serialOutput.size() >= outputBlock) writeOutput();
     };
     BatchInput input(streams.inputFd);
-    port.takeInput = [&](uint8_t& byte) { return input.take(byte); };
+    port.takeInput = [&](uint8_t& byte) {
+        if (input.take(byte)) return true;
+        // The program looks for input that has not come yet: whoever is to
+        // type it must first see what the program asked.
+        if (!options.json && !serialOutput.empty() && !input.ended()) {
+            writeOutput();
+            streams.out.flush();
+        }
+        return false;
+    };
     m.serial = &port;
 
     const RunLimits limits{options.maxInstructions, options.breakpoints, true};
@@ -62,8 +72,7 @@ int runBatch(const BatchOptions& options, const BatchStreams& streams) {
     if (options.json) {
         streams.out << jsonReport(m, outcome, serialOutput, options.dumps);
     } else {
-        streams.out.write(reinterpret_cast<const char*>(serialOutput.data()),
-                          static_cast<std::streamsize>(serialOutput.size()));
+        writeOutput();
         streams.err << stopReportText(m, outcome);
     }
     streams.out.flush();

@@ -13,6 +13,8 @@ public:
 
     // Gives the next byte if one is waiting now; false when none is (yet).
     bool take(uint8_t& byte);
+    // Nothing more will come: end of file, or the descriptor failed.
+    bool ended() const { return ended_ && position_ == length_; }
 
 private:
     bool refill();

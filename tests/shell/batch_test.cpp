@@ -1,6 +1,9 @@
 #include "shell/batch.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -450,6 +453,54 @@ TEST_F(BatchBinaryTest, EchoesStandardInputAndReportsJson) {
     const JsonValue json = JsonReader(std::string_view(out).substr(0, out.size() - 1)).document();
     EXPECT_EQ(json["serial"].text, "6F6B");
     EXPECT_EQ(json["stop"].text, "count");
+}
+
+// Someone typing at the program must see its prompt before typing: output
+// waiting when the program looks for input that has not come is sent at once.
+TEST_F(BatchBinaryTest, PromptReachesTheReaderBeforeInputIsGiven) {
+    const std::string file = program({
+        0x75, 0x99, 0x3F,  // 0000 MOV SBUF,#3F
+        0x30, 0x98, 0xFD,  // 0003 JNB RI,0003
+        0xE5, 0x99,        // 0006 MOV A,SBUF
+        0xF5, 0x99,        // 0008 MOV SBUF,A
+        0xA5,              // 000A
+    });
+    int toTarno[2], fromTarno[2];
+    ASSERT_EQ(::pipe(toTarno), 0);
+    ASSERT_EQ(::pipe(fromTarno), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(toTarno[0], STDIN_FILENO);
+        ::dup2(fromTarno[1], STDOUT_FILENO);
+        ::close(toTarno[1]);
+        ::close(fromTarno[0]);
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devNull, STDERR_FILENO);
+        ::execl(TARNO_BINARY, TARNO_BINARY, "--batch", file.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(toTarno[0]);
+    ::close(fromTarno[1]);
+    // The prompt must come while our end of the input pipe is still open and empty.
+    pollfd ready{fromTarno[0], POLLIN, 0};
+    const bool prompted = ::poll(&ready, 1, 20000) == 1;
+    char first = 0;
+    if (prompted) {
+        EXPECT_EQ(::read(fromTarno[0], &first, 1), 1);
+    }
+    EXPECT_TRUE(prompted) << "no prompt before the input";
+    EXPECT_EQ(first, '?');
+    EXPECT_EQ(::write(toTarno[1], "k", 1), 1);
+    ::close(toTarno[1]);
+    std::string rest;
+    char block[64];
+    for (ssize_t got; (got = ::read(fromTarno[0], block, sizeof block)) > 0;) rest.append(block, static_cast<std::size_t>(got));
+    ::close(fromTarno[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(rest, "k");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(BatchBinaryTest, ExitStatuses) {
