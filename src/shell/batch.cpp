@@ -76,7 +76,6 @@ int runBatch(const BatchOptions& options, const BatchStreams& streams) {
         streams.err << stopReportText(m, outcome);
     }
     streams.out.flush();
-    m.serial = nullptr;
     return batchStopped;
 }
 

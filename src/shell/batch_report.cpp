@@ -1,7 +1,10 @@
 #include "shell/batch_report.h"
 
+#include <array>
 #include <cstdio>
 #include <set>
+
+#include "console/format.h"
 
 namespace tarno {
 namespace {
@@ -11,16 +14,6 @@ constexpr char hexDigits[] = "0123456789ABCDEF";
 void appendHex(std::string& out, uint8_t byte) {
     out += hexDigits[byte >> 4];
     out += hexDigits[byte & 0x0F];
-}
-
-std::string hex2(uint8_t byte) {
-    std::string out;
-    appendHex(out, byte);
-    return out;
-}
-
-std::string hex4(uint16_t word) {
-    return hex2(static_cast<uint8_t>(word >> 8)) + hex2(static_cast<uint8_t>(word));
 }
 
 std::string hexBytes(std::span<const uint8_t> bytes) {
@@ -46,10 +39,7 @@ std::string jsonString(std::string_view text) {
     return out + "\"";
 }
 
-uint8_t registerBankBase(const Machine& m) { return static_cast<uint8_t>(m.cpu.psw & 0x18); }
-
-}  // namespace
-
+// The names scripts match on.
 std::string_view stopReasonName(RunStop stop) {
     switch (stop) {
         case RunStop::UndefinedOpcode: return "undefined-opcode";
@@ -61,17 +51,8 @@ std::string_view stopReasonName(RunStop stop) {
     return "unknown";
 }
 
-std::string stopReportText(const Machine& m, const BatchOutcome& outcome) {
-    const CpuState& cpu = m.cpu;
-    std::string text = "Stopped at " + hex4(cpu.pc) + " after " + std::to_string(outcome.run.executed) +
-                       " instructions (" + std::string(stopReasonName(outcome.run.stop)) + ")\n";
-    text += "A=" + hex2(cpu.a) + " B=" + hex2(cpu.b) + " PSW=" + hex2(cpu.psw) + " SP=" + hex2(cpu.sp) +
-            " DPTR=" + hex4(cpu.dptr) + " PC=" + hex4(cpu.pc);
-    const uint8_t bank = registerBankBase(m);
-    for (int r = 0; r < 8; ++r) text += " R" + std::to_string(r) + "=" + hex2(m.iram[bank + r]);
-    return text + "\n";
-}
-
+// The direct addresses 80-FF as a direct read would give them, but without
+// the serial port's side effects: SCON and SBUF as stored.
 std::array<uint8_t, 128> sfrSnapshot(const Machine& m) {
     std::array<uint8_t, 128> bytes = m.sfr.bytes;
     const auto put = [&](uint8_t address, uint8_t value) { bytes[address - 0x80] = value; };
@@ -84,6 +65,7 @@ std::array<uint8_t, 128> sfrSnapshot(const Machine& m) {
     return bytes;
 }
 
+// The bytes of one dump, wrapping at the end of its space.
 std::string dumpHex(const Machine& m, const DumpRequest& dump) {
     std::string out;
     out.reserve(dump.length * 2);
@@ -96,6 +78,19 @@ std::string dumpHex(const Machine& m, const DumpRequest& dump) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::string stopReportText(const Machine& m, const BatchOutcome& outcome) {
+    const CpuState& cpu = m.cpu;
+    std::string text = format("Stopped at %04x after %u instructions (%s)\n", cpu.pc, outcome.run.executed,
+                              stopReasonName(outcome.run.stop));
+    text += format("A=%02x B=%02x PSW=%02x SP=%02x DPTR=%04x PC=%04x", cpu.a, cpu.b, cpu.psw, cpu.sp, cpu.dptr,
+                   cpu.pc);
+    const unsigned bank = cpu.psw & 0x18u;
+    for (unsigned r = 0; r < 8; ++r) text += format(" R%u=%02x", r, m.iram[bank + r]);
+    return text + "\n";
 }
 
 std::string jsonReport(const Machine& m, const BatchOutcome& outcome,
