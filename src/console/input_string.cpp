@@ -23,7 +23,7 @@ Field makeField(Console& console, int x, int y, uint8_t flags) {
     field.inside = std::min(field.width, static_cast<std::size_t>(room));
     for (std::size_t i = field.inside; i < field.width; ++i) {
         const int sx = field.screenX + static_cast<int>(i);
-        field.beyond.push_back(sx < screenColumns ? console.screen().at(sx, field.screenY) : Cell{});
+        field.beyond.push_back(onScreen(sx, field.screenY) ? console.screen().at(sx, field.screenY) : Cell{});
     }
     return field;
 }

@@ -151,6 +151,19 @@ TEST_F(InputStringTest, PastTheInteriorOnlyTypedTextCoversTheScreen) {
     EXPECT_EQ(console.screen().at(70, 11), (Cell{'#', 0x1F}));
 }
 
+TEST_F(InputStringTest, AFieldOnARowBelowTheScreenTouchesNothing) {
+    // A window hanging over the bottom edge: its second interior row is row 25.
+    fillPattern();
+    console.openWindow(10, 23, 60, 4, static_cast<WindowStyle>(0xF070));
+    const Screen before = console.screen();
+    std::string text = "abc";
+    terminal.pushKeys("xy");
+    terminal.pushKey(key::Esc);
+    EXPECT_EQ(inputString(console, 11, 1, text, 49), key::Esc);
+    EXPECT_EQ(text, "xyc");
+    EXPECT_EQ(console.screen().cells, before.cells);
+}
+
 TEST_F(InputStringTest, ZeroWidthFieldEndsAtOnce) {
     std::string text = "abc";
     EXPECT_EQ(inputString(console, 0, 0, text, 0), key::Enter);
