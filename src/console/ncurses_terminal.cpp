@@ -112,7 +112,7 @@ void NcursesTerminal::Device::start() {
     // Wide glyphs need the user's locale; a program that set none yet gets it here.
     std::setlocale(LC_CTYPE, "");
     tcgetattr(STDIN_FILENO, &savedLine);
-    terminalGuard::arm(STDIN_FILENO, savedLine);
+    terminalGuard::arm(STDIN_FILENO, STDOUT_FILENO, savedLine);
     screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
         terminalGuard::disarm();

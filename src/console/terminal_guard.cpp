@@ -18,7 +18,8 @@ constexpr std::array guardedSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, S
 // is global; it is written only while no handler is armed.
 struct GuardState {
     volatile std::sig_atomic_t armed = 0;
-    int fd = -1;
+    int lineFd = -1;
+    int outputFd = -1;
     termios saved{};
     std::array<char, 512> bytes{};
     volatile std::sig_atomic_t length = 0;
@@ -43,8 +44,9 @@ void onExit() { restoreNow(); }
 
 }  // namespace
 
-void arm(int fd, const termios& saved) {
-    state.fd = fd;
+void arm(int lineFd, int outputFd, const termios& saved) {
+    state.lineFd = lineFd;
+    state.outputFd = outputFd;
     state.saved = saved;
     state.length = 0;
     struct sigaction action {};
@@ -83,11 +85,11 @@ void restoreNow() {
     const auto length = static_cast<std::size_t>(state.length);
     std::size_t done = 0;
     while (done < length) {
-        const ssize_t n = write(state.fd, state.bytes.data() + done, length - done);
+        const ssize_t n = write(state.outputFd, state.bytes.data() + done, length - done);
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
-    tcsetattr(state.fd, TCSANOW, &state.saved);
+    tcsetattr(state.lineFd, TCSANOW, &state.saved);
 }
 
 }  // namespace tarno::terminalGuard

@@ -6,11 +6,12 @@
 namespace tarno::terminalGuard {
 
 // Remembers how to give the user their terminal back: the line settings to
-// put on fd. From then on SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash
-// signals restore the terminal and then take their previous action, and so
-// does a call of exit(). Arm before curses starts, so that its own handlers
-// for these signals stay out.
-void arm(int fd, const termios& saved);
+// put on lineFd, and outputFd for the bytes of setRestoreBytes (the input may
+// be open for reading only). From then on SIGTERM, SIGHUP, SIGINT, SIGQUIT
+// and the crash signals restore the terminal and then take their previous
+// action, and so does a call of exit(). Arm before curses starts, so that its
+// own handlers for these signals stay out.
+void arm(int lineFd, int outputFd, const termios& saved);
 // The bytes that leave the full-screen modes, written before the line settings.
 void setRestoreBytes(std::string_view bytes);
 // The terminal was given back the ordinary way; signals act as before.

@@ -26,8 +26,10 @@ namespace {
 
 class PtyChild {
 public:
-    // Runs body in a child whose standard input and output are the slave side.
-    explicit PtyChild(const std::function<void(int report)>& body) {
+    // Runs body in a child whose standard input and output are the slave side,
+    // opened once for both or, with separateStreams, read-only and write-only
+    // as a shell does for "tarno </dev/tty >/dev/tty".
+    explicit PtyChild(const std::function<void(int report)>& body, bool separateStreams = false) {
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
         winsize size{};
@@ -42,11 +44,21 @@ public:
             close(master_);
             close(pipeFds[0]);
             setsid();
-            const int slave = open(slaveName.c_str(), O_RDWR);
-            if (slave < 0) _exit(90);
-            dup2(slave, STDIN_FILENO);
-            dup2(slave, STDOUT_FILENO);
-            if (slave > STDOUT_FILENO) close(slave);
+            if (separateStreams) {
+                const int input = open(slaveName.c_str(), O_RDONLY);
+                const int output = open(slaveName.c_str(), O_WRONLY);
+                if (input < 0 || output < 0) _exit(90);
+                dup2(input, STDIN_FILENO);
+                dup2(output, STDOUT_FILENO);
+                if (input > STDOUT_FILENO) close(input);
+                if (output > STDOUT_FILENO) close(output);
+            } else {
+                const int slave = open(slaveName.c_str(), O_RDWR);
+                if (slave < 0) _exit(90);
+                dup2(slave, STDIN_FILENO);
+                dup2(slave, STDOUT_FILENO);
+                if (slave > STDOUT_FILENO) close(slave);
+            }
             setenv("TERM", "xterm-256color", 1);
             setenv("LANG", "C.UTF-8", 1);
             unsetenv("NO_COLOR");
@@ -273,6 +285,26 @@ TEST_P(SignalRestores, TheTerminalBeforeTheProgramEnds) {
     EXPECT_TRUE(line.c_lflag & ICANON);
     EXPECT_TRUE(line.c_lflag & ECHO);
     EXPECT_TRUE(line.c_lflag & ISIG);
+}
+
+TEST(NcursesTerminal, ASignalLeavesTheAlternateScreenWhenInputIsReadOnly) {
+    PtyChild child(
+        [](int fd) {
+            NcursesTerminal terminal;
+            terminal.show(greeting());
+            report(fd, 1);
+            for (;;) terminal.readKey(-1);
+        },
+        true);
+    ASSERT_TRUE(child.started());
+    ASSERT_EQ(child.waitForReports(1).size(), 1u);
+    kill(child.pid(), SIGTERM);
+    const int status = child.finish();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    const std::string& out = child.output();
+    const auto hello = out.find("HELLO");
+    ASSERT_NE(hello, std::string::npos);
+    EXPECT_NE(out.find(leaveAlternate, hello), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(NcursesTerminal, SignalRestores,
