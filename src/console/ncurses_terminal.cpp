@@ -285,9 +285,12 @@ bool NcursesTerminal::Device::readInput(int timeoutMs) {
     pollfd fd{STDIN_FILENO, POLLIN, 0};
     timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000L};
     const int ready = ppoll(&fd, 1, timeoutMs < 0 ? nullptr : &limit, &waitMask);
+    // Redrawing after a resize may change errno, and a resize is what most
+    // often interrupts the wait.
+    const int pollError = errno;
     takeResize();
     if (ready < 0) {
-        if (errno == EINTR) return false;
+        if (pollError == EINTR) return false;
         inputClosed();
     }
     if (ready == 0) return false;
