@@ -51,7 +51,10 @@ void arm(int lineFd, int outputFd, const termios& saved) {
     state.length = 0;
     struct sigaction action {};
     action.sa_handler = onSignal;
+    // A second signal during the restore would otherwise end the program
+    // before the line settings are back.
     sigemptyset(&action.sa_mask);
+    for (const int sig : guardedSignals) sigaddset(&action.sa_mask, sig);
     for (std::size_t i = 0; i < guardedSignals.size(); ++i) {
         sigaction(guardedSignals[i], nullptr, &state.previous[i]);
         // A signal the user's shell ignores (nohup, a background job) stays ignored.
