@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <array>
-#include <functional>
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "io/hex_digits.h"
 

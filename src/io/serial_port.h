@@ -11,8 +11,8 @@ namespace tarno {
 // TI ever change by themselves; the other SCON bits are stored as written.
 class SerialPort : public SerialPortAccess {
 public:
-    // Connects SBUF and the RI/TI flags to a PC serial port instead of the
-    // callbacks below.
+    // The serial set-up's switch to a PC serial port. No PC port is connected
+    // here: the operations below always act in simulated mode.
     bool physicalSerial = false;
     // Where transmitted bytes go in simulated mode.
     std::function<void(uint8_t)> transmit;
