@@ -49,10 +49,7 @@ void Console::putChar(uint8_t c, WindowHandle handle) {
         ++w.cursorX;
     } else if (w.options & windowOption::Wrap) {
         w.cursorX = 0;
-        const uint8_t saved = w.options;
-        w.options = static_cast<uint8_t>(w.options & ~windowOption::LineFeedOnly);
         newLine(w);
-        w.options = saved;
     } else {
         // Just past the edge: further output lands on the last column, but a
         // row written to its end and then cleared to the end keeps its last
