@@ -46,7 +46,8 @@ void drawField(Console& console, const Field& field, const std::string& text, st
     }
     screen.cursorX = field.screenX + static_cast<int>(cursor);
     screen.cursorY = field.screenY;
-    screen.cursorShape = console.insertMode ? CursorShape::Block : CursorShape::Line;
+    if (console.insertMode) console.cursorBlock();
+    else console.cursorLine();
 }
 
 bool accepted(KeyCode k, bool digitsOnly) {
@@ -90,7 +91,6 @@ KeyCode inputString(Console& console, int x, int y, std::string& text, uint8_t f
         } else if (k == key::PgDn) {
             if (cursor < text.size()) text.erase(cursor);
         } else if (k == key::Enter || k == key::Esc || key::isNamed(k)) {
-            drawField(console, field, text, cursor);
             // What lies past the window is not the window's to keep.
             for (std::size_t i = field.inside; i < field.width; ++i)
                 putCell(console.screen(), field.screenX + static_cast<int>(i), field.screenY, field.beyond[i - field.inside]);
