@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include <utility>
+
 #include "console/screen_area.h"
 
 namespace tarno {
@@ -89,21 +91,13 @@ void Console::beep() { terminal_.beep(); }
 void Console::refresh() { terminal_.show(screen_); }
 
 KeyCode Console::testKey() {
-    if (pending_ != key::None) {
-        const KeyCode k = pending_;
-        pending_ = key::None;
-        return k;
-    }
+    if (pending_ != key::None) return std::exchange(pending_, key::None);
     terminal_.show(screen_);
     return terminal_.readKey(0);
 }
 
 KeyCode Console::getKey() {
-    if (pending_ != key::None) {
-        const KeyCode k = pending_;
-        pending_ = key::None;
-        return k;
-    }
+    if (pending_ != key::None) return std::exchange(pending_, key::None);
     terminal_.show(screen_);
     KeyCode k = key::None;
     while (k == key::None) k = terminal_.readKey(-1);

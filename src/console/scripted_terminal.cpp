@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "console/cp437.h"
+#include "console/screen_area.h"
 
 namespace tarno {
 
@@ -35,12 +36,8 @@ std::string ScriptedTerminal::text(int row) const {
     return out;
 }
 
-namespace {
-bool inside(int x, int y) { return x >= 0 && x < screenColumns && y >= 0 && y < screenRows; }
-}  // namespace
-
-uint8_t ScriptedTerminal::attr(int x, int y) const { return inside(x, y) ? shown_.at(x, y).attr : 0; }
-uint8_t ScriptedTerminal::ch(int x, int y) const { return inside(x, y) ? shown_.at(x, y).ch : 0; }
+uint8_t ScriptedTerminal::attr(int x, int y) const { return onScreen(x, y) ? shown_.at(x, y).attr : 0; }
+uint8_t ScriptedTerminal::ch(int x, int y) const { return onScreen(x, y) ? shown_.at(x, y).ch : 0; }
 
 std::string ScriptedTerminal::dump() const {
     std::string out;
