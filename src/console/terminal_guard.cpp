@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +74,8 @@ void setRestoreBytes(std::string_view bytes) {
     state.length = 0;
     const std::size_t n = std::min(bytes.size(), state.bytes.size());
     std::memcpy(state.bytes.data(), bytes.data(), n);
+    // The copy must be complete before a handler can see its length.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     state.length = static_cast<std::sig_atomic_t>(n);
 }
 
