@@ -166,6 +166,21 @@ TEST_F(BatchTest, StopsOnTheUndefinedOpcodeWithoutCountingIt) {
                           "R5=00 R6=00 R7=00\n");
 }
 
+TEST_F(BatchTest, StopReportShowsTheSelectedBank) {
+    const std::string file = program({
+        0x78, 0x11,        // MOV R0,#11h (bank 0)
+        0x75, 0xD0, 0x10,  // MOV PSW,#10h: bank 2
+        0x78, 0x22,        // MOV R0,#22h
+        0x7F, 0x5A,        // MOV R7,#5Ah
+        0xA5,
+    });
+    const BatchRun result = run({"--batch", file});
+    EXPECT_NE(result.err.find("A=00 B=00 PSW=10 SP=07 DPTR=0000 PC=0009 R0=22 R1=00 R2=00 R3=00 R4=00 "
+                              "R5=00 R6=00 R7=5A\n"),
+              std::string::npos)
+        << result.err;
+}
+
 TEST_F(BatchTest, StopReasons) {
     struct Case {
         const char* name;
