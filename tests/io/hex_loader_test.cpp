@@ -275,7 +275,7 @@ TEST_F(HexLoaderTest, MotorolaAndIntelMix) {
 
 TEST_F(HexLoaderTest, S1ChecksumIsOnesComplement) {
     std::string record = s1Record(0x0000, {0x55});
-    record[10] = record[10] == '0' ? '1' : '0';  // spoil the checksum's low digit
+    record[11] = record[11] == '0' ? '1' : '0';  // spoil the checksum's low digit
     EXPECT_EQ(load(record).outcome, LoadOutcome::BadChecksum);
     EXPECT_EQ((*memory)[0], 0x55);
     EXPECT_EQ(pc, 0x0000);
