@@ -27,7 +27,6 @@ WindowHandle openBanner(Console& console) {
 }
 
 void bannerWait(Console& console) {
-    console.refresh();
     for (int pass = 0; pass < bannerWaitPasses; ++pass) {
         if (console.testKey() != key::None) return;
         pause(bannerPassMs);
