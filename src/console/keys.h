@@ -45,4 +45,7 @@ constexpr KeyCode function(int n) { return named(static_cast<uint8_t>(0x8D + n -
 constexpr bool isNamed(KeyCode k) { return k < 0; }
 }  // namespace key
 
+// Letter commands and answers are case-insensitive: a-z as A-Z, every other key as it is.
+constexpr KeyCode upperCaseKey(KeyCode k) { return (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k; }
+
 }  // namespace tarno

@@ -8,8 +8,6 @@ namespace {
 
 uint8_t swapNibbles(uint8_t attr) { return static_cast<uint8_t>((attr << 4) | (attr >> 4)); }
 
-char upper(int c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c); }
-
 // Each item stands in a bar one blank wider than its text on both sides.
 void drawItem(Console& console, WindowHandle window, int row, std::string_view item, bool current) {
     WindowRecord& w = console.record(window);
@@ -62,10 +60,10 @@ int menuSelect(Console& console, int x, int y, WindowStyle style,
         } else if (key::isNamed(k)) {
             console.beep();
         } else {
-            const char wanted = upper(k);
+            const KeyCode wanted = upperCaseKey(k);
             for (int i = 0; i < count; ++i) {
                 const std::string_view item = items[static_cast<std::size_t>(i)];
-                if (!item.empty() && upper(static_cast<unsigned char>(item[0])) == wanted) {
+                if (!item.empty() && upperCaseKey(static_cast<unsigned char>(item[0])) == wanted) {
                     next = i;
                     break;
                 }

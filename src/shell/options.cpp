@@ -1,18 +1,14 @@
 #include "shell/options.h"
 
+#include "console/keys.h"
 #include "shell/batch_options.h"
 
 namespace tarno {
-namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
 
 std::optional<char> startupSwitch(std::string_view arg) {
     if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) return std::nullopt;
     if (arg[0] == '/' && arg.find('/', 1) != std::string_view::npos) return std::nullopt;
-    const char letter = upper(arg[1]);
+    const auto letter = static_cast<char>(upperCaseKey(static_cast<unsigned char>(arg[1])));
     if (letter == 'M' || letter == 'O' || letter == 'H' || letter == 'R' || letter == 'S') return letter;
     return std::nullopt;
 }

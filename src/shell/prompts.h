@@ -39,8 +39,4 @@ inline void showHelp(Console& console, HelpPageId id) { showHelp(console, helpPa
 // title's width, so callers set it before writing.
 void drawWindowTitle(Console& console, std::string_view text);
 
-constexpr KeyCode upperCaseKey(KeyCode key) {
-    return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
-}
-
 }  // namespace tarno
