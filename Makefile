@@ -45,7 +45,8 @@ fuzz-smoke: fuzz-build
 fuzz: fuzz-build
 	scripts/run-fuzzers.sh $(FUZZBUILD) $(FUZZ_SECONDS)
 
-check: test asan fuzz-smoke
+# The sanitizer run comes last, so the output closes on its test summary.
+check: test fuzz-smoke asan
 
 bench: build
 	scripts/bench.sh $(BUILD)/tarno
