@@ -36,16 +36,7 @@ next_s:
 	cjne	r7,#0x00,next_a
 	.db	0xa5
 
-store:
-	movx	@r0,a
-	inc	r0
-	mov	a,psw
-	movx	@r0,a
-	inc	r0
-	cjne	r0,#0x00,stored
-	inc	p2
-stored:
-	ret
+	.include "store_a_psw.inc"
 
 operands:
 	.db	0x00,0x01,0x07,0x08,0x0f,0x10,0x7f,0x80

@@ -46,16 +46,7 @@ sum_s:
 	cjne	r7,#0x00,sum_a
 	.db	0xa5
 
-store:
-	movx	@r0,a
-	inc	r0
-	mov	a,psw
-	movx	@r0,a
-	inc	r0
-	cjne	r0,#0x00,stored
-	inc	p2
-stored:
-	ret
+	.include "store_a_psw.inc"
 
 flag_sets:
 	.db	0x00,0x40,0x80,0xc0,0x04,0x44,0x84,0xc4
