@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hex_records.h"
+#include "scratch_directory.h"
 
 namespace tarno {
 namespace {
@@ -330,19 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 class HexLoaderFileTest : public HexLoaderTest {
 protected:
-    void SetUp() override {
-        directory = std::filesystem::temp_directory_path() /
-                    ("tarno-loader-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(directory);
-    }
-    void TearDown() override { std::filesystem::remove_all(directory); }
-    std::string write(const std::string& name, const std::string& text) {
-        const auto path = directory / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
-    std::filesystem::path directory;
+    std::string write(const std::string& name, const std::string& text) { return directory.write(name, text); }
+    const test::ScratchDirectory directory{"tarno-loader"};
 };
 
 TEST_F(HexLoaderFileTest, LoadsAFileWithDosLineEnds) {

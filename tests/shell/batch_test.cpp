@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../io/hex_records.h"
+#include "../io/scratch_directory.h"
 
 namespace tarno {
 namespace {
@@ -106,19 +107,7 @@ struct BatchRun {
 
 class BatchTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        directory = std::filesystem::temp_directory_path() /
-                    ("tarno-batch-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(directory);
-    }
-    void TearDown() override { std::filesystem::remove_all(directory); }
-
-    std::string writeFile(const std::string& name, const std::string& text) {
-        const auto path = directory / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
+    std::string writeFile(const std::string& name, const std::string& text) { return directory.write(name, text); }
     std::string program(std::initializer_list<uint8_t> bytes, uint16_t address = 0x0000) {
         return writeFile("prog.hex", test::intelHex(address, bytes));
     }
@@ -149,7 +138,7 @@ protected:
         return JsonReader(std::string_view(result.out).substr(0, result.out.size() - 1)).document();
     }
 
-    std::filesystem::path directory;
+    const test::ScratchDirectory directory{"tarno-batch"};
 };
 
 // Two hexadecimal digits of a byte inside a hex string.
