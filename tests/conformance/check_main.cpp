@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "comparison.h"
+#include "../io/hex_records.h"
 #include "hex_text.h"
 #include "known_differences.h"
 #include "program_files.h"
@@ -158,7 +159,7 @@ int runRandom(const Options& o) {
         c.maxInstructions = o.maxInstructions ? o.maxInstructions : 1000000;
         c.expectedEnd = program.end;
         if (program.endsInSelfLoop) c.expectedStop = "self-loop";
-        if (!writeTextFile(c.hexPath, intelHexText(program.origin, program.code))) {
+        if (!writeTextFile(c.hexPath, test::intelHex(program.origin, program.code))) {
             std::cerr << "cannot write " << c.hexPath << '\n';
             return 1;
         }
@@ -270,12 +271,11 @@ std::optional<std::string> patchedCopy(const Options& o, const std::string& file
         }
         std::size_t end = start;
         while (end < image.size() && loaded[end]) ++end;
-        std::string part = intelHexText(static_cast<uint16_t>(start),
-                                        std::vector<uint8_t>(image.begin() + start, image.begin() + end));
-        out += part.substr(0, part.size() - std::string(":00000001FF\n").size());
+        out += test::intelDataRecords(static_cast<uint16_t>(start),
+                                      std::span<const uint8_t>(image).subspan(start, end - start));
         start = end;
     }
-    out += ":00000001FF\n";
+    out += test::intelEnd;
     const auto slash = file.find_last_of('/');
     const std::string copy = o.workDir + "/patched-" + file.substr(slash == std::string::npos ? 0 : slash + 1);
     if (!writeTextFile(copy, out)) {

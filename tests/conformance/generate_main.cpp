@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "hex_text.h"
+#include "../io/hex_records.h"
 #include "program_files.h"
 #include "program_generator.h"
 
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         placed |= program.opcodes;
         if (out.empty()) continue;
         const std::string path = out + "/program-" + std::to_string(i) + ".hex";
-        if (!writeTextFile(path, intelHexText(program.origin, program.code))) {
+        if (!writeTextFile(path, tarno::test::intelHex(program.origin, program.code))) {
             std::cerr << "cannot write " << path << '\n';
             return 1;
         }

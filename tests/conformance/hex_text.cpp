@@ -41,28 +41,6 @@ std::string hexFromBytes(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-std::string intelHexText(uint16_t start, const std::vector<uint8_t>& bytes) {
-    std::string out;
-    for (std::size_t offset = 0; offset < bytes.size(); offset += 16) {
-        const std::size_t n = std::min<std::size_t>(16, bytes.size() - offset);
-        const uint16_t address = static_cast<uint16_t>(start + offset);
-        uint8_t sum = static_cast<uint8_t>(n + (address >> 8) + (address & 0xFF));
-        out.push_back(':');
-        appendByte(out, static_cast<uint8_t>(n));
-        appendByte(out, static_cast<uint8_t>(address >> 8));
-        appendByte(out, static_cast<uint8_t>(address & 0xFF));
-        appendByte(out, 0x00);
-        for (std::size_t i = 0; i < n; ++i) {
-            appendByte(out, bytes[offset + i]);
-            sum = static_cast<uint8_t>(sum + bytes[offset + i]);
-        }
-        appendByte(out, static_cast<uint8_t>(-sum));
-        out.push_back('\n');
-    }
-    out += ":00000001FF\n";
-    return out;
-}
-
 bool addIntelHexRecords(std::string_view line, std::vector<uint8_t>& image) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
     if (line.empty() || line[0] != ':') return false;

@@ -12,9 +12,6 @@ std::optional<std::vector<uint8_t>> bytesFromHex(std::string_view text);
 
 std::string hexFromBytes(const std::vector<uint8_t>& bytes);
 
-// Intel HEX text of the bytes placed at start, 16 data bytes a record.
-std::string intelHexText(uint16_t start, const std::vector<uint8_t>& bytes);
-
 // Adds the data records of an Intel HEX text into a 64 KB image; records
 // outside [0, image.size()) are ignored. False on a malformed record.
 bool addIntelHexRecords(std::string_view line, std::vector<uint8_t>& image);

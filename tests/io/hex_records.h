@@ -38,14 +38,19 @@ inline std::string intelRecord(uint16_t address, std::initializer_list<uint8_t> 
 
 inline const std::string intelEnd = ":00000001FF\n";
 
-// A whole image: data records of up to 16 bytes from the address, then the end record.
-inline std::string intelHex(uint16_t address, std::span<const uint8_t> bytes) {
+// Data records of up to 16 bytes from the address.
+inline std::string intelDataRecords(uint16_t address, std::span<const uint8_t> bytes) {
     std::string text;
     for (std::size_t i = 0; i < bytes.size(); i += 16) {
         const std::size_t n = std::min<std::size_t>(16, bytes.size() - i);
         text += intelRecord(static_cast<uint16_t>(address + i), bytes.subspan(i, n));
     }
-    return text + intelEnd;
+    return text;
+}
+
+// A whole image: its data records, then the end record.
+inline std::string intelHex(uint16_t address, std::span<const uint8_t> bytes) {
+    return intelDataRecords(address, bytes) + intelEnd;
 }
 
 inline std::string intelHex(uint16_t address, std::initializer_list<uint8_t> bytes) {
