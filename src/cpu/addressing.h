@@ -23,11 +23,13 @@ void linkWrite(Machine& m, uint8_t address, uint8_t value);
 template <class M>
 [[gnu::always_inline]] inline uint8_t parity(const M& m) { return static_cast<uint8_t>(std::popcount(m.cpu.a) & 1); }
 
-// Bits 5-3 come from psw, the flags from ArithmeticFlags, P from A; bit 1 is
-// never kept. The result is stored back so that psw is current after a read.
+// Bits 5-3 and the user flag F1 (bit 1) come from psw, the flags from
+// ArithmeticFlags, P from A. SDCC's float library keeps an operand's sign in
+// F1, so it must hold what was written. The result is stored back so that psw
+// is current after a read.
 template <class M>
 [[gnu::always_inline]] inline uint8_t composePsw(M& m) {
-    const uint8_t value = static_cast<uint8_t>((m.cpu.psw & 0x38) | (m.flags.cy ? 0x80 : 0) |
+    const uint8_t value = static_cast<uint8_t>((m.cpu.psw & 0x3A) | (m.flags.cy ? 0x80 : 0) |
                                                (m.flags.ac ? 0x40 : 0) | (m.flags.ov ? 0x04 : 0) |
                                                parity(m));
     m.cpu.psw = value;
@@ -139,7 +141,7 @@ template <class M>
     case sfr::ACC: m.cpu.a = withBit(m.cpu.a, position, value); return;
     case sfr::B: m.cpu.b = withBit(m.cpu.b, position, value); return;
     case sfr::PSW:
-        // P follows A, so its bit has no lasting effect; bit 1 is stored but never read back.
+        // P follows A, so its bit has no lasting effect; F1 (bit 1) is kept like F0.
         m.cpu.psw = withBit(m.cpu.psw, position, value);
         if (position == 7) m.flags.cy = value;
         if (position == 6) m.flags.ac = value;

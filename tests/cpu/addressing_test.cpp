@@ -28,8 +28,8 @@ TEST_F(Addressing, PswWritesAndReads) {
         {0x00, 0x00, 0x00},  // and cleared again
         {0x01, 0x00, 0x00},  // P follows A, not the write
         {0x00, 0x01, 0x01},
-        {0xFF, 0x00, 0xFC},  // bit 1 and P read 0
-        {0x02, 0x03, 0x00},
+        {0xFF, 0x00, 0xFE},  // F1 (bit 1) kept, P follows A
+        {0x02, 0x03, 0x02},
     };
     for (const Row& row : rows) {
         resetProcessor(m);
@@ -92,8 +92,9 @@ TEST_F(Addressing, BitAddresses) {
     writeBit(m, 0xD2, true);
     EXPECT_TRUE(m.flags.ov);
     writeBit(m, 0xD0, true);  // P: no lasting effect
-    writeBit(m, 0xD1, true);  // bit 1: stored, read as 0
-    EXPECT_EQ(composePsw(m), 0x40 | 0x04 | 0x01);
+    writeBit(m, 0xD1, true);  // F1: kept like F0
+    EXPECT_EQ(composePsw(m), 0x40 | 0x04 | 0x02 | 0x01);
+    writeBit(m, 0xD1, false);
     writeBit(m, 0xF7, true);
     EXPECT_EQ(m.cpu.b, 0x80);
     endRun(m);

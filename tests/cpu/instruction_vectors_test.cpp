@@ -66,7 +66,7 @@ constexpr Vector dataTransfer[] = {
     {"POP direct", "D0 30", "SP=08 I08=5A", "SP=07 I30=5A"},
     {"POP SP leaves the popped byte", "D0 81", "SP=40 I40=12", "SP=12"},
     {"POP wraps from 00 to FF", "D0 30", "SP=00 I00=5A", "SP=FF I30=5A"},
-    {"POP PSW restores the flags and the bank, not bit 1", "D0 D0", "SP=08 I08=FE", "SP=07 PSW=FC"},
+    {"POP PSW restores the flags, the bank and F1", "D0 D0", "SP=08 I08=FE", "SP=07 PSW=FE"},
     {"XCH A,direct", "C5 30", "A=11 I30=22", "A=22 I30=11"},
     {"XCH A,[Ri]", "C6+i", "Ri=40 A=11 I40=22", "A=22 I40=11"},
     {"XCH A,Rn", "C8+n", "A=11 Rn=22", "A=22 Rn=11"},
@@ -295,7 +295,7 @@ void check(const Case& c) {
     applyState(want, c.after, bankOf(c.before));
     if (c.after.find("PC=") == std::string::npos) want.cpu.pc = static_cast<uint16_t>(start + c.code.size());
     if (c.after.find("PSW=") == std::string::npos) {
-        want.cpu.psw = static_cast<uint8_t>((want.cpu.psw & 0xFC) | parityOf(want.cpu.a));
+        want.cpu.psw = static_cast<uint8_t>((want.cpu.psw & 0xFE) | parityOf(want.cpu.a));
     }
 
     beginRun(m);

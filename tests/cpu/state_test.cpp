@@ -76,7 +76,7 @@ TEST(RunBracket, EndRunComposesPswAndCallsRunControl) {
     resetProcessor(m);
     beginRun(m);
     m.flags = {true, false, true};
-    m.cpu.psw = 0x3B;  // F0 RS1 RS0 kept; bit 1 and a stale P dropped
+    m.cpu.psw = 0x3B;  // F0 RS1 RS0 F1 kept; a stale P dropped
     m.cpu.a = 0x07;
     m.keyRequest = true;
     bool ended = false;
@@ -84,18 +84,20 @@ TEST(RunBracket, EndRunComposesPswAndCallsRunControl) {
     endRun(m);
     EXPECT_TRUE(ended);
     EXPECT_FALSE(m.keyRequest.load());
-    EXPECT_EQ(m.cpu.psw, 0x80 | 0x38 | 0x04 | 0x01);
+    EXPECT_EQ(m.cpu.psw, 0x80 | 0x38 | 0x04 | 0x02 | 0x01);
 }
 
-// A value put into bit 1 or P between runs is shown until the next step ends.
-TEST(RunBracket, PswBit1AndParityLastOnlyUntilTheNextStep) {
-    for (uint8_t edited : {uint8_t{0x02}, uint8_t{0x01}}) {
+// P put in between runs is shown until the next step ends; F1 is kept.
+TEST(RunBracket, ParityLastsOnlyUntilTheNextStepButF1IsKept) {
+    struct Row {
+        uint8_t edited, afterStep;
+    };
+    for (const Row row : {Row{0x02, 0x02}, Row{0x01, 0x00}}) {
         Machine m;
         resetProcessor(m);
-        m.cpu.psw = edited;
-        EXPECT_EQ(m.cpu.psw, edited);
+        m.cpu.psw = row.edited;
         stepOnce(m);  // NOP
-        EXPECT_EQ(m.cpu.psw, 0x00) << hex(edited, 2);
+        EXPECT_EQ(m.cpu.psw, row.afterStep) << hex(row.edited, 2);
     }
 }
 
