@@ -15,6 +15,7 @@ struct RunningCore {
           program(m.program),
           external(m.external),
           hardwareEmulation(m.hardwareEmulation) {
+        serial = m.trace.next;
         reload();
     }
 
@@ -30,7 +31,7 @@ struct RunningCore {
         machine.flags.cy = flags.cy;
         machine.flags.ac = flags.ac;
         machine.flags.ov = flags.ov;
-        machine.trace.next = traceNext;
+        machine.trace.next = static_cast<uint16_t>(serial & traceMask);
     }
     [[gnu::always_inline]] void reload() {
         cpu.a = machine.cpu.a;
@@ -42,13 +43,30 @@ struct RunningCore {
         flags.cy = machine.flags.cy;
         flags.ac = machine.flags.ac;
         flags.ov = machine.flags.ov;
-        traceNext = machine.trace.next;
+        // A callee that moved the trace index moves the serial with it; the
+        // instruction count, kept relative to countOrigin, is not changed.
+        const uint64_t moved = (machine.trace.next - serial) & traceMask;
+        serial += moved;
+        countOrigin += moved;
+        limitSerial += moved;
+        // Whatever the callee did (armed the key request, say), the run
+        // loop looks again before the next instruction.
+        checkpoint = serial;
     }
+
+    // Instructions begun since countOrigin was set.
+    uint64_t executedSince() const { return serial - countOrigin; }
 
     Machine& machine;
     CpuState cpu;
     ArithmeticFlags flags;
-    uint16_t traceNext = 0;  // the trace buffer's next, held here while running
+    // One serial number per instruction begun: its low bits are the trace
+    // slot, and differences of it count instructions.
+    static constexpr uint64_t traceMask = TraceBuffer::size - 1;
+    uint64_t serial = 0;
+    uint64_t countOrigin = 0;                     // serial at the start of the run
+    uint64_t limitSerial = ~uint64_t{0};          // serial at which the count runs out
+    uint64_t checkpoint = 0;                      // serial at which the run loop looks at its stops
     InternalRam& iram;
     SfrFile& sfr;
     MemoryBlock* program;
