@@ -76,6 +76,14 @@ struct NoBreakpoints {
 // own serial traffic or a hook comes from.
 constexpr uint64_t keyPollInterval = 1024;
 
+// One opcode's operation as a function of its own, so that the compiler folds
+// the switch down to that opcode's case before the operation is inlined into
+// the run loop; inlined whole 512 times there, it costs minutes of compile time.
+template <uint8_t Opcode>
+[[gnu::always_inline]] inline bool executeOpcode(RunningCore& core) {
+    return op::executeInstruction(core, Opcode);
+}
+
 // Labels can only be written out by the preprocessor, so the 256 entry points
 // of the threaded loop are made by these macros and nothing else.
 //
@@ -97,7 +105,7 @@ constexpr uint64_t keyPollInterval = 1024;
 #define TARNO_HANDLER(code)                                                                   \
     opcode_##code : {                                                                         \
         [[maybe_unused]] const auto start = static_cast<uint16_t>(core.cpu.pc - 1);           \
-        if (!op::executeInstruction(core, 0x##code)) goto undefinedOpcode;                    \
+        if (!executeOpcode<0x##code>(core)) goto undefinedOpcode;                         \
         if constexpr (isJumpToSelf(0x##code)) {                                               \
             if (core.cpu.pc == start && limits.stopOnSelfLoop) [[unlikely]] goto selfLoop;    \
         }                                                                                     \
