@@ -166,7 +166,10 @@ keyService:
         stop = RunStop::UserStop;
         goto stopped;
     }
-    core.checkpoint = std::min(core.limitSerial, core.serial + keyPollInterval);
+    // A request armed again during the poll is served before the next instruction.
+    core.checkpoint = core.machine.keyRequest.load(std::memory_order_relaxed)
+                          ? core.serial + 1
+                          : std::min(core.limitSerial, core.serial + keyPollInterval);
     recordTrace(core);
     goto* handlers[fetchByte(core)];
 
