@@ -32,18 +32,14 @@ static_assert((TraceBuffer::size & (TraceBuffer::size - 1)) == 0, "the trace ind
     return goOn;
 }
 
-[[gnu::always_inline]] inline void recordTrace(RunningCore& core) {
-    core.machine.trace.entries[core.serial & RunningCore::traceMask] = core.cpu.pc;
-    ++core.serial;
-}
-
 // The single step: the plain switch of executeInstruction, apart from the
 // threaded run loop below, so that the two can be checked against each other.
 StepOutcome step(RunningCore& core) {
     if (!keyServiceGoesOn(core)) {
         return StepOutcome::UserStop;
     }
-    recordTrace(core);
+    core.recordTrace();
+    core.wrapTrace();
     const uint8_t opcode = fetchByte(core);
     return op::executeInstruction(core, opcode) ? StepOutcome::Executed : StepOutcome::UndefinedOpcode;
 }
@@ -94,11 +90,11 @@ template <uint8_t Opcode>
 // core.checkpoint; what it meant is sorted out at `boundary`.
 #define TARNO_NEXT_INSTRUCTION()                                                 \
     do {                                                                         \
-        if (core.serial == core.checkpoint) [[unlikely]] goto boundary;          \
+        if (core.slot == core.checkpoint) [[unlikely]] goto boundary;            \
         if constexpr (TestBreakpoints) {                                         \
             if (breakpoints.has(core.cpu.pc)) [[unlikely]] goto breakpointStop;  \
         }                                                                        \
-        recordTrace(core);                                                       \
+        core.recordTrace();                                                      \
         goto* handlers[fetchByte(core)];                                         \
     } while (false)
 
@@ -142,9 +138,8 @@ RunResult runLoop(Machine& m, const RunLimits& limits) {
     RunningCore core(m);
     [[maybe_unused]] const std::conditional_t<TestBreakpoints, BreakpointMarks, NoBreakpoints> breakpoints(
         limits.breakpoints);
-    core.countOrigin = core.serial;
-    core.limitSerial = limits.maxInstructions != 0 ? core.serial + limits.maxInstructions
-                                                   : std::numeric_limits<uint64_t>::max();
+    const uint64_t limit =
+        limits.maxInstructions != 0 ? limits.maxInstructions : std::numeric_limits<uint64_t>::max();
     RunStop stop;
 
     // Before the first instruction only the key request is looked at.
@@ -156,7 +151,8 @@ RunResult runLoop(Machine& m, const RunLimits& limits) {
     TARNO_HANDLER_ROW(C) TARNO_HANDLER_ROW(D) TARNO_HANDLER_ROW(E) TARNO_HANDLER_ROW(F)
 
 boundary:
-    if (core.serial == core.limitSerial) {
+    core.wrapTrace();
+    if (core.executedSince() == limit) {
         stop = RunStop::Count;
         goto stopped;
     }
@@ -166,16 +162,22 @@ keyService:
         stop = RunStop::UserStop;
         goto stopped;
     }
-    // A request armed again during the poll is served before the next instruction.
-    core.checkpoint = core.machine.keyRequest.load(std::memory_order_relaxed)
-                          ? core.serial + 1
-                          : std::min(core.limitSerial, core.serial + keyPollInterval);
-    recordTrace(core);
+    {
+        // A request armed again during the poll is served before the next
+        // instruction; the ring's end is a checkpoint too, where it wraps.
+        const uint64_t executed = core.executedSince();
+        const uint64_t next = core.machine.keyRequest.load(std::memory_order_relaxed)
+                                  ? executed + 1
+                                  : std::min(std::min(limit, executed + keyPollInterval),
+                                             core.lapBase + TraceBuffer::size);
+        core.checkpoint = next - core.lapBase;
+    }
+    core.recordTrace();
     goto* handlers[fetchByte(core)];
 
 selfLoop:
     // The count and a breakpoint come first, as after any other instruction.
-    if (core.serial == core.limitSerial) {
+    if (core.executedSince() == limit) {
         stop = RunStop::Count;
     } else if (breakpoints.has(core.cpu.pc)) {
         stop = RunStop::Breakpoint;

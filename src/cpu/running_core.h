@@ -15,7 +15,8 @@ struct RunningCore {
           program(m.program),
           external(m.external),
           hardwareEmulation(m.hardwareEmulation) {
-        serial = m.trace.next;
+        slot = m.trace.next;
+        lapBase = 0 - slot;
         reload();
     }
 
@@ -31,7 +32,7 @@ struct RunningCore {
         machine.flags.cy = flags.cy;
         machine.flags.ac = flags.ac;
         machine.flags.ov = flags.ov;
-        machine.trace.next = static_cast<uint16_t>(serial & traceMask);
+        machine.trace.next = static_cast<uint16_t>(slot & traceMask);
     }
     [[gnu::always_inline]] void reload() {
         cpu.a = machine.cpu.a;
@@ -43,30 +44,43 @@ struct RunningCore {
         flags.cy = machine.flags.cy;
         flags.ac = machine.flags.ac;
         flags.ov = machine.flags.ov;
-        // A callee that moved the trace index moves the serial with it; the
-        // instruction count, kept relative to countOrigin, is not changed.
-        const uint64_t moved = (machine.trace.next - serial) & traceMask;
-        serial += moved;
-        countOrigin += moved;
-        limitSerial += moved;
+        // A callee may have moved the trace index; the count stays as it was.
+        // Without a branch: this is inlined at every call out of the core.
+        const uint64_t executed = executedSince();
+        slot = machine.trace.next;
+        lapBase = executed - slot;
         // Whatever the callee did (armed the key request, say), the run
         // loop looks again before the next instruction.
-        checkpoint = serial;
+        checkpoint = slot;
     }
 
-    // Instructions begun since countOrigin was set.
-    uint64_t executedSince() const { return serial - countOrigin; }
+    // Instructions begun since the start of the run (or of the step).
+    [[gnu::always_inline]] uint64_t executedSince() const { return lapBase + slot; }
+    // The trace record of an instruction begun. The run loop leaves the wrap
+    // of the ring to its checkpoints; a single step wraps at once.
+    [[gnu::always_inline]] void recordTrace() {
+        machine.trace.entries[slot] = cpu.pc;
+        ++slot;
+    }
+    [[gnu::always_inline]] void wrapTrace() {
+        if (slot == TraceBuffer::size) {
+            slot = 0;
+            lapBase += TraceBuffer::size;
+        }
+    }
 
     Machine& machine;
     CpuState cpu;
     ArithmeticFlags flags;
-    // One serial number per instruction begun: its low bits are the trace
-    // slot, and differences of it count instructions.
+    // slot is the trace slot of the next instruction, and lapBase + slot the
+    // number of instructions begun so far (lapBase wraps below zero at the
+    // start, as the ring's index does not start at 0). So the one increment
+    // of the trace store counts too, and the run loop's one compare, of slot
+    // against checkpoint, stands for the count, the key poll and the ring's wrap.
     static constexpr uint64_t traceMask = TraceBuffer::size - 1;
-    uint64_t serial = 0;
-    uint64_t countOrigin = 0;                     // serial at the start of the run
-    uint64_t limitSerial = ~uint64_t{0};          // serial at which the count runs out
-    uint64_t checkpoint = 0;                      // serial at which the run loop looks at its stops
+    uint64_t slot = 0;
+    uint64_t lapBase = 0;
+    uint64_t checkpoint = 0;  // slot at which the run loop looks at its stops
     InternalRam& iram;
     SfrFile& sfr;
     MemoryBlock* program;
