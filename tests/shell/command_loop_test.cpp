@@ -7,7 +7,7 @@
 namespace tarno {
 namespace {
 
-class CommandLoopTest : public testing_support::SessionTest {
+class CommandLoopTest : public test::SessionTest {
 protected:
     void SetUp() override { start(); }
     ViewPositions& positions() { return session->positions; }
