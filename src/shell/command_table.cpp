@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "shell/editor_commands.h"
 #include "shell/load_command.h"
 #include "shell/session_commands.h"
 #include "shell/view_commands.h"
@@ -14,16 +15,16 @@ namespace {
 constexpr std::array bindings{
     CommandBinding{'A', refreshOnly},  // Animate execution
     CommandBinding{'B', refreshOnly},  // set a Breakpoint
-    CommandBinding{'C', refreshOnly},  // Change a register
-    CommandBinding{'D', refreshOnly},  // edit Data memory
+    CommandBinding{'C', changeRegister},
+    CommandBinding{'D', editDataMemory},
     CommandBinding{'F', refreshOnly},  // Function registers
     CommandBinding{'G', refreshOnly},  // Go: execute program
-    CommandBinding{'I', refreshOnly},  // edit Internal memory
+    CommandBinding{'I', editInternalMemory},
     CommandBinding{'J', jumpToPc},
     CommandBinding{'K', refreshOnly},  // Kill all breakpoints
     CommandBinding{'L', loadCommand},
     CommandBinding{'N', nextCodePage},
-    CommandBinding{'P', refreshOnly},  // edit Program memory
+    CommandBinding{'P', editProgramMemory},
     CommandBinding{'R', refreshOnly},  // Remove a breakpoint
     CommandBinding{'T', refreshOnly},  // Traceback viewer
     CommandBinding{'V', refreshOnly},  // Vector to interrupt

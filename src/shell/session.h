@@ -7,6 +7,7 @@
 #include "cpu/state.h"
 #include "io/serial_port.h"
 #include "shell/options.h"
+#include "views/memory_editor.h"
 #include "views/view_context.h"
 #include "views/view_positions.h"
 #include "views/window_styles.h"
@@ -28,6 +29,7 @@ struct Session {
     SerialPort serialPort;
     BreakpointTable breakpoints;
     ViewPositions positions;
+    MemoryEditorViews editors;
     ScreenWindows windows;
 
     // Valid once the machine exists.
