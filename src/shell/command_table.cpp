@@ -5,6 +5,7 @@
 
 #include "shell/editor_commands.h"
 #include "shell/load_command.h"
+#include "shell/plain_step.h"
 #include "shell/session_commands.h"
 #include "shell/view_commands.h"
 
@@ -28,7 +29,7 @@ constexpr std::array bindings{
     CommandBinding{'R', refreshOnly},  // Remove a breakpoint
     CommandBinding{'T', refreshOnly},  // Traceback viewer
     CommandBinding{'V', refreshOnly},  // Vector to interrupt
-    CommandBinding{' ', refreshOnly},  // Step one instruction
+    CommandBinding{' ', stepOneInstruction},
     CommandBinding{key::F1, showEmulatorHelp},
     CommandBinding{key::F2, setCodeAddress},
     CommandBinding{key::F3, refreshOnly},  // Setup serial port
