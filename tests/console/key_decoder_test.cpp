@@ -17,6 +17,8 @@ struct SequenceCase {
     KeyCode key;
 };
 
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+
 class Sequences : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(Sequences, DecodeToTheirKey) {
@@ -145,6 +147,8 @@ struct InputCase {
     std::string_view bytes;
     std::vector<KeyCode> keys;
 };
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
 
 class Input : public ::testing::TestWithParam<InputCase> {};
 
