@@ -79,7 +79,7 @@ constexpr std::string_view highNearest =
     "aiounNao?--%%!<>"   // A0
     "###|++++++|+++++"   // B0
     "+++++-++++++++=+"   // C0
-    "++++++++++++####"   // D0
+    "+++++++++++#####"   // D0
     "aBGpSsutFOOd8fen"   // E0
     "=+><()/~o..vn2# ";  // F0
 

@@ -1,6 +1,7 @@
 // The ncurses backend on a pseudo-terminal, in a child process.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -206,6 +207,36 @@ TEST(NcursesTerminal, EscDelaySetsTheWaitForALoneEsc) {
     child.type("\x1b");
     EXPECT_EQ(child.waitForReports(3), (std::vector<int>{1, 'y', key::Esc}));
     child.finish();
+}
+
+// Without a UTF-8 locale the glyphs cannot be written as such: lines come
+// from the terminal's line-drawing set (SO ... SI on xterm), and the other
+// glyphs are their nearest ASCII, never blanks. (xterm switches to the set
+// with ESC ( 0, in which l q k are the corners and line of a box.)
+TEST(NcursesTerminal, WithoutAUtf8LocaleLinesUseTheLineDrawingSetAndOtherGlyphsTheNearestAscii) {
+    PtyChild child([](int fd) {
+        unsetenv("LC_ALL");
+        setenv("LANG", "C", 1);
+        NcursesTerminal terminal;
+        Screen s;
+        const uint8_t frame[] = {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xC4, 0xD9};
+        for (int i = 0; i < 3; ++i) s.at(i, 0) = Cell{frame[i], 0x07};
+        s.at(0, 1) = Cell{frame[3], 0x07};
+        for (int i = 0; i < 3; ++i) s.at(i, 2) = Cell{frame[4 + i], 0x07};
+        const uint8_t text[] = {'N', 0x81, 'r', 0x82, ' ', 0x1A, ' ', 0xF1};  // Nüré → ±
+        for (int i = 0; i < 8; ++i) s.at(10 + i, 5) = Cell{text[i], 0x07};
+        terminal.show(s);
+        report(fd, 1);
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_EQ(child.waitForReports(1).size(), 1u);
+    child.finish();
+    // Without the colour and attribute changes between the characters.
+    const std::string out = std::regex_replace(child.output(), std::regex("\x1b\\[[0-9;]*m"), "");
+    EXPECT_NE(out.find("\x1b(0lqk"), std::string::npos) << testing::PrintToString(out);
+    EXPECT_NE(out.find("mqj"), std::string::npos);
+    EXPECT_NE(out.find("Nure > +"), std::string::npos) << testing::PrintToString(out);
+    EXPECT_EQ(out.find("\xe2\x94"), std::string::npos);  // no UTF-8 line drawing
 }
 
 struct DeathCase {
