@@ -140,6 +140,26 @@ help-version)
     grep -qF 'tarno [filename] [/Hardware[:baud] /Mono /Overlay /Reset /Swapcom]' <<<"$out" ||
         { echo "FAIL: --help printed \"$out\"" >&2; exit 1; }
     ;;
+small-terminal)
+    # Behind the small-terminal notice keys are discarded and the banner's
+    # wait does not run: after more than its eleven seconds there, the banner
+    # still shows once the terminal is large enough.
+    e2e_start_shell
+    e2e_tmux resize-window -t e2e -x 60 -y 20
+    e2e_type "$E2E_BINARY; echo \"exit=\$?\""
+    e2e_keys Enter
+    e2e_wait_for 'TARNO needs a terminal of at least 80x25'
+    e2e_keys Escape y F1 Escape y
+    sleep 12
+    e2e_screen | grep -qF 'exit=' && e2e_fail "keys behind the notice ended TARNO"
+    e2e_tmux resize-window -t e2e -x 80 -y 25
+    e2e_wait_for '>>> TARNO <<<'
+    e2e_expect_at 7 "$(centred_column '>>> TARNO <<<')" '>>> TARNO <<<'
+    e2e_skip_banner
+    e2e_screen | grep -qF 'Emulator commands' && e2e_fail "F1 behind the notice opened the help page"
+    e2e_expect_at 19 1 "$status_line"
+    e2e_terminate
+    ;;
 c-locale-frames)
     # No UTF-8 locale: the frames come from the terminal's line-drawing set,
     # whose characters tmux shows as the letters l q k x m j between SO (line
