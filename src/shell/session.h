@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "cpu/state.h"
 #include "io/serial_port.h"
-#include "shell/breakpoint_table.h"
+#include "cpu/breakpoint_table.h"
 #include "shell/options.h"
 #include "shell/window_styles.h"
 #include "views/view_context.h"
