@@ -343,4 +343,6 @@ bool NcursesTerminal::monochrome() const { return !device_->colour; }
 
 void NcursesTerminal::beep() { ::beep(); }
 
+int NcursesTerminal::keyNoticeFd() const { return STDIN_FILENO; }
+
 }  // namespace tarno

@@ -26,6 +26,7 @@ public:
     KeyCode readKey(int timeoutMs) override;
     bool monochrome() const override;
     void beep() override;
+    int keyNoticeFd() const override;
 
 private:
     struct Device;

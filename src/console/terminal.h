@@ -15,6 +15,9 @@ public:
     // The display can show no colours: windows use the monochrome styles.
     virtual bool monochrome() const = 0;
     virtual void beep() = 0;
+    // A descriptor that becomes readable when a key is typed, for a watcher
+    // on another thread that only looks and never reads; -1 when there is none.
+    virtual int keyNoticeFd() const { return -1; }
 };
 
 }  // namespace tarno

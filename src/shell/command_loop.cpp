@@ -1,7 +1,9 @@
 #include "shell/command_loop.h"
 
+#include "shell/breakpoint_commands.h"
 #include "shell/load_command.h"
 #include "shell/prompts.h"
+#include "shell/run_commands.h"
 #include "views/code_window.h"
 #include "views/register_windows.h"
 
@@ -45,7 +47,14 @@ CommandFinish terminate(Session& session) {
 
 CommandFinish executeCommand(Session& session, KeyCode key) {
     switch (upperCaseKey(key)) {
+        case 'A': return animateCommand(session);
+        case 'B': return setBreakpointCommand(session);
+        case 'G': return goCommand(session);
         case 'J': return jumpToPc(session);
+        case 'K': return killBreakpointsCommand(session);
+        case 'R': return removeBreakpointCommand(session);
+        case 'V': return vectorCommand(session);
+        case ' ': return stepCommand(session);
         case 'L': return loadCommand(session);
         case 'N': return nextCodePage(session);
         case key::F1:

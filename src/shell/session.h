@@ -7,6 +7,7 @@
 #include "io/serial_port.h"
 #include "cpu/breakpoint_table.h"
 #include "shell/options.h"
+#include "shell/run_control.h"
 #include "shell/window_styles.h"
 #include "views/view_context.h"
 #include "views/view_positions.h"
@@ -27,6 +28,7 @@ struct Session {
     std::optional<Machine> machine;  // obtained during start-up, once the styles are chosen
     SerialPort serialPort;
     BreakpointTable breakpoints;
+    RunControlState runControl;
     ViewPositions positions;
     ScreenWindows windows;
 
