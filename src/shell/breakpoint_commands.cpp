@@ -1,15 +1,10 @@
 #include "shell/breakpoint_commands.h"
 
 #include "shell/prompts.h"
-#include "views/code_window.h"
+#include "shell/session.h"
 
 namespace tarno {
 namespace {
-
-void redrawCode(Session& session) {
-    ViewContext view = session.view();
-    drawCodeWindow(view);
-}
 
 // A new line, then the list: the line every breakpoint command starts with.
 std::size_t newBreakpointLine(Session& session) {
@@ -43,8 +38,7 @@ CommandFinish setBreakpointCommand(Session& session) {
         case AddBreakpoint::AlreadySet: session.console.putString("Already set!", session.windows.messages); break;
         case AddBreakpoint::Full: break;  // not reached: the count was below ten
     }
-    redrawCode(session);
-    return CommandFinish::Direct;
+    return CommandFinish::Code;
 }
 
 CommandFinish removeBreakpointCommand(Session& session) {
@@ -55,16 +49,14 @@ CommandFinish removeBreakpointCommand(Session& session) {
     }
     removeBreakpoint(session.breakpoints, address);
     listBreakpoints(session.console, session.windows.messages, session.breakpoints);
-    redrawCode(session);
-    return CommandFinish::Direct;
+    return CommandFinish::Code;
 }
 
 CommandFinish killBreakpointsCommand(Session& session) {
     if (!confirm(session.console, "Kill all breakpoints")) return CommandFinish::Direct;
     clearBreakpoints(session.breakpoints);
     newBreakpointLine(session);
-    redrawCode(session);
-    return CommandFinish::Direct;
+    return CommandFinish::Code;
 }
 
 }  // namespace tarno

@@ -3,7 +3,7 @@
 
 #include "console/console.h"
 #include "cpu/breakpoint_table.h"
-#include "shell/command_loop.h"
+#include "shell/command_table.h"
 
 namespace tarno {
 

@@ -2,6 +2,7 @@
 
 #include "shell/prompts.h"
 #include "shell/run_control.h"
+#include "shell/session.h"
 #include "views/code_window.h"
 #include "views/register_windows.h"
 

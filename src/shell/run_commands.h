@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/command_loop.h"
+#include "shell/command_table.h"
 
 namespace tarno {
 

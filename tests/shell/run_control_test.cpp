@@ -9,7 +9,7 @@
 #include "session_fixture.h"
 #include "shell/run_commands.h"
 
-namespace tarno {
+namespace tarno::test {
 namespace {
 
 constexpr uint8_t nop = 0x00;
@@ -17,7 +17,7 @@ constexpr uint8_t undefined = 0xA5;
 // SJMP to itself.
 constexpr std::initializer_list<uint8_t> loopHere = {0x80, 0xFE};
 
-class RunControlTest : public testing_support::SessionTest {
+class RunControlTest : public SessionTest {
 protected:
     void SetUp() override { start(); }
     Machine& machine() { return *session->machine; }
@@ -352,4 +352,4 @@ TEST(RawCharacterCode, KeysAsTheKeyboardBufferHoldsThem) {
 }
 
 }  // namespace
-}  // namespace tarno
+}  // namespace tarno::test
