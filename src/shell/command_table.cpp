@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "shell/breakpoint_commands.h"
 #include "shell/load_command.h"
+#include "shell/run_commands.h"
 #include "shell/session_commands.h"
 #include "shell/view_commands.h"
 
@@ -12,22 +14,22 @@ namespace {
 
 // One line per key; the keys are those of the "Emulator commands" help page.
 constexpr std::array bindings{
-    CommandBinding{'A', refreshOnly},  // Animate execution
-    CommandBinding{'B', refreshOnly},  // set a Breakpoint
+    CommandBinding{'A', animateCommand},
+    CommandBinding{'B', setBreakpointCommand},
     CommandBinding{'C', refreshOnly},  // Change a register
     CommandBinding{'D', refreshOnly},  // edit Data memory
     CommandBinding{'F', refreshOnly},  // Function registers
-    CommandBinding{'G', refreshOnly},  // Go: execute program
+    CommandBinding{'G', goCommand},
     CommandBinding{'I', refreshOnly},  // edit Internal memory
     CommandBinding{'J', jumpToPc},
-    CommandBinding{'K', refreshOnly},  // Kill all breakpoints
+    CommandBinding{'K', killBreakpointsCommand},
     CommandBinding{'L', loadCommand},
     CommandBinding{'N', nextCodePage},
     CommandBinding{'P', refreshOnly},  // edit Program memory
-    CommandBinding{'R', refreshOnly},  // Remove a breakpoint
+    CommandBinding{'R', removeBreakpointCommand},
     CommandBinding{'T', refreshOnly},  // Traceback viewer
-    CommandBinding{'V', refreshOnly},  // Vector to interrupt
-    CommandBinding{' ', refreshOnly},  // Step one instruction
+    CommandBinding{'V', vectorCommand},
+    CommandBinding{' ', stepCommand},
     CommandBinding{key::F1, showEmulatorHelp},
     CommandBinding{key::F2, setCodeAddress},
     CommandBinding{key::F3, refreshOnly},  // Setup serial port
