@@ -58,6 +58,9 @@ public:
     WindowHandle openWindow(int x, int y, int width, int height, WindowStyle style);
     void closeWindow(WindowHandle handle);
     bool monochrome() const;
+    // False while the terminal shows something else than the screen (a
+    // notice that it is too small).
+    bool screenVisible() const { return terminal_.screenVisible(); }
 
     WindowHandle activeWindow() const { return active_; }
     WindowRecord& record(WindowHandle handle);
@@ -81,6 +84,8 @@ public:
     KeyCode getKey();   // waits without limit
     // Waits up to ms for a key to become available without taking it; true if one is there.
     bool waitForKey(int ms);
+    // See Terminal::keyNoticeFd.
+    int keyNoticeFd() const { return terminal_.keyNoticeFd(); }
     void cursorOff();
     void cursorLine();
     void cursorBlock();

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "shell/breakpoint_commands.h"
 #include "shell/editor_commands.h"
 #include "shell/load_command.h"
-#include "shell/plain_step.h"
+#include "shell/run_commands.h"
 #include "shell/session_commands.h"
 #include "shell/view_commands.h"
 
@@ -14,22 +15,22 @@ namespace {
 
 // One line per key; the keys are those of the "Emulator commands" help page.
 constexpr std::array bindings{
-    CommandBinding{'A', refreshOnly},  // Animate execution
-    CommandBinding{'B', refreshOnly},  // set a Breakpoint
+    CommandBinding{'A', animateCommand},
+    CommandBinding{'B', setBreakpointCommand},
     CommandBinding{'C', changeRegister},
     CommandBinding{'D', editDataMemory},
     CommandBinding{'F', refreshOnly},  // Function registers
-    CommandBinding{'G', refreshOnly},  // Go: execute program
+    CommandBinding{'G', goCommand},
     CommandBinding{'I', editInternalMemory},
     CommandBinding{'J', jumpToPc},
-    CommandBinding{'K', refreshOnly},  // Kill all breakpoints
+    CommandBinding{'K', killBreakpointsCommand},
     CommandBinding{'L', loadCommand},
     CommandBinding{'N', nextCodePage},
     CommandBinding{'P', editProgramMemory},
-    CommandBinding{'R', refreshOnly},  // Remove a breakpoint
+    CommandBinding{'R', removeBreakpointCommand},
     CommandBinding{'T', refreshOnly},  // Traceback viewer
-    CommandBinding{'V', refreshOnly},  // Vector to interrupt
-    CommandBinding{' ', stepOneInstruction},
+    CommandBinding{'V', vectorCommand},
+    CommandBinding{' ', stepCommand},
     CommandBinding{key::F1, showEmulatorHelp},
     CommandBinding{key::F2, setCodeAddress},
     CommandBinding{key::F3, refreshOnly},  // Setup serial port

@@ -7,6 +7,7 @@
 #include "cpu/state.h"
 #include "io/serial_port.h"
 #include "shell/options.h"
+#include "shell/run_control.h"
 #include "views/memory_editor.h"
 #include "views/view_context.h"
 #include "views/view_positions.h"
@@ -28,6 +29,7 @@ struct Session {
     std::optional<Machine> machine;  // obtained during start-up, once the styles are chosen
     SerialPort serialPort;
     BreakpointTable breakpoints;
+    RunControlState runControl;
     ViewPositions positions;
     MemoryEditorViews editors;
     ScreenWindows windows;
