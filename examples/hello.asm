@@ -1,6 +1,7 @@
 ; Greets through the serial port. Each character sent is also kept in
 ; internal RAM from 30h on, and R7 counts them, so that stepping it shows
 ; the registers and the memory window at work.
+; Build: scripts/assemble.sh examples/hello.asm examples/hello.hex
 
         .area   CODE (ABS)
         .org    0x0000

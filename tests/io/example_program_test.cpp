@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "io/hex_loader.h"
 #include "support/scratch_directory.h"
@@ -24,18 +27,31 @@ LoadedImage load(const std::string& file) {
     return image;
 }
 
-// The HEX file that ships with the example is what its source assembles to,
-// so the two can never drift apart.
-TEST(ExampleProgram, CommittedHexIsWhatTheSourceAssemblesTo) {
+// Every example's source, by its name without the extension.
+std::vector<std::string> exampleNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(TARNO_SOURCE_DIR) + "/examples")) {
+        if (entry.path().extension() == ".asm") names.push_back(entry.path().stem().string());
+    }
+    std::ranges::sort(names);
+    return names;
+}
+
+class ExamplePrograms : public ::testing::TestWithParam<std::string> {};
+
+// The HEX file that ships beside each example is what its source assembles
+// to, so that running needs no assembler and the two never drift apart.
+TEST_P(ExamplePrograms, CommittedHexIsWhatTheSourceAssemblesTo) {
     if (std::system("command -v sdas8051 >/dev/null 2>&1") != 0) GTEST_SKIP() << "sdas8051 is not installed";
-    const std::string examples = std::string(TARNO_SOURCE_DIR) + "/examples";
+    const std::string examples = std::string(TARNO_SOURCE_DIR) + "/examples/";
+    const std::string& name = GetParam();
     const ScratchDirectory scratch("example");
-    const std::string assembled = (scratch / "hello.hex").string();
-    const std::string command = std::string(TARNO_SOURCE_DIR) + "/scripts/assemble.sh " + examples + "/hello.asm " +
-                                assembled + " 2>&1";
+    const std::string assembled = (scratch / (name + ".hex")).string();
+    const std::string command = std::string(TARNO_SOURCE_DIR) + "/scripts/assemble.sh " + examples + name +
+                                ".asm " + assembled + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-    const LoadedImage committed = load(examples + "/hello.hex");
+    const LoadedImage committed = load(examples + name + ".hex");
     const LoadedImage fresh = load(assembled);
     ASSERT_TRUE(committed.result.outcome == LoadOutcome::Loaded) << loadOutcomeText(committed.result);
     ASSERT_TRUE(fresh.result.outcome == LoadOutcome::Loaded) << loadOutcomeText(fresh.result);
@@ -45,6 +61,9 @@ TEST(ExampleProgram, CommittedHexIsWhatTheSourceAssemblesTo) {
         ASSERT_EQ((*committed.memory)[a], (*fresh.memory)[a]) << "program byte " << std::hex << a;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExamplePrograms, ::testing::ValuesIn(exampleNames()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace tarno::test
