@@ -165,7 +165,7 @@ utf8-name)
     e2e_keys Enter
     e2e_start_tarno prüf.hex
     e2e_skip_banner
-    [[ "$(e2e_row 20)" =~ ^.prüf\.hex:\ [0-9]+\ bytes\ loaded ]] || e2e_fail "the UTF-8 name was not opened"
+    [[ "$(e2e_row 20)" =~ ^.prüf\.hex:\ [0-9]+\ bytes\ loaded ]] || e2e_fail "the UTF-8 name was not shown as loaded"
     e2e_keys l
     e2e_wait_for 'Load file? '
     e2e_keys PageUp
@@ -173,7 +173,7 @@ utf8-name)
     e2e_wait_for 'Load file? größe.hex'
     e2e_keys Enter
     e2e_wait_for 'größe.hex: '
-    e2e_screen | grep -qE 'größe\.hex: [0-9]+ bytes loaded' || e2e_fail "the typed UTF-8 name was not opened"
+    e2e_screen | grep -qE 'größe\.hex: [0-9]+ bytes loaded' || e2e_fail "the typed UTF-8 name was not shown as loaded"
     e2e_terminate
     ;;
 small-terminal)
