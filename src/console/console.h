@@ -84,6 +84,8 @@ public:
     KeyCode getKey();   // waits without limit
     // Waits up to ms for a key to become available without taking it; true if one is there.
     bool waitForKey(int ms);
+    // See Terminal::keyNoticeFd.
+    int keyNoticeFd() const { return terminal_.keyNoticeFd(); }
     void cursorOff();
     void cursorLine();
     void cursorBlock();

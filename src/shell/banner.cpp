@@ -1,7 +1,7 @@
 #include "shell/banner.h"
 
 #include "shell/prompts.h"
-#include "shell/window_styles.h"
+#include "views/window_styles.h"
 
 namespace tarno {
 namespace {

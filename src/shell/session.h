@@ -3,13 +3,14 @@
 #include <string>
 
 #include "console/console.h"
+#include "cpu/breakpoint_table.h"
 #include "cpu/state.h"
 #include "io/serial_port.h"
-#include "shell/breakpoint_table.h"
 #include "shell/options.h"
-#include "shell/window_styles.h"
+#include "shell/run_control.h"
 #include "views/view_context.h"
 #include "views/view_positions.h"
+#include "views/window_styles.h"
 
 namespace tarno {
 
@@ -27,6 +28,7 @@ struct Session {
     std::optional<Machine> machine;  // obtained during start-up, once the styles are chosen
     SerialPort serialPort;
     BreakpointTable breakpoints;
+    RunControlState runControl;
     ViewPositions positions;
     ScreenWindows windows;
 

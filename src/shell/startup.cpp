@@ -12,9 +12,11 @@ namespace {
 
 void connectSerialPort(Session& session) {
     session.serialPort.physicalSerial = false;
-    session.serialPort.transmit = [&console = session.console](uint8_t byte) {
-        console.putChar(byte);
-        console.updateCursor();
+    session.serialPort.transmit = [&session](uint8_t byte) {
+        session.console.putChar(byte);
+        session.console.updateCursor();
+        // During a run the key watcher has it shown within its flush interval.
+        session.runControl.watched.outputWaiting.store(true, std::memory_order_relaxed);
     };
     session.machine->serial = &session.serialPort;
 }

@@ -58,7 +58,9 @@ TEST(Cp437, NearestAsciiOfEveryCodeIsPrintable) {
     for (int c = 0; c < 256; ++c) {
         const char a = cp437NearestAscii(static_cast<uint8_t>(c));
         EXPECT_TRUE(a >= 0x20 && a < 0x7F) << c;
-        if (c >= 0x20 && c < 0x7F) EXPECT_EQ(a, c);
+        if (c >= 0x20 && c < 0x7F) {
+            EXPECT_EQ(a, c);
+        }
     }
 }
 
