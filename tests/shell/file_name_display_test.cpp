@@ -15,7 +15,7 @@ namespace {
 
 // A three-byte program at 0300, in a directory of the test's own that is the
 // current one, so that the names stay short.
-class FileNameTest : public testing_support::SessionTest {
+class FileNameTest : public test::SessionTest {
 protected:
     void SetUp() override { previous_ = std::filesystem::current_path(); }
     void TearDown() override { std::filesystem::current_path(previous_); }
