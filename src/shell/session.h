@@ -7,6 +7,7 @@
 #include "io/serial_port.h"
 #include "shell/breakpoint_table.h"
 #include "shell/options.h"
+#include "shell/serial_links.h"
 #include "shell/window_styles.h"
 #include "views/view_context.h"
 #include "views/view_positions.h"
@@ -26,6 +27,7 @@ struct Session {
     const WindowStyleTable* styles = &colourStyles;
     std::optional<Machine> machine;  // obtained during start-up, once the styles are chosen
     SerialPort serialPort;
+    SerialLinks serialLinks;  // the PC ports behind the serial port and the hardware link
     BreakpointTable breakpoints;
     ViewPositions positions;
     ScreenWindows windows;
