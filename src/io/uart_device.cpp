@@ -20,6 +20,18 @@ namespace {
 
 std::string systemReason(int error) { return std::strerror(error); }
 
+// The B-constant of a rate that has one, so that tools reading the line with
+// the old interface see the rate; BOTHER and the number for the others.
+tcflag_t rateCode(uint32_t baud) {
+    constexpr std::pair<uint32_t, tcflag_t> codes[] = {
+        {300, B300},     {600, B600},     {1200, B1200},   {2400, B2400},     {4800, B4800},
+        {9600, B9600},   {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
+    };
+    for (const auto& [rate, code] : codes)
+        if (rate == baud) return code;
+    return BOTHER;
+}
+
 // Raw 8N1 without flow control; CLOCAL so that no modem line holds up an open or a read.
 int programLine(int fd, const LineSettings& line) {
     struct termios2 t {};
@@ -29,7 +41,8 @@ int programLine(int fd, const LineSettings& line) {
     t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
-    t.c_cflag |= CS8 | CREAD | CLOCAL | BOTHER | (BOTHER << IBSHIFT);
+    const tcflag_t code = rateCode(line.baud);
+    t.c_cflag |= CS8 | CREAD | CLOCAL | code | (code << IBSHIFT);
     t.c_ispeed = line.baud;
     t.c_ospeed = line.baud;
     t.c_cc[VMIN] = 1;
