@@ -2,6 +2,7 @@
 
 #include "shell/load_command.h"
 #include "shell/prompts.h"
+#include "shell/serial_commands.h"
 #include "views/code_window.h"
 #include "views/register_windows.h"
 
@@ -52,6 +53,7 @@ CommandFinish executeCommand(Session& session, KeyCode key) {
             showHelp(session.console, HelpPageId::EmulatorCommands);
             return CommandFinish::Direct;
         case key::F2: return setDisassemblerAddress(session);
+        case key::F3: return setupSerialPort(session);
         case key::Up: return scrollMemoryWindow(session, -memoryLineBytes);
         case key::Down: return scrollMemoryWindow(session, memoryLineBytes);
         case key::PgUp: return scrollMemoryWindow(session, -memoryPageBytes);
