@@ -27,7 +27,7 @@ TEST(ComOptions, DefaultsAreTheFirstTwoSerialPorts) {
 }
 
 TEST(ComOptions, WithoutADeviceTheCommandLineIsRefused) {
-    for (const std::vector<std::string_view> args : {std::vector<std::string_view>{"prog.hex", "--com1"},
+    for (const std::vector<std::string_view>& args : {std::vector<std::string_view>{"prog.hex", "--com1"},
                                                      std::vector<std::string_view>{"--com2=", "prog.hex"}}) {
         const auto error = commandLineError(parseOptions(args));
         ASSERT_TRUE(error) << args[0];
