@@ -6,7 +6,7 @@ FUZZBUILD := build-fuzz
 EXAMPLE   ?= examples/hello.hex
 FUZZ_SECONDS ?= 20
 
-.PHONY: deps build run check test unit asan fuzz fuzz-smoke bench clean
+.PHONY: deps build run check test asan fuzz-build fuzz fuzz-smoke bench clean
 
 deps:
 	@scripts/install-deps.sh

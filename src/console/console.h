@@ -58,6 +58,9 @@ public:
     WindowHandle openWindow(int x, int y, int width, int height, WindowStyle style);
     void closeWindow(WindowHandle handle);
     bool monochrome() const;
+    // False while the terminal shows something else than the screen (a
+    // notice that it is too small).
+    bool screenVisible() const { return terminal_.screenVisible(); }
 
     WindowHandle activeWindow() const { return active_; }
     WindowRecord& record(WindowHandle handle);

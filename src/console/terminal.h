@@ -14,6 +14,9 @@ public:
     virtual KeyCode readKey(int timeoutMs) = 0;
     // The display can show no colours: windows use the monochrome styles.
     virtual bool monochrome() const = 0;
+    // The screen can be seen; false while the device shows something else
+    // instead (a terminal too small for it).
+    virtual bool screenVisible() const { return true; }
     virtual void beep() = 0;
 };
 

@@ -125,6 +125,23 @@ UartDevice::UartDevice(int fd, int slaveFd, std::string name)
     : fd_(fd), slaveFd_(slaveFd), name_(std::move(name)) {}
 
 UartDevice::~UartDevice() {
+    if (slaveFd_ >= 0 && !failed()) {
+        // Closing our end hangs the line up, and the client loses what it has
+        // not read yet: give it up to a second to take the last bytes, as a
+        // UART sends its last bytes before the port closes. Bytes reach the
+        // client's queue a little after they were written, so the queue must
+        // stay empty for a while before the line counts as clear.
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::seconds(1);
+        auto emptySince = Clock::now();
+        int waiting = 0;
+        while (::ioctl(slaveFd_, FIONREAD, &waiting) == 0 && Clock::now() < deadline) {
+            if (waiting > 0) emptySince = Clock::now();
+            if (Clock::now() - emptySince > std::chrono::milliseconds(20)) break;
+            const timespec nap{0, 2'000'000};
+            ::nanosleep(&nap, nullptr);
+        }
+    }
     ::close(fd_);
     if (slaveFd_ >= 0) ::close(slaveFd_);
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "io/line_rates.h"
-#include "shell/window_styles.h"
+#include "views/window_styles.h"
 
 namespace tarno {
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/command_loop.h"
+#include "shell/command_table.h"
 #include "shell/serial_links.h"
 #include "shell/session.h"
 

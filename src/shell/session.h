@@ -3,14 +3,14 @@
 #include <string>
 
 #include "console/console.h"
+#include "cpu/breakpoint_table.h"
 #include "cpu/state.h"
 #include "io/serial_port.h"
-#include "shell/breakpoint_table.h"
 #include "shell/options.h"
 #include "shell/serial_links.h"
-#include "shell/window_styles.h"
 #include "views/view_context.h"
 #include "views/view_positions.h"
+#include "views/window_styles.h"
 
 namespace tarno {
 

@@ -9,7 +9,7 @@ namespace tarno {
 namespace {
 
 // The L prompt's window: its interior starts at column 11, row 11.
-class InputStringTest : public testing::ConsoleTest {
+class InputStringTest : public test::ConsoleTest {
 protected:
     InputStringTest() { console.openWindow(10, 10, 60, 3, static_cast<WindowStyle>(0xF070)); }
 

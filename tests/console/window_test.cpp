@@ -5,7 +5,7 @@
 namespace tarno {
 namespace {
 
-using testing::ConsoleTest;
+using test::ConsoleTest;
 
 struct BorderCase {
     const char* name;

@@ -8,7 +8,7 @@
 
 #include "../cpu/machine_image.h"
 #include "cpu/addressing.h"
-#include "pseudo_terminal.h"
+#include "support/pseudo_terminal.h"
 
 namespace tarno::test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "cpu/sfr_addresses.h"
 #include "io/serial_port.h"
-#include "pseudo_terminal.h"
+#include "support/pseudo_terminal.h"
 
 namespace tarno::test {
 namespace {

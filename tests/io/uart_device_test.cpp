@@ -5,8 +5,8 @@
 #include <fcntl.h>
 #include <termios.h>
 
-#include "pseudo_terminal.h"
-#include "scratch_directory.h"
+#include "support/pseudo_terminal.h"
+#include "support/scratch_directory.h"
 
 namespace tarno::test {
 namespace {

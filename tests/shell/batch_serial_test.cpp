@@ -12,8 +12,8 @@
 #include <string>
 
 #include "../io/hex_records.h"
-#include "../io/pseudo_terminal.h"
-#include "../io/scratch_directory.h"
+#include "support/pseudo_terminal.h"
+#include "support/scratch_directory.h"
 
 namespace tarno::test {
 namespace {

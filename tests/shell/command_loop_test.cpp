@@ -7,7 +7,7 @@
 namespace tarno {
 namespace {
 
-class CommandLoopTest : public testing_support::SessionTest {
+class CommandLoopTest : public test::SessionTest {
 protected:
     void SetUp() override { start(); }
     ViewPositions& positions() { return session->positions; }
@@ -57,7 +57,7 @@ TEST_F(CommandLoopTest, KeysOfNoCommandOnlyRefresh) {
 TEST_F(CommandLoopTest, NextCodePageStartsAtTheLastLine) {
     positions().codeWindowStart = 0x0000;
     positions().codeWindowLast = 0x0040;
-    EXPECT_EQ(executeCommand(*session, 'n'), CommandFinish::Direct);
+    EXPECT_EQ(executeCommand(*session, 'n'), CommandFinish::Code);
     EXPECT_EQ(positions().codeWindowStart, 0x0040);
 }
 
@@ -71,7 +71,7 @@ class SetDisassemblerAddress : public CommandLoopTest, public ::testing::WithPar
 TEST_P(SetDisassemblerAddress, DigitsAndEnterReplaceTheStartOtherwiseItStays) {
     positions().codeWindowStart = 0x0100;
     for (KeyCode k : GetParam().keys) terminal.pushKey(k);
-    EXPECT_EQ(executeCommand(*session, key::F2), CommandFinish::Direct);
+    EXPECT_EQ(executeCommand(*session, key::F2), CommandFinish::Code);
     EXPECT_EQ(positions().codeWindowStart, GetParam().start);
     EXPECT_EQ(terminal.keysLeft(), 0u);
 }

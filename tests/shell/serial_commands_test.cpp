@@ -1,9 +1,11 @@
 // The serial set-up behind F3, and what start-up says about the serial devices.
 #include "shell/serial_commands.h"
 
+#include "shell/command_loop.h"
+
 #include <gtest/gtest.h>
 
-#include "../io/pseudo_terminal.h"
+#include "support/pseudo_terminal.h"
 #include "cpu/addressing.h"
 #include "session_fixture.h"
 
@@ -12,7 +14,7 @@ namespace {
 
 using test::TestLine;
 
-class SerialSetUp : public testing_support::SessionTest {
+class SerialSetUp : public test::SessionTest {
 protected:
     // The message window's text, all five rows.
     std::string messages() {

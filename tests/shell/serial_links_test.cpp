@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../cpu/machine_image.h"
-#include "../io/pseudo_terminal.h"
+#include "support/pseudo_terminal.h"
 #include "cpu/cycle.h"
 
 namespace tarno::test {

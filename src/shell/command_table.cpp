@@ -1,0 +1,52 @@
+#include "shell/command_table.h"
+
+#include <algorithm>
+#include <array>
+
+#include "shell/load_command.h"
+#include "shell/serial_commands.h"
+#include "shell/session_commands.h"
+#include "shell/view_commands.h"
+
+namespace tarno {
+namespace {
+
+// One line per key; the keys are those of the "Emulator commands" help page.
+constexpr std::array bindings{
+    CommandBinding{'A', refreshOnly},  // Animate execution
+    CommandBinding{'B', refreshOnly},  // set a Breakpoint
+    CommandBinding{'C', refreshOnly},  // Change a register
+    CommandBinding{'D', refreshOnly},  // edit Data memory
+    CommandBinding{'F', refreshOnly},  // Function registers
+    CommandBinding{'G', refreshOnly},  // Go: execute program
+    CommandBinding{'I', refreshOnly},  // edit Internal memory
+    CommandBinding{'J', jumpToPc},
+    CommandBinding{'K', refreshOnly},  // Kill all breakpoints
+    CommandBinding{'L', loadCommand},
+    CommandBinding{'N', nextCodePage},
+    CommandBinding{'P', refreshOnly},  // edit Program memory
+    CommandBinding{'R', refreshOnly},  // Remove a breakpoint
+    CommandBinding{'T', refreshOnly},  // Traceback viewer
+    CommandBinding{'V', refreshOnly},  // Vector to interrupt
+    CommandBinding{' ', refreshOnly},  // Step one instruction
+    CommandBinding{key::F1, showEmulatorHelp},
+    CommandBinding{key::F2, setCodeAddress},
+    CommandBinding{key::F3, setupSerialPort},
+    CommandBinding{key::Up, memoryLineBack},
+    CommandBinding{key::Down, memoryLineOn},
+    CommandBinding{key::PgUp, memoryPageBack},
+    CommandBinding{key::PgDn, memoryPageOn},
+    CommandBinding{key::Esc, terminateTarno},
+};
+
+}  // namespace
+
+std::span<const CommandBinding> commandBindings() { return bindings; }
+
+CommandHandler findCommand(KeyCode key) {
+    const KeyCode upper = upperCaseKey(key);
+    const auto found = std::ranges::find(bindings, upper, &CommandBinding::key);
+    return found == bindings.end() ? nullptr : found->handler;
+}
+
+}  // namespace tarno
