@@ -6,6 +6,7 @@
 #include "shell/breakpoint_commands.h"
 #include "shell/load_command.h"
 #include "shell/run_commands.h"
+#include "shell/serial_commands.h"
 #include "shell/session_commands.h"
 #include "shell/view_commands.h"
 
@@ -32,7 +33,7 @@ constexpr std::array bindings{
     CommandBinding{' ', stepCommand},
     CommandBinding{key::F1, showEmulatorHelp},
     CommandBinding{key::F2, setCodeAddress},
-    CommandBinding{key::F3, refreshOnly},  // Setup serial port
+    CommandBinding{key::F3, setupSerialPort},
     CommandBinding{key::Up, memoryLineBack},
     CommandBinding{key::Down, memoryLineOn},
     CommandBinding{key::PgUp, memoryPageBack},
