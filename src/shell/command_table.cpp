@@ -4,6 +4,7 @@
 #include <array>
 
 #include "shell/breakpoint_commands.h"
+#include "shell/editor_commands.h"
 #include "shell/load_command.h"
 #include "shell/run_commands.h"
 #include "shell/serial_commands.h"
@@ -17,16 +18,16 @@ namespace {
 constexpr std::array bindings{
     CommandBinding{'A', animateCommand},
     CommandBinding{'B', setBreakpointCommand},
-    CommandBinding{'C', refreshOnly},  // Change a register
-    CommandBinding{'D', refreshOnly},  // edit Data memory
+    CommandBinding{'C', changeRegister},
+    CommandBinding{'D', editDataMemory},
     CommandBinding{'F', refreshOnly},  // Function registers
     CommandBinding{'G', goCommand},
-    CommandBinding{'I', refreshOnly},  // edit Internal memory
+    CommandBinding{'I', editInternalMemory},
     CommandBinding{'J', jumpToPc},
     CommandBinding{'K', killBreakpointsCommand},
     CommandBinding{'L', loadCommand},
     CommandBinding{'N', nextCodePage},
-    CommandBinding{'P', refreshOnly},  // edit Program memory
+    CommandBinding{'P', editProgramMemory},
     CommandBinding{'R', removeBreakpointCommand},
     CommandBinding{'T', refreshOnly},  // Traceback viewer
     CommandBinding{'V', vectorCommand},

@@ -9,6 +9,7 @@
 #include "shell/options.h"
 #include "shell/run_control.h"
 #include "shell/serial_links.h"
+#include "views/memory_editor.h"
 #include "views/view_context.h"
 #include "views/view_positions.h"
 #include "views/window_styles.h"
@@ -32,6 +33,7 @@ struct Session {
     BreakpointTable breakpoints;
     RunControlState runControl;
     ViewPositions positions;
+    MemoryEditorViews editors;
     ScreenWindows windows;
 
     // Valid once the machine exists.
