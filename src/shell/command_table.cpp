@@ -6,6 +6,7 @@
 #include "shell/breakpoint_commands.h"
 #include "shell/load_command.h"
 #include "shell/run_commands.h"
+#include "shell/traceback_command.h"
 #include "shell/session_commands.h"
 #include "shell/view_commands.h"
 
@@ -27,7 +28,7 @@ constexpr std::array bindings{
     CommandBinding{'N', nextCodePage},
     CommandBinding{'P', refreshOnly},  // edit Program memory
     CommandBinding{'R', removeBreakpointCommand},
-    CommandBinding{'T', refreshOnly},  // Traceback viewer
+    CommandBinding{'T', tracebackCommand},
     CommandBinding{'V', vectorCommand},
     CommandBinding{' ', stepCommand},
     CommandBinding{key::F1, showEmulatorHelp},
