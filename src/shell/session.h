@@ -29,6 +29,7 @@ struct Session {
     SerialPort serialPort;
     BreakpointTable breakpoints;
     RunControlState runControl;
+    std::size_t sfrColumn = 0;  // the SFR window's selected column
     ViewPositions positions;
     ScreenWindows windows;
 
