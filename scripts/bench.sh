@@ -4,7 +4,8 @@
 # TARNO runs bench/bench.asm to its end (about 1e9 instructions); s51, being
 # slower, runs its first S51_INSTRUCTIONS (default 15000000). Both rates come
 # from wall-clock times; s51's start-up is measured apart and taken off.
-# Then scripts/bench_go_run.sh compares a G run with batch mode.
+# The last line is "tarno R instr/s, s51 R instr/s, ratio N"; then
+# scripts/bench_go_run.sh compares a G run with batch mode.
 set -euo pipefail
 
 tarno=${1:?usage: $0 BUILD/tarno}
