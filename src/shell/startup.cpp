@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "console/cp437.h"
 #include "io/hex_loader.h"
 #include "shell/banner.h"
 #include "shell/command_loop.h"
@@ -26,7 +27,8 @@ void loadCurrentFile(Session& session) {
     Console& console = session.console;
     const WindowHandle messages = session.windows.messages;
     loadProgramFile(session.currentFileName, *session.machine->program, session.machine->cpu.pc,
-                    [&](std::string_view text) { console.putString(text, messages); });
+                    // The name is UTF-8 as the user has it; the window shows CP437.
+                    [&](std::string_view text) { console.putString(utf8ToCp437(text), messages); });
 }
 
 void startUp(Session& session) {

@@ -13,6 +13,10 @@ struct GlyphCase {
     char32_t glyph;
 };
 
+void PrintTo(const GlyphCase& c, std::ostream* os) {
+    *os << "code " << std::hex << int(c.code) << " as U+" << static_cast<uint32_t>(c.glyph);
+}
+
 class Glyphs : public ::testing::TestWithParam<GlyphCase> {};
 
 TEST_P(Glyphs, MapToTheirUnicodePicture) { EXPECT_EQ(cp437ToUnicode(GetParam().code), GetParam().glyph); }
@@ -58,7 +62,9 @@ TEST(Cp437, NearestAsciiOfEveryCodeIsPrintable) {
     for (int c = 0; c < 256; ++c) {
         const char a = cp437NearestAscii(static_cast<uint8_t>(c));
         EXPECT_TRUE(a >= 0x20 && a < 0x7F) << c;
-        if (c >= 0x20 && c < 0x7F) EXPECT_EQ(a, c);
+        if (c >= 0x20 && c < 0x7F) {
+            EXPECT_EQ(a, c);
+        }
     }
 }
 
