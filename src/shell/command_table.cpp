@@ -8,6 +8,7 @@
 #include "shell/load_command.h"
 #include "shell/run_commands.h"
 #include "shell/serial_commands.h"
+#include "shell/traceback_command.h"
 #include "shell/session_commands.h"
 #include "shell/view_commands.h"
 
@@ -29,7 +30,7 @@ constexpr std::array bindings{
     CommandBinding{'N', nextCodePage},
     CommandBinding{'P', editProgramMemory},
     CommandBinding{'R', removeBreakpointCommand},
-    CommandBinding{'T', refreshOnly},  // Traceback viewer
+    CommandBinding{'T', tracebackCommand},
     CommandBinding{'V', vectorCommand},
     CommandBinding{' ', stepCommand},
     CommandBinding{key::F1, showEmulatorHelp},

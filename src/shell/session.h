@@ -32,6 +32,7 @@ struct Session {
     SerialLinks serialLinks;  // the PC ports behind the serial port and the hardware link
     BreakpointTable breakpoints;
     RunControlState runControl;
+    std::size_t sfrColumn = 0;  // the SFR window's selected column
     ViewPositions positions;
     MemoryEditorViews editors;
     ScreenWindows windows;
