@@ -7,6 +7,8 @@
 #include "shell/editor_commands.h"
 #include "shell/load_command.h"
 #include "shell/run_commands.h"
+#include "shell/serial_commands.h"
+#include "shell/traceback_command.h"
 #include "shell/session_commands.h"
 #include "shell/view_commands.h"
 
@@ -28,12 +30,12 @@ constexpr std::array bindings{
     CommandBinding{'N', nextCodePage},
     CommandBinding{'P', editProgramMemory},
     CommandBinding{'R', removeBreakpointCommand},
-    CommandBinding{'T', refreshOnly},  // Traceback viewer
+    CommandBinding{'T', tracebackCommand},
     CommandBinding{'V', vectorCommand},
     CommandBinding{' ', stepCommand},
     CommandBinding{key::F1, showEmulatorHelp},
     CommandBinding{key::F2, setCodeAddress},
-    CommandBinding{key::F3, refreshOnly},  // Setup serial port
+    CommandBinding{key::F3, setupSerialPort},
     CommandBinding{key::Up, memoryLineBack},
     CommandBinding{key::Down, memoryLineOn},
     CommandBinding{key::PgUp, memoryPageBack},

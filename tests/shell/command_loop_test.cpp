@@ -45,7 +45,7 @@ TEST_F(CommandLoopTest, LettersWorkInEitherCase) {
 
 TEST_F(CommandLoopTest, KeysOfNoCommandOnlyRefresh) {
     const std::string before = row(19) + row(20);
-    for (KeyCode k : {KeyCode{'Z'}, KeyCode{'q'}, KeyCode{'y'}, KeyCode{'!'}, key::F3, key::F10, key::Home,
+    for (KeyCode k : {KeyCode{'Z'}, KeyCode{'q'}, KeyCode{'y'}, KeyCode{'!'}, key::F10, key::Home,
                       key::Enter, KeyCode{'1'}}) {
         EXPECT_EQ(executeCommand(*session, k), CommandFinish::Refresh) << k;
         EXPECT_TRUE(runCommand(*session, k)) << k;
