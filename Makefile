@@ -3,10 +3,10 @@ JOBS      ?= $(shell nproc)
 BUILD     := build
 ASAN      := build-asan
 FUZZBUILD := build-fuzz
-EXAMPLE   ?= examples/hello.hex
+EXAMPLE   ?= examples/greeting.hex
 FUZZ_SECONDS ?= 20
 
-.PHONY: deps build run check test unit asan fuzz fuzz-smoke bench clean
+.PHONY: deps build run check test asan fuzz-build fuzz fuzz-smoke bench clean
 
 deps:
 	@scripts/install-deps.sh

@@ -12,6 +12,7 @@
 #include "io/serial_port.h"
 #include "shell/batch_input.h"
 #include "shell/batch_report.h"
+#include "shell/serial_links.h"
 
 namespace tarno {
 namespace {
@@ -60,6 +61,17 @@ int runBatch(const BatchOptions& options, const BatchStreams& streams) {
         return false;
     };
     m.serial = &port;
+
+    SerialLinks links(options.com, options.link);
+    const auto report = [&](const std::string& line) { streams.err << line << '\n' << std::flush; };
+    for (const std::string& line : links.startUp(m, port)) report(line);
+    links.setReport(report);
+    // Without the screen nobody could see emulation go off: asked for and not there is a failure.
+    if (options.link.hardware && !m.hardwareEmulation) return batchDeviceFailed;
+    const ComPort serialCom = links.serialSetup().port;
+    if (options.com.given[comIndex(serialCom)] &&
+        !links.connectSerial(SerialSetup{true, serialCom, defaultSerialBaud}))
+        return batchDeviceFailed;
 
     const RunLimits limits{options.maxInstructions, options.breakpoints, true};
     beginRun(m);

@@ -15,10 +15,12 @@ struct BatchStreams {
 };
 
 // Exit status: 0 after a stop, 1 when the program file does not load, 2 for
-// arguments that cannot be used.
+// arguments that cannot be used, 3 when a serial device asked for cannot be
+// used.
 inline constexpr int batchStopped = 0;
 inline constexpr int batchLoadFailed = 1;
 inline constexpr int batchBadUsage = 2;
+inline constexpr int batchDeviceFailed = 3;
 
 // Runs a program without the screen: load, run until it stops, report.
 int runBatch(const BatchOptions& options, const BatchStreams& streams);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "console/format.h"
+#include "cpu/sfr_peek.h"
 
 namespace tarno {
 namespace {
@@ -49,20 +50,6 @@ std::string_view stopReasonName(RunStop stop) {
         case RunStop::SelfLoop: return "self-loop";
     }
     return "unknown";
-}
-
-// The direct addresses 80-FF as a direct read would give them, but without
-// the serial port's side effects: SCON and SBUF as stored.
-std::array<uint8_t, 128> sfrSnapshot(const Machine& m) {
-    std::array<uint8_t, 128> bytes = m.sfr.bytes;
-    const auto put = [&](uint8_t address, uint8_t value) { bytes[address - 0x80] = value; };
-    put(sfr::ACC, m.cpu.a);
-    put(sfr::B, m.cpu.b);
-    put(sfr::PSW, m.cpu.psw);  // composed by endRun
-    put(sfr::SP, m.cpu.sp);
-    put(sfr::DPL, static_cast<uint8_t>(m.cpu.dptr));
-    put(sfr::DPH, static_cast<uint8_t>(m.cpu.dptr >> 8));
-    return bytes;
 }
 
 // The bytes of one dump, wrapping at the end of its space.

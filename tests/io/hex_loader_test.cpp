@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "hex_records.h"
-#include "scratch_directory.h"
+#include "support/scratch_directory.h"
 
 namespace tarno {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "../io/hex_records.h"
-#include "../io/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 namespace tarno {
 namespace {

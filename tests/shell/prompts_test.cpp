@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "console_fixture.h"
+#include "support/scripted_console.h"
 
 namespace tarno {
 namespace {
 
-using PromptTest = testing_support::ConsoleTest;
+using PromptTest = test::ScriptedConsoleTest;
 
 constexpr std::string_view decimalPrompt = "Execute how many instructions (CR=Non-stop)? ";
 constexpr std::string_view hexPrompt = "Code address? ";

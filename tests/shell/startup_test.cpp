@@ -8,7 +8,7 @@
 namespace tarno {
 namespace {
 
-using StartupTest = testing_support::SessionTest;
+using StartupTest = test::SessionTest;
 
 constexpr std::string_view statusLine = "Code and data are separate, Hardware emulation is disabled";
 
