@@ -802,8 +802,13 @@ TEST_F(BatchBinaryTest, JsonMemoryStaysBoundedWhateverTheProgramWrites) {
     ASSERT_GT(done.out.size(), 2 * bytes);
     EXPECT_TRUE(done.out.starts_with("{\"serial\":\"000102")) << done.out.substr(0, 40);
     EXPECT_EQ(done.out.substr(11 + 2 * bytes - 4, 12), "FEFF\",\"stop\"");
-    // Holding the output, or its digits, would take more than the output itself.
-    EXPECT_LT(done.maxResidentKilobytes, static_cast<long>(bytes / 1024)) << "kilobytes at most";
+    // Holding the output, or its digits, would take more than the output
+    // itself beyond what a run that writes nothing takes (a sanitizer build
+    // starts far larger than a release one).
+    RunningTarno quiet({"--batch", program({0xA5}), "--json"}, {});
+    const long baseline = quiet.finish().maxResidentKilobytes;
+    EXPECT_LT(done.maxResidentKilobytes - baseline, static_cast<long>(bytes / 1024))
+        << "kilobytes beyond " << baseline << " at most";
 }
 
 }  // namespace
