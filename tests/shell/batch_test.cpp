@@ -783,9 +783,13 @@ TEST_F(BatchBinaryTest, ReaderThatGoesAwayEndsTheRunQuietly) {
 }
 
 TEST_F(BatchBinaryTest, JsonMemoryStaysBoundedWhateverTheProgramWrites) {
-    // 16 MiB through SBUF: R2, R3 and R4 round 256 times each.
+    // What the binary takes for a program that writes next to nothing.
+    RunningTarno small({"--batch", program({0x75, 0x99, 0x41, 0xA5}), "--json"}, {});
+    const long baseline = small.finish().maxResidentKilobytes;
+
+    // 8 MiB through SBUF: R2 and R3 round 256 times each, R4 128 times.
     const std::string file = program({
-        0x7C, 0x00,  // 0000 MOV R4,#0
+        0x7C, 0x80,  // 0000 MOV R4,#80h
         0xF5, 0x99,  // 0002 MOV SBUF,A
         0x04,        // 0004 INC A
         0xDA, 0xFB,  // 0005 DJNZ R2,0002
@@ -796,12 +800,13 @@ TEST_F(BatchBinaryTest, JsonMemoryStaysBoundedWhateverTheProgramWrites) {
     RunningTarno tarno({"--batch", file, "--json"}, {});
     const RunningTarno::Finished done = tarno.finish();
     EXPECT_EQ(done.status, 0) << done.err;
-    constexpr std::size_t bytes = 16 << 20;
+    constexpr std::size_t bytes = 8 << 20;
     ASSERT_GT(done.out.size(), 2 * bytes);
     EXPECT_TRUE(done.out.starts_with("{\"serial\":\"000102")) << done.out.substr(0, 40);
     EXPECT_EQ(done.out.substr(11 + 2 * bytes - 4, 12), "FEFF\",\"stop\"");
-    // Holding the output, or its digits, would take more than the output itself.
-    EXPECT_LT(done.maxResidentKilobytes, static_cast<long>(bytes / 1024)) << "kilobytes at most";
+    // Holding the output, let alone its digits, would take more than half of it.
+    EXPECT_LT(done.maxResidentKilobytes - baseline, static_cast<long>(bytes / 2 / 1024))
+        << "kilobytes more than for a small run of " << baseline;
 }
 
 }  // namespace
