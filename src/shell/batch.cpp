@@ -17,6 +17,7 @@
 #include "shell/batch_output.h"
 #include "shell/batch_report.h"
 #include "shell/batch_signals.h"
+#include "shell/serial_links.h"
 
 namespace tarno {
 namespace {
@@ -93,6 +94,17 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
         if (signals.takeFlushDue() && !output.flush()) stopRun(OutsideStop::OutputFailed);
         return outside == OutsideStop::None;
     };
+
+    SerialLinks links(options.com, options.link);
+    const auto report = [&](const std::string& line) { writeAll(streams.errorFd, line + '\n'); };
+    for (const std::string& line : links.startUp(m, port)) report(line);
+    links.setReport(report);
+    // Without the screen nobody could see emulation go off: asked for and not there is a failure.
+    if (options.link.hardware && !m.hardwareEmulation) return batchDeviceFailed;
+    const ComPort serialCom = links.serialSetup().port;
+    if (options.com.given[comIndex(serialCom)] &&
+        !links.connectSerial(SerialSetup{true, serialCom, defaultSerialBaud}))
+        return batchDeviceFailed;
 
     const RunLimits limits{options.maxInstructions, options.breakpoints, true};
     beginRun(m);

@@ -17,11 +17,13 @@ struct BatchStreams {
 // Exit status: 0 after a stop; 1 when the program file does not load, the
 // output or the report cannot be written, or memory runs out; 2 for arguments
 // that cannot be used; 128 + the signal's number after SIGINT, SIGTERM or
-// SIGHUP ended the run.
+// SIGHUP ended the run; 3 when a serial device asked for
+// cannot be used.
 inline constexpr int batchStopped = 0;
 inline constexpr int batchFailed = 1;
 inline constexpr int batchLoadFailed = batchFailed;
 inline constexpr int batchBadUsage = 2;
+inline constexpr int batchDeviceFailed = 3;
 inline constexpr int batchSignalBase = 128;
 
 // Runs a program without the screen: load, run until it stops, report.

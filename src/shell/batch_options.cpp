@@ -97,6 +97,9 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
             return args[++i];
         };
         if (arg == "--batch") continue;
+        const ComOptionTake com = takeComOption(args, i, options.com);
+        if (com == ComOptionTake::MissingPath) return failure(std::string(arg) + " needs a device path or pty");
+        if (com == ComOptionTake::Taken) continue;
         if (arg == "--json") {
             options.json = true;
         } else if (arg == "--max") {
@@ -122,8 +125,14 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
         } else if (arg.starts_with("--")) {
             return failure("unknown option " + std::string(arg));
         } else if (const auto letter = startupSwitch(arg)) {
-            // Monochrome and the hardware link mean nothing without the screen.
+            // Monochrome means nothing without the screen.
             if (*letter == 'O') options.overlapped = true;
+            if (*letter == 'H') {
+                options.link.hardware = true;
+                options.link.hardwareArgument = std::string(arg);
+            }
+            if (*letter == 'R') options.link.reset = true;
+            if (*letter == 'S') options.link.swapCom = true;
         } else if (fileGiven) {
             return failure("more than one program file: " + options.fileName + " and " + std::string(arg));
         } else {

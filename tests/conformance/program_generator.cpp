@@ -4,8 +4,10 @@
 #include <array>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "code_builder.h"
+#include "cpu/opcode_table.h"
 #include "known_differences.h"
 
 namespace tarno::conformance {
@@ -55,25 +57,25 @@ private:
     std::mt19937_64 engine_;
 };
 
-bool isBranch(uint8_t op) {
-    if ((op & 0x0F) == 0x01) return true;  // AJMP, ACALL
-    switch (op) {
-    case 0x10: case 0x20: case 0x30: case 0x40: case 0x50: case 0x60: case 0x70: case 0x80:
-    case 0x02: case 0x12: case 0x22: case 0x32: case 0x73: case 0xB4: case 0xB5: case 0xD5:
-        return true;
-    default:
-        return (op >= 0xB6 && op <= 0xBF) || (op >= 0xD8 && op <= 0xDF);
-    }
-}
+// Anything but a plain instruction leaves the straight line (A5 included):
+// branches are only placed where their targets are labels.
+bool isBranch(uint8_t op) { return opcodeFacts(op).kind != OpcodeKind::Plain; }
 
+// Whether the instruction writes internal RAM through [R0] or [R1]: the
+// indirect destinations of INC, DEC and MOV, and both exchanges. CJNE only
+// reads its [Ri]; MOVX reaches external data.
 bool writesIndirect(uint8_t op) {
-    switch (op & 0xFE) {
-    case 0x06: case 0x16: case 0x76: case 0xA6: case 0xC6: case 0xD6: case 0xF6: return true;
-    default: return false;
-    }
+    const std::string_view pattern = opcodeFacts(op).pattern;
+    const std::string_view mnemonic = patternMnemonic(pattern);
+    const std::string_view operands = patternOperands(pattern);
+    if (mnemonic == "XCH" || mnemonic == "XCHD") return operands.find('i') != std::string_view::npos;
+    return (mnemonic == "INC" || mnemonic == "DEC" || mnemonic == "MOV") && operands.starts_with('i');
 }
 
-bool usesStack(uint8_t op) { return op == 0xC0 || op == 0xD0; }
+bool usesStack(uint8_t op) {
+    const std::string_view mnemonic = patternMnemonic(opcodeFacts(op).pattern);
+    return mnemonic == "PUSH" || mnemonic == "POP";
+}
 
 class Generator {
 public:
@@ -198,7 +200,7 @@ private:
     void plain(Context context) {
         for (;;) {
             const uint8_t opcode = rng_.byte();
-            if (opcode == 0xA5 || isBranch(opcode)) continue;
+            if (isBranch(opcode)) continue;
             if (context == Context::Restricted && (writesIndirect(opcode) || usesStack(opcode))) continue;
             operands(opcode, context);
             return;
