@@ -582,6 +582,7 @@ TEST_F(BatchBinaryTest, PromptReachesTheReaderBeforeInputIsGiven) {
 TEST_F(BatchBinaryTest, ExitStatuses) {
     EXPECT_EQ(shell("--batch " + program({0xA5})).first, 0);
     EXPECT_EQ(shell("--batch " + (directory / "absent.hex").string()).first, 1);
+    EXPECT_EQ(shell("--batch /proc/self/mem").first, 1);  // a read error
     EXPECT_EQ(shell("--batch").first, 2);
     EXPECT_EQ(shell("--batch x.hex --dump code:0:1").first, 2);
     EXPECT_EQ(shell("--batch x.hex --dump internal:1FF:2").first, 2);
@@ -715,6 +716,10 @@ struct SignalCase {
     int signal;
     bool json;
 };
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << sigabbrev_np(c.signal) << (c.json ? " with --json" : "");
+}
 
 class BatchSignalTest : public BatchBinaryTest, public ::testing::WithParamInterface<SignalCase> {};
 
