@@ -108,6 +108,8 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
 
     const RunLimits limits{options.maxInstructions, options.breakpoints, true};
     beginRun(m);
+    // beginRun clears requests armed before it, a signal during the load among them.
+    if (signals.caughtSignal() != 0 || outside != OutsideStop::None) m.keyRequest.store(true, std::memory_order_relaxed);
     const auto started = std::chrono::steady_clock::now();
     const RunResult run = runInstructions(m, limits);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
