@@ -65,7 +65,6 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
         if (outside == OutsideStop::None) outside = why;
         m.keyRequest.store(true, std::memory_order_relaxed);
     };
-    if (options.json && !output.write(jsonReportHead)) stopRun(OutsideStop::OutputFailed);
     uint64_t transmitted = 0;
     SerialPort port;
     port.transmit = [&](uint8_t byte) {
@@ -105,6 +104,8 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     if (options.com.given[comIndex(serialCom)] &&
         !links.connectSerial(SerialSetup{true, serialCom, defaultSerialBaud}))
         return batchDeviceFailed;
+    // Only now is there surely a run whose object to open.
+    if (options.json && !output.write(jsonReportHead)) stopRun(OutsideStop::OutputFailed);
 
     const RunLimits limits{options.maxInstructions, options.breakpoints, true};
     beginRun(m);
