@@ -212,12 +212,56 @@ TEST_F(BatchTest, StopReasons) {
     for (const Case& c : cases) {
         const std::string file =
             writeFile("prog.hex", test::intelHex(0x0000, std::span<const uint8_t>(c.bytes)));
-        std::vector<std::string> args{"--batch", file};
-        args.insert(args.end(), c.extra.begin(), c.extra.end());
-        const JsonValue json = runJson(args);
-        EXPECT_EQ(json["stop"].text, c.stop) << c.name;
-        EXPECT_EQ(json["instructions"].number(), c.instructions) << c.name;
-        EXPECT_EQ(json["pc"].number(), c.pc) << c.name;
+        // A traced run takes its own loop: it must stop where the full-speed one does.
+        for (const bool traced : {false, true}) {
+            std::vector<std::string> args{"--batch", file};
+            args.insert(args.end(), c.extra.begin(), c.extra.end());
+            if (traced) args.insert(args.end(), {"--trace-last", "1"});
+            const std::string name = std::string(c.name) + (traced ? ", traced" : "");
+            const JsonValue json = runJson(args);
+            EXPECT_EQ(json["stop"].text, c.stop) << name;
+            EXPECT_EQ(json["instructions"].number(), c.instructions) << name;
+            EXPECT_EQ(json["pc"].number(), c.pc) << name;
+        }
+    }
+}
+
+// MOV A,#41h; ADD A,#C0h (CY and P set); PUSH ACC; SJMP to itself.
+const std::initializer_list<uint8_t> traceProgram = {0x74, 0x41, 0x24, 0xC0, 0xC0, 0xE0, 0x80, 0xFE};
+
+// Address, bytes, the instruction padded to 24 and the breakpoint mark, as in
+// the code window; then A, PSW and SP after the instruction.
+constexpr std::string_view traceLines[] = {
+    "0000 74 41      MOV   A,#41             * A=41 PSW=00 SP=07\n",
+    "0002 24 C0      ADD   A,#C0               A=01 PSW=81 SP=07\n",
+    "0004 C0 E0      PUSH  A                   A=01 PSW=81 SP=08\n",
+    "0006 80 FE      SJMP  0006                A=01 PSW=81 SP=08\n",
+};
+
+TEST_F(BatchTest, TraceShowsEveryInstructionAsTheCodeWindowDoes) {
+    // The breakpoint at 0000 is never reached again; it only marks the line.
+    const std::string file = program(traceProgram);
+    const BatchRun result = run({"--batch", file, "--trace", "--break", "0"});
+    EXPECT_EQ(result.status, batchStopped);
+    std::string expected = file + ": 8 bytes loaded\n";
+    for (std::string_view line : traceLines) expected += line;
+    expected += "Stopped at 0006 after 4 instructions (self-loop)\n";
+    EXPECT_EQ(result.err.substr(0, expected.size()), expected);
+}
+
+TEST_F(BatchTest, TraceLastKeepsTheLastLinesForTheStop) {
+    const std::string file = program(traceProgram);
+    for (const bool json : {false, true}) {
+        std::vector<std::string> args{"--batch", file, "--trace-last", "2", "--break", "0"};
+        if (json) args.push_back("--json");
+        const BatchRun result = run(args);
+        EXPECT_EQ(result.status, batchStopped);
+        const std::string expected = file + ": 8 bytes loaded\n" + std::string(traceLines[2]) +
+                                     std::string(traceLines[3]) + (json ? "" : "Stopped at 0006 ");
+        EXPECT_EQ(result.err.substr(0, expected.size()), expected);
+        if (json) {
+            EXPECT_EQ(result.err.size(), expected.size()) << "the report is on standard output";
+        }
     }
 }
 
