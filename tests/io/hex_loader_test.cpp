@@ -239,6 +239,8 @@ struct BaseCase {
     const char* report;
 };
 
+void PrintTo(const BaseCase& c, std::ostream* os) { *os << c.name; }
+
 class HexLoaderBaseTest : public HexLoaderTest, public ::testing::WithParamInterface<BaseCase> {};
 
 TEST_P(HexLoaderBaseTest, ExtendedAddressesMoveTheDataAndNothingLandsAboveFFFF) {
@@ -363,6 +365,8 @@ struct FailureCase {
     LoadOutcome outcome;
     std::vector<uint8_t> storedAt0100;  // the bytes that must survive at 0100
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class HexLoaderFailureTest : public HexLoaderTest,
                              public ::testing::WithParamInterface<FailureCase> {};
