@@ -6,6 +6,7 @@
 #include "shell/breakpoint_commands.h"
 #include "shell/load_command.h"
 #include "shell/run_commands.h"
+#include "shell/sfr_command.h"
 #include "shell/traceback_command.h"
 #include "shell/session_commands.h"
 #include "shell/view_commands.h"
@@ -19,7 +20,7 @@ constexpr std::array bindings{
     CommandBinding{'B', setBreakpointCommand},
     CommandBinding{'C', refreshOnly},  // Change a register
     CommandBinding{'D', refreshOnly},  // edit Data memory
-    CommandBinding{'F', refreshOnly},  // Function registers
+    CommandBinding{'F', functionRegistersCommand},
     CommandBinding{'G', goCommand},
     CommandBinding{'I', refreshOnly},  // edit Internal memory
     CommandBinding{'J', jumpToPc},

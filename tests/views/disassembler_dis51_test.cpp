@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "../io/hex_records.h"
-#include "../io/scratch_directory.h"
+#include "support/scratch_directory.h"
 #include "cpu/opcode_table.h"
 #include "subprocess.h"
 #include "views/disassembler.h"
