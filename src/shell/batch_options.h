@@ -6,16 +6,19 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/com_options.h"
+#include "shell/options.h"
+
 namespace tarno {
 
 enum class DumpSpace { Internal, Data, Program };
 
-// One --dump SPACE:ADDR:LEN; the key is the argument exactly as typed.
+// One --dump SPACE:ADDR:LEN, within its space; the key is the argument exactly as typed.
 struct DumpRequest {
     std::string key;
     DumpSpace space;
     uint16_t address;
-    uint32_t length;  // up to 0x10000
+    uint32_t length;  // the dump ends within its space
 };
 
 struct BatchOptions {
@@ -25,6 +28,12 @@ struct BatchOptions {
     std::vector<uint16_t> breakpoints;
     std::vector<DumpRequest> dumps;
     bool json = false;
+    // The devices of COM1 and COM2 and the hardware link's switches. The
+    // serial port's own port (COM1, COM2 with /Swapcom) named with --com1 or
+    // --com2 puts the serial port on that device instead of standard input
+    // and output.
+    ComDevicePaths com;
+    LinkSwitches link;
 };
 
 struct BatchParse {
@@ -39,6 +48,7 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args);
 inline constexpr std::string_view batchUsage =
     "usage: tarno --batch FILE [--max N] [--break ADDR]... [--dump SPACE:ADDR:LEN]... [--json] "
     "[/Overlay]\n"
+    "       [--com1 PATH] [--com2 PATH] [/Hardware[:baud] /Reset /Swapcom]\n"
     "       SPACE is internal, data or program; ADDR and LEN are hexadecimal, N decimal\n";
 
 }  // namespace tarno

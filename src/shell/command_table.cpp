@@ -4,8 +4,10 @@
 #include <array>
 
 #include "shell/breakpoint_commands.h"
+#include "shell/editor_commands.h"
 #include "shell/load_command.h"
 #include "shell/run_commands.h"
+#include "shell/serial_commands.h"
 #include "shell/sfr_command.h"
 #include "shell/traceback_command.h"
 #include "shell/session_commands.h"
@@ -18,23 +20,23 @@ namespace {
 constexpr std::array bindings{
     CommandBinding{'A', animateCommand},
     CommandBinding{'B', setBreakpointCommand},
-    CommandBinding{'C', refreshOnly},  // Change a register
-    CommandBinding{'D', refreshOnly},  // edit Data memory
+    CommandBinding{'C', changeRegister},
+    CommandBinding{'D', editDataMemory},
     CommandBinding{'F', functionRegistersCommand},
     CommandBinding{'G', goCommand},
-    CommandBinding{'I', refreshOnly},  // edit Internal memory
+    CommandBinding{'I', editInternalMemory},
     CommandBinding{'J', jumpToPc},
     CommandBinding{'K', killBreakpointsCommand},
     CommandBinding{'L', loadCommand},
     CommandBinding{'N', nextCodePage},
-    CommandBinding{'P', refreshOnly},  // edit Program memory
+    CommandBinding{'P', editProgramMemory},
     CommandBinding{'R', removeBreakpointCommand},
     CommandBinding{'T', tracebackCommand},
     CommandBinding{'V', vectorCommand},
     CommandBinding{' ', stepCommand},
     CommandBinding{key::F1, showEmulatorHelp},
     CommandBinding{key::F2, setCodeAddress},
-    CommandBinding{key::F3, refreshOnly},  // Setup serial port
+    CommandBinding{key::F3, setupSerialPort},
     CommandBinding{key::Up, memoryLineBack},
     CommandBinding{key::Down, memoryLineOn},
     CommandBinding{key::PgUp, memoryPageBack},

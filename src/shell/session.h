@@ -8,6 +8,8 @@
 #include "io/serial_port.h"
 #include "shell/options.h"
 #include "shell/run_control.h"
+#include "shell/serial_links.h"
+#include "views/memory_editor.h"
 #include "views/view_context.h"
 #include "views/view_positions.h"
 #include "views/window_styles.h"
@@ -27,10 +29,12 @@ struct Session {
     const WindowStyleTable* styles = &colourStyles;
     std::optional<Machine> machine;  // obtained during start-up, once the styles are chosen
     SerialPort serialPort;
+    SerialLinks serialLinks;  // the PC ports behind the serial port and the hardware link
     BreakpointTable breakpoints;
     RunControlState runControl;
     std::size_t sfrColumn = 0;  // the SFR window's selected column
     ViewPositions positions;
+    MemoryEditorViews editors;
     ScreenWindows windows;
 
     // Valid once the machine exists.

@@ -38,7 +38,7 @@ void startUp(Session& session) {
     session.styles = &chooseStyleTable(session.options.monochrome || console.monochrome());
     session.machine.emplace(session.options.overlapped);
     connectSerialPort(session);
-    // The hardware link's UART is programmed here, once the link exists.
+    const std::vector<std::string> serialLines = session.serialLinks.startUp(*session.machine, session.serialPort);
     resetProcessor(*session.machine);
     clearBreakpoints(session.breakpoints);
     bannerWait(console);
@@ -49,6 +49,10 @@ void startUp(Session& session) {
     console.printWindow(session.windows.messages, "Code and data are %s, Hardware emulation is %sabled",
                         session.options.overlapped ? "overlapped" : "separate",
                         session.machine->hardwareEmulation ? "en" : "dis");
+    for (const std::string& line : serialLines) console.putString("\n" + line, session.windows.messages);
+    session.serialLinks.setReport([&console, messages = session.windows.messages](const std::string& line) {
+        console.putString("\n" + line, messages);
+    });
     if (session.options.fileNamed) loadCurrentFile(session);
 
     ViewContext view = session.view();
