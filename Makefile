@@ -3,7 +3,7 @@ JOBS      ?= $(shell nproc)
 BUILD     := build
 ASAN      := build-asan
 FUZZBUILD := build-fuzz
-EXAMPLE   ?= examples/hello.hex
+EXAMPLE   ?= examples/greeting.hex
 FUZZ_SECONDS ?= 20
 
 .PHONY: deps build run check test asan fuzz-build fuzz fuzz-smoke bench clean

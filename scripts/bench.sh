@@ -4,7 +4,8 @@
 # TARNO runs bench/bench.asm to its end (about 1e9 instructions); s51, being
 # slower, runs its first S51_INSTRUCTIONS (default 15000000). Both rates come
 # from wall-clock times; s51's start-up is measured apart and taken off.
-# The last line is "tarno R instr/s, s51 R instr/s, ratio N".
+# The last line is "tarno R instr/s, s51 R instr/s, ratio N"; then
+# scripts/bench_go_run.sh compares a G run with batch mode.
 set -euo pipefail
 
 tarno=${1:?usage: $0 BUILD/tarno}
@@ -59,3 +60,6 @@ awk -v tc="$tarno_count" -v ts="$tarno_seconds" -v sc="$s51_count" -v ss="$s51_s
   t = tc / ts; s = sc / ss
   printf "tarno %.2e instr/s, s51 %.2e instr/s, ratio %.0f\n", t, s, t / s
 }'
+
+# A G run in the full-screen program against batch mode.
+"$root/scripts/bench_go_run.sh" "$tarno"

@@ -434,4 +434,6 @@ bool NcursesTerminal::screenVisible() const { return !device_->noticeShown; }
 
 void NcursesTerminal::beep() { ::beep(); }
 
+int NcursesTerminal::keyNoticeFd() const { return STDIN_FILENO; }
+
 }  // namespace tarno

@@ -30,6 +30,7 @@ public:
     // keys typed meanwhile are discarded.
     bool screenVisible() const override;
     void beep() override;
+    int keyNoticeFd() const override;
 
 private:
     struct Device;

@@ -18,6 +18,9 @@ public:
     // instead (a terminal too small for it).
     virtual bool screenVisible() const { return true; }
     virtual void beep() = 0;
+    // A descriptor that becomes readable when a key is typed, for a watcher
+    // on another thread that only looks and never reads; -1 when there is none.
+    virtual int keyNoticeFd() const { return -1; }
 };
 
 }  // namespace tarno

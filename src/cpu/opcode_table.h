@@ -152,12 +152,13 @@ struct OpcodeFacts {
     std::string_view pattern;  // the DisassemblyPattern text
 };
 
-namespace opcode_detail {
-
-constexpr bool isOperandLetter(char c) {
+// The lower-case letters of a pattern that stand for operands.
+constexpr bool isPatternOperandLetter(char c) {
     return c == 'a' || c == 'b' || c == 'd' || c == 'e' || c == 'f' || c == 'i' || c == 'j' || c == 'm' ||
            c == 'r' || c == 'x';
 }
+
+namespace opcode_detail {
 
 // How many instruction bytes an operand letter consumes.
 constexpr uint8_t operandBytes(char letter) {
@@ -212,7 +213,7 @@ constexpr bool textsAreWellFormed() {
         if (row.kind != OpcodeKind::Undefined && mnemonicLength > 5) return false;
         if (space != std::string_view::npos && row.text.find(' ', space + 1) != std::string_view::npos) return false;
         for (char c : row.text.substr(0, mnemonicLength)) {
-            if (isOperandLetter(c)) return false;
+            if (isPatternOperandLetter(c)) return false;
         }
     }
     return true;

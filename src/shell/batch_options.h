@@ -13,12 +13,12 @@ namespace tarno {
 
 enum class DumpSpace { Internal, Data, Program };
 
-// One --dump SPACE:ADDR:LEN; the key is the argument exactly as typed.
+// One --dump SPACE:ADDR:LEN, within its space; the key is the argument exactly as typed.
 struct DumpRequest {
     std::string key;
     DumpSpace space;
     uint16_t address;
-    uint32_t length;  // up to 0x10000
+    uint32_t length;  // the dump ends within its space
 };
 
 struct BatchOptions {

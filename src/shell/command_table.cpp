@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "shell/breakpoint_commands.h"
+#include "shell/editor_commands.h"
 #include "shell/load_command.h"
+#include "shell/run_commands.h"
 #include "shell/serial_commands.h"
+#include "shell/traceback_command.h"
 #include "shell/session_commands.h"
 #include "shell/view_commands.h"
 
@@ -13,22 +17,22 @@ namespace {
 
 // One line per key; the keys are those of the "Emulator commands" help page.
 constexpr std::array bindings{
-    CommandBinding{'A', refreshOnly},  // Animate execution
-    CommandBinding{'B', refreshOnly},  // set a Breakpoint
-    CommandBinding{'C', refreshOnly},  // Change a register
-    CommandBinding{'D', refreshOnly},  // edit Data memory
+    CommandBinding{'A', animateCommand},
+    CommandBinding{'B', setBreakpointCommand},
+    CommandBinding{'C', changeRegister},
+    CommandBinding{'D', editDataMemory},
     CommandBinding{'F', refreshOnly},  // Function registers
-    CommandBinding{'G', refreshOnly},  // Go: execute program
-    CommandBinding{'I', refreshOnly},  // edit Internal memory
+    CommandBinding{'G', goCommand},
+    CommandBinding{'I', editInternalMemory},
     CommandBinding{'J', jumpToPc},
-    CommandBinding{'K', refreshOnly},  // Kill all breakpoints
+    CommandBinding{'K', killBreakpointsCommand},
     CommandBinding{'L', loadCommand},
     CommandBinding{'N', nextCodePage},
-    CommandBinding{'P', refreshOnly},  // edit Program memory
-    CommandBinding{'R', refreshOnly},  // Remove a breakpoint
-    CommandBinding{'T', refreshOnly},  // Traceback viewer
-    CommandBinding{'V', refreshOnly},  // Vector to interrupt
-    CommandBinding{' ', refreshOnly},  // Step one instruction
+    CommandBinding{'P', editProgramMemory},
+    CommandBinding{'R', removeBreakpointCommand},
+    CommandBinding{'T', tracebackCommand},
+    CommandBinding{'V', vectorCommand},
+    CommandBinding{' ', stepCommand},
     CommandBinding{key::F1, showEmulatorHelp},
     CommandBinding{key::F2, setCodeAddress},
     CommandBinding{key::F3, setupSerialPort},

@@ -1,5 +1,6 @@
 #include "shell/options.h"
 
+#include "console/cp437.h"
 #include "console/keys.h"
 #include "shell/batch_options.h"
 
@@ -39,7 +40,8 @@ CommandLine parseOptions(std::span<const std::string_view> args) {
 
 std::optional<std::string> commandLineError(const CommandLine& commandLine) {
     if (!commandLine.comError.empty()) return "tarno: " + commandLine.comError + "\n";
-    if (commandLine.fileName.size() > maxFileNameLength) {
+    // The name field holds characters, one screen position each.
+    if (utf8ToCp437(commandLine.fileName).size() > maxFileNameLength) {
         return "tarno: the file name \"" + commandLine.fileName + "\" is longer than " +
                std::to_string(maxFileNameLength) + " characters\n";
     }

@@ -7,7 +7,9 @@
 #include "cpu/state.h"
 #include "io/serial_port.h"
 #include "shell/options.h"
+#include "shell/run_control.h"
 #include "shell/serial_links.h"
+#include "views/memory_editor.h"
 #include "views/view_context.h"
 #include "views/view_positions.h"
 #include "views/window_styles.h"
@@ -29,7 +31,10 @@ struct Session {
     SerialPort serialPort;
     SerialLinks serialLinks;  // the PC ports behind the serial port and the hardware link
     BreakpointTable breakpoints;
+    RunControlState runControl;
+    std::size_t sfrColumn = 0;  // the SFR window's selected column
     ViewPositions positions;
+    MemoryEditorViews editors;
     ScreenWindows windows;
 
     // Valid once the machine exists.

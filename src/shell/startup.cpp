@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "console/cp437.h"
 #include "io/hex_loader.h"
 #include "shell/banner.h"
 #include "shell/command_loop.h"
@@ -11,9 +12,11 @@ namespace {
 
 void connectSerialPort(Session& session) {
     session.serialPort.physicalSerial = false;
-    session.serialPort.transmit = [&console = session.console](uint8_t byte) {
-        console.putChar(byte);
-        console.updateCursor();
+    session.serialPort.transmit = [&session](uint8_t byte) {
+        session.console.putChar(byte);
+        session.console.updateCursor();
+        // During a run the key watcher has it shown within its flush interval.
+        session.runControl.watched.outputWaiting.store(true, std::memory_order_relaxed);
     };
     session.machine->serial = &session.serialPort;
 }
@@ -24,7 +27,8 @@ void loadCurrentFile(Session& session) {
     Console& console = session.console;
     const WindowHandle messages = session.windows.messages;
     loadProgramFile(session.currentFileName, *session.machine->program, session.machine->cpu.pc,
-                    [&](std::string_view text) { console.putString(text, messages); });
+                    // The name is UTF-8 as the user has it; the window shows CP437.
+                    [&](std::string_view text) { console.putString(utf8ToCp437(text), messages); });
 }
 
 void startUp(Session& session) {

@@ -12,6 +12,10 @@ struct ColourCase {
     bool bold;
 };
 
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    *os << "attribute " << std::hex << int(c.attr) << (c.sixteen ? " with 16 colours" : " with 8 colours");
+}
+
 class ColourStyles : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(ColourStyles, MapPcColoursToAnsiNumbers) {
@@ -43,6 +47,8 @@ struct MonoCase {
     uint8_t attr;
     bool bold, underline, reverse;
 };
+
+void PrintTo(const MonoCase& c, std::ostream* os) { *os << "attribute " << std::hex << int(c.attr); }
 
 class MonochromeStyles : public ::testing::TestWithParam<MonoCase> {};
 

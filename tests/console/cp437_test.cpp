@@ -13,6 +13,10 @@ struct GlyphCase {
     char32_t glyph;
 };
 
+void PrintTo(const GlyphCase& c, std::ostream* os) {
+    *os << "code " << std::hex << int(c.code) << " as U+" << static_cast<uint32_t>(c.glyph);
+}
+
 class Glyphs : public ::testing::TestWithParam<GlyphCase> {};
 
 TEST_P(Glyphs, MapToTheirUnicodePicture) { EXPECT_EQ(cp437ToUnicode(GetParam().code), GetParam().glyph); }

@@ -64,6 +64,8 @@ struct MenuCase {
     int beeps;
 };
 
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
+
 class MenuKeys : public MenuSelectTest, public ::testing::WithParamInterface<MenuCase> {};
 
 TEST_P(MenuKeys, MoveTheSelection) {

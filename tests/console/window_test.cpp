@@ -13,6 +13,8 @@ struct BorderCase {
     uint8_t topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical;
 };
 
+void PrintTo(const BorderCase& c, std::ostream* os) { *os << c.name; }
+
 class BorderKinds : public ConsoleTest, public ::testing::WithParamInterface<BorderCase> {};
 
 TEST_P(BorderKinds, DrawTheOuterRingWithTheirLineCodes) {
@@ -268,6 +270,8 @@ struct ControlCase {
     int beeps;
 };
 
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
+
 class ControlCodes : public ConsoleTest, public ::testing::WithParamInterface<ControlCase> {};
 
 TEST_P(ControlCodes, MoveTheOutputPositionAndWriteNothing) {
@@ -335,6 +339,8 @@ TEST_F(ConsoleTest, GotoXYInsideMovesOutputAndTheVisibleCursor) {
 struct OutsideCase {
     int x, y;
 };
+
+void PrintTo(const OutsideCase& c, std::ostream* os) { *os << "column " << c.x << ", row " << c.y; }
 
 class GotoOutside : public ConsoleTest, public ::testing::WithParamInterface<OutsideCase> {};
 

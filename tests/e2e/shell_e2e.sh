@@ -140,6 +140,42 @@ help-version)
     grep -qF 'tarno [filename] [/Hardware[:baud] /Mono /Overlay /Reset /Swapcom]' <<<"$out" ||
         { echo "FAIL: --help printed \"$out\"" >&2; exit 1; }
     ;;
+alt-enter)
+    # Alt-Enter arrives as Esc and CR at once: one Alt key, which answers nothing.
+    e2e_start_shell
+    e2e_start_tarno
+    e2e_skip_banner
+    e2e_keys Escape
+    e2e_wait_for 'Terminate TARNO ? Y'
+    e2e_keys M-Enter M-y
+    sleep 0.5
+    e2e_screen | grep -qF 'exit=' && e2e_fail "Alt-Enter answered the question"
+    e2e_expect_at 11 30 'Terminate TARNO ? Y'
+    e2e_keys n
+    e2e_wait_gone 'Terminate TARNO'
+    e2e_terminate
+    ;;
+utf8-name)
+    # A UTF-8 name is shown by its characters and opened by its bytes, both
+    # from the command line and typed into the L field.
+    cp "$SOURCE_DIR/examples/hello.hex" "$E2E_WORK/prüf.hex"
+    cp "$SOURCE_DIR/examples/hello.hex" "$E2E_WORK/größe.hex"
+    e2e_start_shell
+    e2e_type "cd $E2E_WORK"
+    e2e_keys Enter
+    e2e_start_tarno prüf.hex
+    e2e_skip_banner
+    [[ "$(e2e_row 20)" =~ ^.prüf\.hex:\ [0-9]+\ bytes\ loaded ]] || e2e_fail "the UTF-8 name was not shown as loaded"
+    e2e_keys l
+    e2e_wait_for 'Load file? '
+    e2e_keys PageUp
+    e2e_tmux send-keys -t e2e -l 'größe.hex'
+    e2e_wait_for 'Load file? größe.hex'
+    e2e_keys Enter
+    e2e_wait_for 'größe.hex: '
+    e2e_screen | grep -qE 'größe\.hex: [0-9]+ bytes loaded' || e2e_fail "the typed UTF-8 name was not shown as loaded"
+    e2e_terminate
+    ;;
 small-terminal)
     # Behind the small-terminal notice keys are discarded and the banner's
     # wait does not run: after more than its eleven seconds there, the banner

@@ -45,7 +45,7 @@ TEST_F(CommandLoopTest, LettersWorkInEitherCase) {
 
 TEST_F(CommandLoopTest, KeysOfNoCommandOnlyRefresh) {
     const std::string before = row(19) + row(20);
-    for (KeyCode k : {KeyCode{'Z'}, KeyCode{'a'}, KeyCode{'g'}, KeyCode{' '}, key::F10, key::Home,
+    for (KeyCode k : {KeyCode{'Z'}, KeyCode{'q'}, KeyCode{'y'}, KeyCode{'!'}, key::F10, key::Home,
                       key::Enter, KeyCode{'1'}}) {
         EXPECT_EQ(executeCommand(*session, k), CommandFinish::Refresh) << k;
         EXPECT_TRUE(runCommand(*session, k)) << k;
@@ -59,6 +59,34 @@ TEST_F(CommandLoopTest, NextCodePageStartsAtTheLastLine) {
     positions().codeWindowLast = 0x0040;
     EXPECT_EQ(executeCommand(*session, 'n'), CommandFinish::Code);
     EXPECT_EQ(positions().codeWindowStart, 0x0040);
+}
+
+TEST_F(CommandLoopTest, SpaceStepsOneInstructionAndFollowsThePc) {
+    MemoryBlock& code = *session->machine->program;
+    code[0x0000] = 0x74;  // MOV A,#5B
+    code[0x0001] = 0x5B;
+    code[0x0002] = 0xA5;  // undefined
+    EXPECT_EQ(executeCommand(*session, ' '), CommandFinish::Refresh);
+    EXPECT_EQ(session->machine->cpu.a, 0x5B);
+    EXPECT_EQ(session->machine->cpu.psw, 0x01) << "endRun composes PSW: A has odd parity";
+    EXPECT_EQ(session->machine->cpu.pc, 0x0002);
+    EXPECT_EQ(session->machine->trace.next, 1);
+    // The undefined opcode leaves the PC on it, step after step.
+    EXPECT_EQ(executeCommand(*session, ' '), CommandFinish::Refresh);
+    EXPECT_EQ(session->machine->cpu.pc, 0x0002);
+}
+
+TEST_F(CommandLoopTest, PgDnFourTimesShowsTheSameRowsAgain) {
+    for (int i = 0; i < 256; ++i) session->machine->iram[i] = static_cast<uint8_t>(i);
+    ASSERT_TRUE(runCommand(*session, key::Down));
+    const std::string before = row(1).substr(60, 19);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(runCommand(*session, key::PgDn));
+    EXPECT_EQ(row(1).substr(60, 19), before);
+    EXPECT_EQ(before, "0004 : 04 05 06 07 ");
+    ASSERT_TRUE(runCommand(*session, key::Up));
+    ASSERT_TRUE(runCommand(*session, key::Up));
+    EXPECT_EQ(row(1).substr(60, 19), "00FC : FC FD FE FF ");
+    EXPECT_EQ(row(2).substr(60, 19), "0000 : 00 01 02 03 ");
 }
 
 struct CodeAddressCase {
