@@ -13,6 +13,7 @@ namespace {
 constexpr int menuColumn = 20;
 constexpr int menuRow = 3;
 constexpr int screenModeItem = 0;
+constexpr int rateMenuWidth = 15;  // " 115200 baud " and the border
 
 int itemOf(ComPort port) { return port == ComPort::Com1 ? 1 : 2; }
 ComPort portOf(int item) { return item == 1 ? ComPort::Com1 : ComPort::Com2; }
@@ -79,8 +80,10 @@ CommandFinish setupSerialPort(Session& session) {
             sayLine(session, *refusal);
             return CommandFinish::Refresh;
         }
-        const auto widest = std::ranges::max(items, {}, &std::string::size).size();
-        if (!chooseRate(console, menuColumn + static_cast<int>(widest) + 4, setup.baud))
+        // Beside the first menu, but on the screen whatever the device names' length.
+        const auto widest = static_cast<int>(std::ranges::max(items, {}, &std::string::size).size());
+        const int rateColumn = std::min(menuColumn + widest + 4, screenColumns - rateMenuWidth);
+        if (!chooseRate(console, rateColumn, setup.baud))
             return CommandFinish::Refresh;
     }
     // A refusal has been told by the links themselves.

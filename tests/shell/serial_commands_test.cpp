@@ -92,6 +92,18 @@ TEST_F(SerialSetUp, StatusLineSaysEnabledOnlyWhenTheLinkDeviceOpened) {
     EXPECT_TRUE(shows("No link rate \"1000\"")) << messages();
 }
 
+TEST_F(SerialSetUp, RateMenuStaysOnTheScreenBesideALongDeviceName) {
+    const std::string longName = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    start({"--com1", longName});
+    terminal.pushKey(key::Down);
+    terminal.pushKey(key::Enter);
+    freezeWhenKeysRunOut([&] { executeCommand(*session, key::F3); });
+    session->console.refresh();
+    bool shown = false;
+    for (int y = 0; y < 25; ++y) shown = shown || terminal.text(y).find(" 115200 baud ") != std::string::npos;
+    EXPECT_TRUE(shown) << "the rate menu is cut off";
+}
+
 TEST_F(SerialSetUp, PseudoTerminalIsNamedAtStartUp) {
     start({"--com1", "pty"});
     const std::string name = session->serialLinks.deviceName(ComPort::Com1);
