@@ -69,7 +69,10 @@ CommandFinish setupSerialPort(Session& session) {
     const std::vector<std::string> items = serialModeItems(links);
     const auto shown = views(items);
     int choice = setup.physical ? itemOf(setup.port) : screenModeItem;
-    if (menuSelect(console, menuColumn, menuRow, promptStyle, shown, choice) != 0) return CommandFinish::Refresh;
+    // Further left for long device names, so that the whole menu is on the screen.
+    const int widest = static_cast<int>(std::ranges::max(items, {}, &std::string::size).size());
+    const int column = std::clamp(screenColumns - (widest + 4), 0, menuColumn);
+    if (menuSelect(console, column, menuRow, promptStyle, shown, choice) != 0) return CommandFinish::Refresh;
 
     if (choice == screenModeItem) {
         setup.physical = false;
@@ -80,9 +83,8 @@ CommandFinish setupSerialPort(Session& session) {
             sayLine(session, *refusal);
             return CommandFinish::Refresh;
         }
-        // Beside the first menu, but on the screen whatever the device names' length.
-        const auto widest = static_cast<int>(std::ranges::max(items, {}, &std::string::size).size());
-        const int rateColumn = std::min(menuColumn + widest + 4, screenColumns - rateMenuWidth);
+        // Beside the first menu, or over it where the screen ends.
+        const int rateColumn = std::min(column + widest + 4, screenColumns - rateMenuWidth);
         if (!chooseRate(console, rateColumn, setup.baud))
             return CommandFinish::Refresh;
     }
