@@ -55,8 +55,11 @@ std::string SerialLinks::deviceName(ComPort port) const {
 }
 
 std::optional<std::string> SerialLinks::portRefusal(ComPort port) const {
-    if (hardwareEmulation() && port == link_.port)
-        return std::string(comName(port)) + " is the hardware link's port";
+    if (!hardwareEmulation()) return std::nullopt;
+    if (port == link_.port) return std::string(comName(port)) + " is the hardware link's port";
+    // Two names for one device would mix the link's bytes with the program's.
+    if (paths_.path(port) == paths_.path(link_.port) && paths_.path(port) != pseudoTerminalName)
+        return std::string(comName(port)) + " " + paths_.path(port) + " is the hardware link's device";
     return std::nullopt;
 }
 

@@ -125,6 +125,15 @@ TEST_F(SessionPorts, LinkOnAWorkingDeviceIsEnabledAndSwapcomPutsItOnCom1) {
     EXPECT_EQ(reports, (std::vector<std::string>{"COM1 is the hardware link's port"}));
 }
 
+TEST_F(SessionPorts, TheLinksDeviceUnderAnotherPortIsRefused) {
+    TestLine line;
+    start(line.path(), line.path(), LinkSwitches{true, "/H", false, false});
+    ASSERT_TRUE(m.hardwareEmulation);
+    EXPECT_FALSE(links->connectSerial(SerialSetup{true, ComPort::Com1, 9600}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"COM1 " + line.path() + " is the hardware link's device"}));
+    EXPECT_FALSE(port.physicalSerial);
+}
+
 TEST_F(SessionPorts, PseudoTerminalsAreMadeAtStartAndNamed) {
     start("pty", "pty", LinkSwitches{true, "/H", false, false});
     ASSERT_EQ(startLines.size(), 2u);
