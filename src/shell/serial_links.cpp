@@ -68,6 +68,8 @@ UartDevice* SerialLinks::openDevice(ComPort port, const LineSettings& line) {
     if (device && !device->failed()) {
         if (device->configure(line)) return device.get();
     } else {
+        // A link that failed on this device goes with it; it has been off since.
+        if (port == link_.port && !hardwareEmulation()) hardwareLink_.reset();
         device.reset();
         UartOpening opening = UartDevice::open(paths_.path(port), line);
         device = std::move(opening.device);
@@ -160,7 +162,9 @@ void SerialLinks::serialFailed(const std::string& why) {
 }
 
 void SerialLinks::linkFailed(const std::string& why) {
+    // The link itself stays until nothing can be inside it: this is called from there.
     machine_->hardwareEmulation = false;
+    machine_->link = nullptr;
     say(std::string(comName(link_.port)) + " " + why + ": hardware emulation is off");
     requestRunEnd(*machine_);
 }

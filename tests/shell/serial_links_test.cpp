@@ -197,6 +197,12 @@ TEST_F(SessionPorts, LinkDeviceClosedDuringARunEndsItWithOneLine) {
     EXPECT_EQ(reports[0].rfind("COM2 " + line.path() + ": ", 0), 0u) << reports[0];
     EXPECT_NE(reports[0].find("hardware emulation is off"), std::string::npos) << reports[0];
     EXPECT_FALSE(m.hardwareEmulation);
+    EXPECT_EQ(m.link, nullptr);
+    // The port is free for the serial port now; its dead device is not reused.
+    EXPECT_FALSE(links->connectSerial(SerialSetup{true, ComPort::Com2, 9600}));
+    EXPECT_EQ(reports.size(), 2u);
+    m.sfr.at(0x90) = 0x24;
+    EXPECT_EQ(readDirect(m, 0x90), 0x24) << "P1 is the simulator's own again";
 }
 
 TEST_F(SessionPorts, FailedSerialDeviceIsOpenedAfreshByTheNextSetUp) {
