@@ -1,6 +1,7 @@
 #include "shell/serial_links.h"
 
 #include <charconv>
+#include <utility>
 
 #include "io/line_rates.h"
 
@@ -45,8 +46,19 @@ SerialLinks::SerialLinks(const ComDevicePaths& paths, const LinkSwitches& switch
     serial_.port = otherCom(link_.port);
 }
 
-void SerialLinks::say(const std::string& line) const {
-    if (report_) report_(line);
+void SerialLinks::say(const std::string& line) {
+    if (holding_) {
+        held_.push_back(line);
+    } else if (report_) {
+        report_(line);
+    }
+}
+
+void SerialLinks::deliverReports() {
+    std::vector<std::string> lines;
+    lines.swap(held_);
+    for (const std::string& line : lines)
+        if (report_) report_(line);
 }
 
 std::string SerialLinks::deviceName(ComPort port) const {
@@ -92,6 +104,7 @@ std::vector<std::string> SerialLinks::startUp(Machine& machine, SerialPort& port
 
     std::vector<std::string> lines;
     Report later = std::move(report_);
+    const bool holding = std::exchange(holding_, false);
     report_ = [&lines](const std::string& line) { lines.push_back(line); };
 
     // A pseudo-terminal is made at once, so that its name can be given to
@@ -112,6 +125,7 @@ std::vector<std::string> SerialLinks::startUp(Machine& machine, SerialPort& port
         }
     }
     report_ = std::move(later);
+    holding_ = holding;
     return lines;
 }
 

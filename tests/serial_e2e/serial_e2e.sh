@@ -127,9 +127,8 @@ link-unplugged)
     e2e_wait_for 'Executing at 0000'
     kill "$target_pid"
     target_pid=
-    e2e_wait_for "COM2 $target_tty: "
-    e2e_wait_for 'hardware emulation is off'
-    e2e_wait_for 'Stopped at'
+    e2e_wait_for 'Executing at 0000, Stopped at 0002'
+    e2e_wait_for "COM2 $target_tty: closed at the far end: hardware emulation is off"
     # TARNO goes on: the command loop answers.
     e2e_terminate
     ;;

@@ -205,6 +205,20 @@ TEST_F(SessionPorts, LinkDeviceClosedDuringARunEndsItWithOneLine) {
     EXPECT_EQ(readDirect(m, 0x90), 0x24) << "P1 is the simulator's own again";
 }
 
+TEST_F(SessionPorts, HeldReportsWaitForTheEndOfTheCommand) {
+    TestLine line;
+    start(line.path(), "/dev/ttyS1");
+    links->holdReports();
+    ASSERT_TRUE(links->connectSerial(SerialSetup{true, ComPort::Com1, 9600}));
+    line.closeMaster();
+    EXPECT_EQ(runLoop({0xE5, 0x99}).stop, RunStop::UserStop);  // MOV A,SBUF
+    EXPECT_TRUE(reports.empty()) << "told in the middle of the run";
+    links->deliverReports();
+    ASSERT_EQ(reports.size(), 1u);
+    links->deliverReports();
+    EXPECT_EQ(reports.size(), 1u) << "told twice";
+}
+
 TEST_F(SessionPorts, FailedSerialDeviceIsOpenedAfreshByTheNextSetUp) {
     auto line = std::make_unique<TestLine>();
     const std::string path = line->path();
