@@ -716,6 +716,10 @@ struct SignalCase {
     bool json;
 };
 
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << "SIG" << sigabbrev_np(c.signal) << (c.json ? " with the JSON report" : " with the text report");
+}
+
 class BatchSignalTest : public BatchBinaryTest, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(BatchSignalTest, EndsTheRunAndWritesItsOutputAndReport) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
+
 #include "session_fixture.h"
+#include "support/case_names.h"
 
 namespace tarno {
 namespace {
@@ -94,6 +97,11 @@ struct CodeAddressCase {
     uint16_t start;
 };
 
+void PrintTo(const CodeAddressCase& c, std::ostream* os) {
+    *os << test::keyNames(c.keys) << " starts at " << std::uppercase << std::hex << std::setfill('0')
+        << std::setw(4) << c.start;
+}
+
 class SetDisassemblerAddress : public CommandLoopTest, public ::testing::WithParamInterface<CodeAddressCase> {};
 
 TEST_P(SetDisassemblerAddress, DigitsAndEnterReplaceTheStartOtherwiseItStays) {
@@ -108,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(CommandLoop, SetDisassemblerAddress,
                          ::testing::Values(CodeAddressCase{{'1', 'a', '2', 'F', key::Enter}, 0x1A2F},
                                            CodeAddressCase{{'0', key::Enter}, 0x0000},
                                            CodeAddressCase{{key::Enter}, 0x0100},
-                                           CodeAddressCase{{'7', key::Esc}, 0x0100}));
+                                           CodeAddressCase{{'7', key::Esc}, 0x0100}),
+                         test::NamedAsPrinted());
 
 TEST_F(CommandLoopTest, CodeAddressPromptIsHexWithFourDigits) {
     terminal.pushKeys("12345");
