@@ -727,8 +727,10 @@ TEST_P(BatchSignalTest, EndsTheRunAndWritesItsOutputAndReport) {
     std::vector<std::string> args{"--batch", program(helloSpinProgram)};
     if (json) args.push_back("--json");
     RunningTarno tarno(args, {});
-    // Once the load is reported the run is under way.
+    // Once the load is reported the run is under way; once the output has
+    // come, the program is past its writes whatever the machine's load.
     ASSERT_TRUE(tarno.waitForErr("bytes loaded\n"));
+    ASSERT_TRUE(tarno.waitForOut(json ? "68656C6C6F" : "hello"));
     tarno.signal(sig);
     const RunningTarno::Finished done = tarno.finish();
     EXPECT_EQ(done.signal, 0) << "ended by the signal itself";
