@@ -41,9 +41,9 @@
 #include <vector>
 
 #include "../io/hex_records.h"
-#include "support/scratch_directory.h"
 #include "cpu/opcode_table.h"
 #include "subprocess.h"
+#include "support/scratch_directory.h"
 #include "views/disassembler.h"
 #include "views/sfr_names.h"
 
