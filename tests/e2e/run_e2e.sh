@@ -20,6 +20,18 @@ start_example() {
     e2e_skip_banner
 }
 
+# The code window's line of an address is drawn in the swapped colours of
+# the PC's line (light grey behind, in colour).
+highlighted() { e2e_tmux capture-pane -e -p -t e2e | grep -F -- "$1" | grep -qF $'\e[47m'; }
+
+wait_highlighted() {
+    local deadline=$((SECONDS + E2E_TIMEOUT))
+    until highlighted "$1"; do
+        ((SECONDS < deadline)) || e2e_fail "$2"
+        sleep 0.1
+    done
+}
+
 # G and Enter: a run without limit.
 go_non_stop() {
     e2e_keys g
@@ -91,6 +103,10 @@ breakpoint)
     e2e_tmux send-keys -t e2e -l '7'
     e2e_keys Enter
     e2e_wait_for 'Breakpoints: 0007'
+    # The code window marks the line: CJNE at 0007 is its fifth.
+    e2e_expect_at 5 1 '0007 BF 00 FA'
+    e2e_expect_at 5 41 '*'
+    e2e_expect_at 4 41 ' '
     go_non_stop
     e2e_wait_for 'Executing at 0000, Stopped at 0007'
     # From a breakpoint the run goes once round the loop and stops there again.
@@ -100,6 +116,12 @@ breakpoint)
     e2e_wait_for 'Add breakpoint at (CR=PC)? '
     e2e_keys Enter
     e2e_wait_for 'Breakpoints: 0007 Already set!'
+    e2e_keys k
+    e2e_wait_for 'Kill all breakpoints ? Y'
+    e2e_keys y
+    e2e_wait_for 'Breakpoints:          '
+    e2e_expect_at 23 1 'Breakpoints:          '
+    e2e_expect_at 5 41 ' '
     e2e_terminate
     ;;
 animate)
@@ -125,8 +147,12 @@ traceback)
     sleep 0.3
     e2e_keys t
     e2e_wait_for 'Traceback position:    0'
+    wait_highlighted '000D 8F 90' "the PC's line 000D is not highlighted at position 0"
     e2e_keys Up
     e2e_wait_for 'Traceback position:    1'
+    # The instruction executed last is the ACALL, not the byte before 000D.
+    wait_highlighted '0005 11 0D' "the ACALL at 0005 is not highlighted at position 1"
+    highlighted '000D 8F 90' && e2e_fail "the PC's line is still highlighted at position 1"
     e2e_keys F3
     e2e_wait_for 'Search backward for (CR=Current address)? '
     e2e_tmux send-keys -t e2e -l '123'
@@ -134,6 +160,9 @@ traceback)
     e2e_wait_for '0123: Not found'
     e2e_keys Escape
     e2e_wait_gone 'Traceback position'
+    # The PC is back: the next step executes the routine's first instruction.
+    e2e_keys Space
+    wait_highlighted '000F EE' "after Esc and a step the PC is not 000F"
     e2e_terminate
     ;;
 *)
