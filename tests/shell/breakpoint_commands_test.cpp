@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "session_fixture.h"
+#include "shell/command_loop.h"
 
 namespace tarno::test {
 namespace {
@@ -107,6 +108,20 @@ TEST_F(BreakpointCommandsTest, KillClearsOnlyAfterYes) {
     EXPECT_EQ(killBreakpointsCommand(*session), CommandFinish::Code);
     EXPECT_EQ(slots(), std::vector<uint16_t>(11, 0));
     EXPECT_EQ(messageLine(23), "Breakpoints:");
+}
+
+TEST_F(BreakpointCommandsTest, TheCodeWindowMarksTheLinesAfterEachChange) {
+    // Over memory of NOPs the line of address n is row n + 1.
+    terminal.pushKeys("7");
+    terminal.pushKey(key::Enter);
+    EXPECT_TRUE(runCommand(*session, 'b'));
+    EXPECT_EQ(row(8).substr(41, 1), "*");
+    EXPECT_EQ(row(7).substr(41, 1), " ");
+    EXPECT_EQ(row(1).substr(41, 1), " ") << "the end mark marks no line at 0000";
+    terminal.pushKeys("7");
+    terminal.pushKey(key::Enter);
+    EXPECT_TRUE(runCommand(*session, 'r'));
+    EXPECT_EQ(row(8).substr(41, 1), " ");
 }
 
 TEST_F(BreakpointCommandsTest, TheQuestionsNameWhatEnterKeeps) {
