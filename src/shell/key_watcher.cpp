@@ -52,9 +52,11 @@ bool KeyWatcher::awaitServed() {
 
 void KeyWatcher::watch() {
     for (;;) {
-        // poll passes over a negative descriptor: then only the timers count.
-        std::array<pollfd, 2> fds{{{keyFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}}};
+        // While keys taken together wait their turn, more of them arriving
+        // must not hurry the next one on: then only the timers count, and
+        // poll passes over the negative descriptor.
         const bool keysWaiting = run_.keysWaiting.load(std::memory_order_relaxed);
+        std::array<pollfd, 2> fds{{{keysWaiting ? -1 : keyFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}}};
         if (poll(fds.data(), fds.size(), keysWaiting ? keyIntervalMs : flushIntervalMs) < 0) continue;
         if (fds[1].revents != 0) return;
         const bool keyTyped = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;

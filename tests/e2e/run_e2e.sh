@@ -96,6 +96,27 @@ zoom)
     e2e_expect_at 0 42 '┐┌'
     e2e_terminate
     ;;
+paste)
+    # More than the terminal gives in one read: every key must reach the
+    # program, none replaced by the next before the program took it.
+    start_example greeting
+    go_non_stop
+    e2e_wait_for "$greeting"
+    run_menu End
+    e2e_wait_for '┌──────────────────────────────────────────────────────────────────────────────┐'
+    pasted=''
+    for i in $(seq 100 159); do pasted+="$i-ab,"; done
+    e2e_tmux send-keys -t e2e -l "$pasted"
+    # The zoom window's 78 columns, rows joined, hold the echo.
+    deadline=$((SECONDS + E2E_TIMEOUT))
+    until e2e_screen | sed -n '2,24p' | sed 's/^│//; s/│$//' | tr -d '\n' | grep -qF -- "$pasted"; do
+        ((SECONDS < deadline)) || e2e_fail "the pasted ${#pasted} characters did not all come back"
+        sleep 0.2
+    done
+    run_menu Home
+    e2e_wait_for ', Stopped at 000F'
+    e2e_terminate
+    ;;
 breakpoint)
     start_example count
     e2e_keys b
