@@ -17,7 +17,7 @@ endif()
 
 # The code, register and memory windows and the editors with the bundled example.
 if(TARNO_TMUX)
-  foreach(scenario step-program memory-window change-register edit-internal)
+  foreach(scenario example-windows step-program memory-window change-register edit-program edit-internal)
     add_test(NAME e2e.${scenario}
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/views_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)
