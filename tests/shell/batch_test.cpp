@@ -762,7 +762,7 @@ struct SignalCase {
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) {
-    *os << sigabbrev_np(c.signal) << (c.json ? " with --json" : "");
+    *os << "SIG" << sigabbrev_np(c.signal) << (c.json ? " with the JSON report" : " with the text report");
 }
 
 class BatchSignalTest : public BatchBinaryTest, public ::testing::WithParamInterface<SignalCase> {};
