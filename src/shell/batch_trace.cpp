@@ -6,7 +6,7 @@
 
 #include "console/format.h"
 #include "cpu/addressing.h"
-#include "views/disassembler.h"
+#include "views/code_line.h"
 
 namespace tarno {
 namespace {
@@ -23,12 +23,8 @@ TraceFormatter::TraceFormatter(std::span<const uint16_t> breakpoints)
 std::string TraceFormatter::line(const TraceStep& step) {
     if (!scratch_) scratch_ = std::make_unique<MemoryBlock>();
     for (uint16_t i = 0; i < step.bytes.size(); ++i) (*scratch_)[static_cast<uint16_t>(step.pc + i)] = step.bytes[i];
-    DisassemblyText text{};
-    const uint8_t length = disassemble(*scratch_, step.pc, text);
-    std::string out = format("%04x", step.pc);
-    for (uint8_t j = 0; j < 3; ++j) out += j < length ? format(" %02x", step.bytes[j]) : std::string("   ");
     const bool marked = std::ranges::find(breakpoints_, step.pc) != breakpoints_.end();
-    out += format("   %-24s%c", disassemblyView(text), marked ? '*' : ' ');
+    std::string out = codeLine(*scratch_, step.pc, marked).text;
     out += format(" A=%02x PSW=%02x SP=%02x\n", step.a, step.psw, step.sp);
     return out;
 }

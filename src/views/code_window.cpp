@@ -2,12 +2,10 @@
 
 #include "cpu/breakpoint_table.h"
 #include "cpu/opcode_table.h"
-#include "views/disassembler.h"
+#include "views/code_line.h"
 
 namespace tarno {
 namespace {
-
-constexpr int byteSlots = 3;
 
 uint16_t nextInstruction(const MemoryBlock& program, uint16_t address) {
     return static_cast<uint16_t>(address + opcodeFacts(program[address]).length);
@@ -28,16 +26,10 @@ void drawCodeWindow(ViewContext& view) {
         console.gotoXY(0, line, window);
         // The whole line, address and bytes included, is in one attribute.
         record.attribute = static_cast<uint8_t>(address == view.machine.cpu.pc ? highlight : normal);
-        DisassemblyText text{};
-        const uint8_t length = disassemble(program, address, text);
+        const CodeLine shown = codeLine(program, address, isBreakpoint(view.breakpoints, address));
         view.positions.codeWindowLast = address;
-        std::string shown = format("%04x", address);
-        for (int slot = 0; slot < byteSlots; ++slot) {
-            shown += slot < length ? format(" %02x", program[static_cast<uint16_t>(address + slot)]) : "   ";
-        }
-        shown += format("   %-24s%c", text.data(), isBreakpoint(view.breakpoints, address) ? '*' : ' ');
-        console.putString(shown, window);
-        address = static_cast<uint16_t>(address + length);
+        console.putString(shown.text, window);
+        address = static_cast<uint16_t>(address + shown.length);
     }
 }
 

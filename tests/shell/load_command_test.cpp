@@ -63,5 +63,15 @@ TEST_F(LoadCommandTest, FifoTypedAtTheLoadPromptIsRefused) {
     EXPECT_EQ(session->console.activeWindow(), session->windows.messages);
 }
 
+TEST_F(LoadCommandTest, ReadErrorIsReportedInTheMessageWindow) {
+    start();
+    terminal.pushKey(key::PgUp);
+    terminal.pushKeys("/proc/self/mem");
+    terminal.pushKey(key::Enter);
+    EXPECT_EQ(loadCommand(*session), CommandFinish::Refresh);
+    EXPECT_EQ(row(21).substr(1, 53), "/proc/self/mem: Unable to access (Input/output error)");
+    EXPECT_EQ(session->machine->cpu.pc, 0x0000);
+}
+
 }  // namespace
 }  // namespace tarno
