@@ -80,7 +80,8 @@ struct Machine {
     // Armed asynchronously by the keyboard notice; tested before each instruction.
     std::atomic<bool> keyRequest{false};
     // Set with keyRequest by a serial device that failed in the middle of an
-    // instruction: the run ends before the next one. Cleared by beginRun.
+    // instruction: the run ends before the next one. A loop of single steps
+    // (animation) finds it still set after the step. Cleared by beginRun.
     bool endRunRequest = false;
     RunHooks hooks;
 

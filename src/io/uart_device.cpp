@@ -174,7 +174,7 @@ std::optional<LineStatus> UartDevice::status() {
         // The reason is what a read of the dead line gives.
         uint8_t byte;
         const ssize_t got = ::read(fd_, &byte, 1);
-        fail(got < 0 && errno != EAGAIN ? systemReason(errno) : "the line was closed at the far end");
+        fail(got < 0 && errno != EAGAIN ? systemReason(errno) : "closed at the far end");
         return std::nullopt;
     }
     LineStatus status;
@@ -193,7 +193,7 @@ std::optional<uint8_t> UartDevice::takeByte() {
         const ssize_t got = ::read(fd_, &byte, 1);
         if (got == 1) return byte;
         if (got == 0) {
-            fail("the line was closed at the far end");
+            fail("closed at the far end");
             return std::nullopt;
         }
         if (errno == EINTR) continue;
@@ -221,7 +221,7 @@ bool UartDevice::sendByte(uint8_t byte, std::chrono::milliseconds limit) {
         if (events == 0) return fail("the device takes no bytes");
         if ((events & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
             status();  // finds the reason
-            return fail("the line was closed at the far end");
+            return fail("closed at the far end");
         }
         const ssize_t put = ::write(fd_, &byte, 1);
         if (put == 1) break;

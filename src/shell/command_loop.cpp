@@ -8,7 +8,10 @@ namespace tarno {
 
 CommandFinish executeCommand(Session& session, KeyCode key) {
     const CommandHandler handler = findCommand(key);
-    return handler ? handler(session) : refreshOnly(session);
+    const CommandFinish finish = handler ? handler(session) : refreshOnly(session);
+    // What a serial device had to say during the command comes after all it wrote.
+    session.serialLinks.deliverReports();
+    return finish;
 }
 
 bool runCommand(Session& session, KeyCode key) {

@@ -13,6 +13,7 @@ namespace {
 constexpr int menuColumn = 20;
 constexpr int menuRow = 3;
 constexpr int screenModeItem = 0;
+constexpr int rateMenuWidth = 15;  // " 115200 baud " and the border
 
 int itemOf(ComPort port) { return port == ComPort::Com1 ? 1 : 2; }
 ComPort portOf(int item) { return item == 1 ? ComPort::Com1 : ComPort::Com2; }
@@ -68,7 +69,10 @@ CommandFinish setupSerialPort(Session& session) {
     const std::vector<std::string> items = serialModeItems(links);
     const auto shown = views(items);
     int choice = setup.physical ? itemOf(setup.port) : screenModeItem;
-    if (menuSelect(console, menuColumn, menuRow, promptStyle, shown, choice) != 0) return CommandFinish::Refresh;
+    // Further left for long device names, so that the whole menu is on the screen.
+    const int widest = static_cast<int>(std::ranges::max(items, {}, &std::string::size).size());
+    const int column = std::clamp(screenColumns - (widest + 4), 0, menuColumn);
+    if (menuSelect(console, column, menuRow, promptStyle, shown, choice) != 0) return CommandFinish::Refresh;
 
     if (choice == screenModeItem) {
         setup.physical = false;
@@ -79,8 +83,9 @@ CommandFinish setupSerialPort(Session& session) {
             sayLine(session, *refusal);
             return CommandFinish::Refresh;
         }
-        const auto widest = std::ranges::max(items, {}, &std::string::size).size();
-        if (!chooseRate(console, menuColumn + static_cast<int>(widest) + 4, setup.baud))
+        // Beside the first menu, or over it where the screen ends.
+        const int rateColumn = std::min(column + widest + 4, screenColumns - rateMenuWidth);
+        if (!chooseRate(console, rateColumn, setup.baud))
             return CommandFinish::Refresh;
     }
     // A refusal has been told by the links themselves.

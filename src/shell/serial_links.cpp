@@ -1,6 +1,7 @@
 #include "shell/serial_links.h"
 
 #include <charconv>
+#include <utility>
 
 #include "io/line_rates.h"
 
@@ -45,8 +46,19 @@ SerialLinks::SerialLinks(const ComDevicePaths& paths, const LinkSwitches& switch
     serial_.port = otherCom(link_.port);
 }
 
-void SerialLinks::say(const std::string& line) const {
-    if (report_) report_(line);
+void SerialLinks::say(const std::string& line) {
+    if (holding_) {
+        held_.push_back(line);
+    } else if (report_) {
+        report_(line);
+    }
+}
+
+void SerialLinks::deliverReports() {
+    std::vector<std::string> lines;
+    lines.swap(held_);
+    for (const std::string& line : lines)
+        if (report_) report_(line);
 }
 
 std::string SerialLinks::deviceName(ComPort port) const {
@@ -55,8 +67,11 @@ std::string SerialLinks::deviceName(ComPort port) const {
 }
 
 std::optional<std::string> SerialLinks::portRefusal(ComPort port) const {
-    if (hardwareEmulation() && port == link_.port)
-        return std::string(comName(port)) + " is the hardware link's port";
+    if (!hardwareEmulation()) return std::nullopt;
+    if (port == link_.port) return std::string(comName(port)) + " is the hardware link's port";
+    // Two names for one device would mix the link's bytes with the program's.
+    if (paths_.path(port) == paths_.path(link_.port) && paths_.path(port) != pseudoTerminalName)
+        return std::string(comName(port)) + " " + paths_.path(port) + " is the hardware link's device";
     return std::nullopt;
 }
 
@@ -65,6 +80,8 @@ UartDevice* SerialLinks::openDevice(ComPort port, const LineSettings& line) {
     if (device && !device->failed()) {
         if (device->configure(line)) return device.get();
     } else {
+        // A link that failed on this device goes with it; it has been off since.
+        if (port == link_.port && !hardwareEmulation()) hardwareLink_.reset();
         device.reset();
         UartOpening opening = UartDevice::open(paths_.path(port), line);
         device = std::move(opening.device);
@@ -87,6 +104,7 @@ std::vector<std::string> SerialLinks::startUp(Machine& machine, SerialPort& port
 
     std::vector<std::string> lines;
     Report later = std::move(report_);
+    const bool holding = std::exchange(holding_, false);
     report_ = [&lines](const std::string& line) { lines.push_back(line); };
 
     // A pseudo-terminal is made at once, so that its name can be given to
@@ -107,6 +125,7 @@ std::vector<std::string> SerialLinks::startUp(Machine& machine, SerialPort& port
         }
     }
     report_ = std::move(later);
+    holding_ = holding;
     return lines;
 }
 
@@ -157,7 +176,9 @@ void SerialLinks::serialFailed(const std::string& why) {
 }
 
 void SerialLinks::linkFailed(const std::string& why) {
+    // The link itself stays until nothing can be inside it: this is called from there.
     machine_->hardwareEmulation = false;
+    machine_->link = nullptr;
     say(std::string(comName(link_.port)) + " " + why + ": hardware emulation is off");
     requestRunEnd(*machine_);
 }

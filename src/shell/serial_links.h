@@ -63,6 +63,10 @@ public:
     std::vector<std::string> startUp(Machine& machine, SerialPort& port);
     // Where the lines of later failures and refusals go.
     void setReport(Report report) { report_ = std::move(report); }
+    // From now on lines wait for deliverReports, so that a failure in the
+    // middle of a run never splits the lines the run writes around it.
+    void holdReports() { holding_ = true; }
+    void deliverReports();
 
     // Connects the serial port as set up. False, with a report, when the
     // device cannot be used; the port then stays (or becomes) simulated.
@@ -80,7 +84,7 @@ private:
     UartDevice* openDevice(ComPort port, const LineSettings& line);
     void linkFailed(const std::string& why);
     void serialFailed(const std::string& why);
-    void say(const std::string& line) const;
+    void say(const std::string& line);
 
     ComDevicePaths paths_;
     LinkSettings link_;
@@ -91,6 +95,8 @@ private:
     Machine* machine_ = nullptr;
     SerialPort* port_ = nullptr;
     Report report_;
+    bool holding_ = false;
+    std::vector<std::string> held_;  // a line per failure or refusal, delivered after each command
 };
 
 }  // namespace tarno

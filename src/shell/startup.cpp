@@ -51,8 +51,10 @@ void startUp(Session& session) {
                         session.machine->hardwareEmulation ? "en" : "dis");
     for (const std::string& line : serialLines) console.putString("\n" + line, session.windows.messages);
     session.serialLinks.setReport([&console, messages = session.windows.messages](const std::string& line) {
-        console.putString("\n" + line, messages);
+        console.putString("\n", messages);
+        console.putString(line, messages);
     });
+    session.serialLinks.holdReports();
     if (session.options.fileNamed) loadCurrentFile(session);
 
     ViewContext view = session.view();

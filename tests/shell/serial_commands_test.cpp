@@ -92,6 +92,25 @@ TEST_F(SerialSetUp, StatusLineSaysEnabledOnlyWhenTheLinkDeviceOpened) {
     EXPECT_TRUE(shows("No link rate \"1000\"")) << messages();
 }
 
+TEST_F(SerialSetUp, MenusStayOnTheScreenWithALongDeviceName) {
+    const std::string longName = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    const auto onScreen = [&](const std::string& text) {
+        session->console.refresh();
+        for (int y = 0; y < 25; ++y)
+            if (terminal.text(y).find(text) != std::string::npos) return true;
+        return false;
+    };
+    start({"--com1", longName});
+    freezeWhenKeysRunOut([&] { executeCommand(*session, key::F3); });
+    EXPECT_TRUE(onScreen(" COM1 " + longName + " ")) << "the device's name is cut off";
+
+    start({"--com1", longName});
+    terminal.pushKey(key::Down);
+    terminal.pushKey(key::Enter);
+    freezeWhenKeysRunOut([&] { executeCommand(*session, key::F3); });
+    EXPECT_TRUE(onScreen(" 115200 baud ")) << "the rate menu is cut off";
+}
+
 TEST_F(SerialSetUp, PseudoTerminalIsNamedAtStartUp) {
     start({"--com1", "pty"});
     const std::string name = session->serialLinks.deviceName(ComPort::Com1);

@@ -127,6 +127,15 @@ TEST_F(SessionPorts, LinkOnAWorkingDeviceIsEnabledAndSwapcomPutsItOnCom1) {
     EXPECT_EQ(reports, (std::vector<std::string>{"COM1 is the hardware link's port"}));
 }
 
+TEST_F(SessionPorts, TheLinksDeviceUnderAnotherPortIsRefused) {
+    TestLine line;
+    start(line.path(), line.path(), LinkSwitches{true, "/H", false, false});
+    ASSERT_TRUE(m.hardwareEmulation);
+    EXPECT_FALSE(links->connectSerial(SerialSetup{true, ComPort::Com1, 9600}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"COM1 " + line.path() + " is the hardware link's device"}));
+    EXPECT_FALSE(port.physicalSerial);
+}
+
 TEST_F(SessionPorts, PseudoTerminalsAreMadeAtStartAndNamed) {
     start("pty", "pty", LinkSwitches{true, "/H", false, false});
     ASSERT_EQ(startLines.size(), 2u);
@@ -190,6 +199,26 @@ TEST_F(SessionPorts, LinkDeviceClosedDuringARunEndsItWithOneLine) {
     EXPECT_EQ(reports[0].rfind("COM2 " + line.path() + ": ", 0), 0u) << reports[0];
     EXPECT_NE(reports[0].find("hardware emulation is off"), std::string::npos) << reports[0];
     EXPECT_FALSE(m.hardwareEmulation);
+    EXPECT_EQ(m.link, nullptr);
+    // The port is free for the serial port now; its dead device is not reused.
+    EXPECT_FALSE(links->connectSerial(SerialSetup{true, ComPort::Com2, 9600}));
+    EXPECT_EQ(reports.size(), 2u);
+    m.sfr.at(0x90) = 0x24;
+    EXPECT_EQ(readDirect(m, 0x90), 0x24) << "P1 is the simulator's own again";
+}
+
+TEST_F(SessionPorts, HeldReportsWaitForTheEndOfTheCommand) {
+    TestLine line;
+    start(line.path(), "/dev/ttyS1");
+    links->holdReports();
+    ASSERT_TRUE(links->connectSerial(SerialSetup{true, ComPort::Com1, 9600}));
+    line.closeMaster();
+    EXPECT_EQ(runLoop({0xE5, 0x99}).stop, RunStop::UserStop);  // MOV A,SBUF
+    EXPECT_TRUE(reports.empty()) << "told in the middle of the run";
+    links->deliverReports();
+    ASSERT_EQ(reports.size(), 1u);
+    links->deliverReports();
+    EXPECT_EQ(reports.size(), 1u) << "told twice";
 }
 
 TEST_F(SessionPorts, FailedSerialDeviceIsOpenedAfreshByTheNextSetUp) {
