@@ -20,8 +20,10 @@ build: deps $(BUILD)/build.ninja
 run: build
 	$(BUILD)/tarno $(EXAMPLE)
 
+# After the tests, the guard that every parametrised case has a readable name.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	scripts/check-test-names.sh $(BUILD)
 
 $(ASAN)/build.ninja:
 	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNO_SANITIZE=ON

@@ -1,7 +1,7 @@
 ; Count: a loop for breakpoints and animation. R7 counts up and shows on
 ; P1; every time it wraps, R6 counts one more. The subroutine gives the
 ; traceback a call and a return to walk through.
-; Build: sdas8051 -plosgff count.rel count.asm && sdld -i count.ihx count.rel
+; Build: scripts/assemble.sh examples/count.asm examples/count.hex
         .area   CODE (ABS)
         .org    0x0000
 

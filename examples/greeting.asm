@@ -1,6 +1,6 @@
 ; Greeting: prints a line through the serial port, then echoes every key
 ; typed during a G run. Enter comes back as a new line.
-; Build: sdas8051 -plosgff greeting.rel greeting.asm && sdld -i greeting.ihx greeting.rel
+; Build: scripts/assemble.sh examples/greeting.asm examples/greeting.hex
         .area   CODE (ABS)
         .org    0x0000
 

@@ -6,7 +6,8 @@
 # The G run goes for SECONDS (default 5) in an 80x25 tmux pane and is ended
 # with Esc and "End simulation"; its instructions are the passes it printed
 # times the instructions of one pass, which batch mode tells. Batch mode runs
-# BATCH_INSTRUCTIONS (default 1000000000). The last line is
+# BATCH_INSTRUCTIONS (default 1000000000). With python3 it also times the
+# terminal's writes during a run (scripts/bench_output_gaps.py). The last line is
 # "G run R instr/s, batch R instr/s, ratio N".
 set -euo pipefail
 
@@ -30,12 +31,18 @@ now() { date +%s.%N; }
 # The last pass count a run printed: four hex digits after a carriage return.
 last_count() { tr '\r' '\n' | grep -aoE '^[0-9A-F]{4}' | tail -n 1; }
 
-# Batch mode: the rate, and the instructions of one pass.
-start=$(now)
-"$tarno" --batch "$work/go_run.ihx" --max "$batch_instructions" >"$work/batch.out" 2>/dev/null
-end=$(now)
+# Batch mode: its time, and the instructions of one pass. It runs before and
+# after the G run, and the two times are averaged, so that a change in the
+# machine's load while the benchmark runs weighs on both sides alike.
+batch_run() {
+  local start end
+  start=$(now)
+  "$tarno" --batch "$work/go_run.ihx" --max "$batch_instructions" >"$work/batch.out" 2>/dev/null
+  end=$(now)
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }'
+}
+batch_first=$(batch_run)
 batch_passes=$((16#$(last_count <"$work/batch.out")))
-batch_seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
 pass_instructions=$(awk -v n="$batch_instructions" -v p="$batch_passes" 'BEGIN { printf "%.1f", n / p }')
 
 screen_has() { tm capture-pane -p -t bench | grep -qF -- "$1"; }
@@ -69,9 +76,16 @@ tm send-keys -t bench Escape
 wait_for 'Terminate TARNO'
 tm send-keys -t bench y
 go_seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
+batch_second=$(batch_run)
+batch_seconds=$(awk -v a="$batch_first" -v b="$batch_second" 'BEGIN { printf "%.6f", (a + b) / 2 }')
+
+# How promptly the output reached the terminal, where python3 is at hand.
+if command -v python3 >/dev/null; then
+  "$root/scripts/bench_output_gaps.py" "$tarno" "$work/go_run.ihx" 2
+fi
 
 # Half a pass, on average, ran after the last count shown.
-echo "batch: $batch_instructions instructions in $batch_seconds s ($batch_passes passes of $pass_instructions)"
+echo "batch: $batch_instructions instructions in $batch_first s and $batch_second s ($batch_passes passes of $pass_instructions)"
 echo "G run: $go_passes passes in $go_seconds s"
 awk -v gp="$go_passes" -v pi="$pass_instructions" -v gs="$go_seconds" -v bi="$batch_instructions" -v bs="$batch_seconds" 'BEGIN {
   g = (gp + 0.5) * pi / gs; b = bi / bs

@@ -4,10 +4,12 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
+#include <cwchar>
 #include <stdexcept>
 #include <string>
 #include <string_view>

@@ -17,13 +17,14 @@
 #include "shell/batch_output.h"
 #include "shell/batch_report.h"
 #include "shell/batch_signals.h"
+#include "shell/batch_trace.h"
 #include "shell/serial_links.h"
 
 namespace tarno {
 namespace {
 
 // What made the run stop from outside the instruction loop's own tests.
-enum class OutsideStop { None, InputEnded, Interrupted, OutputFailed };
+enum class OutsideStop { None, InputEnded, Interrupted, OutputFailed, TraceFailed };
 
 void tellFailure(int errorFd, std::string_view what, int error) {
     std::string text = "tarno: ";
@@ -59,13 +60,12 @@ BatchStop batchStop(RunStop stop, OutsideStop outside) {
 
 int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine& m, BatchSignalGuard& signals) {
     const auto givenUp = [&] { return signals.givenUp(); };
-    SerialOutput output(streams.outputFd, options.json, givenUp);
+    HeldOutput output(streams.outputFd, options.json, givenUp);
     OutsideStop outside = OutsideStop::None;
     const auto stopRun = [&](OutsideStop why) {
         if (outside == OutsideStop::None) outside = why;
         m.keyRequest.store(true, std::memory_order_relaxed);
     };
-    if (options.json && !output.write(jsonReportHead)) stopRun(OutsideStop::OutputFailed);
     uint64_t transmitted = 0;
     SerialPort port;
     port.transmit = [&](uint8_t byte) {
@@ -88,10 +88,28 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
         return false;
     };
     m.serial = &port;
+
+    // The trace goes to standard error: as it runs, or the last lines at the stop.
+    HeldOutput traceOutput(streams.errorFd, false, givenUp);
+    TraceFormatter traceLines(options.breakpoints);
+    TraceRing lastSteps(options.traceLast);
+    const auto recordStep = [&](const TraceStep& step) {
+        if (!options.trace) {
+            lastSteps.add(step);
+            return;
+        }
+        if (traceOutput.empty()) signals.armFlushTimer();
+        traceOutput.append(traceLines.line(step));
+        if (traceOutput.error() != 0) stopRun(OutsideStop::TraceFailed);
+    };
+
     // Every request armed from outside the loop comes here, before an instruction.
     m.hooks.keyboardPoll = [&] {
         if (signals.caughtSignal() != 0) stopRun(OutsideStop::Interrupted);
-        if (signals.takeFlushDue() && !output.flush()) stopRun(OutsideStop::OutputFailed);
+        if (signals.takeFlushDue()) {
+            if (!output.flush()) stopRun(OutsideStop::OutputFailed);
+            if (!traceOutput.flush()) stopRun(OutsideStop::TraceFailed);
+        }
         return outside == OutsideStop::None;
     };
 
@@ -105,19 +123,27 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     if (options.com.given[comIndex(serialCom)] &&
         !links.connectSerial(SerialSetup{true, serialCom, defaultSerialBaud}))
         return batchDeviceFailed;
+    // Only now is there surely a run whose object to open.
+    if (options.json && !output.write(jsonReportHead)) stopRun(OutsideStop::OutputFailed);
 
     const RunLimits limits{options.maxInstructions, options.breakpoints, true};
     beginRun(m);
+    // beginRun clears requests armed before it, a signal during the load among them.
+    if (signals.caughtSignal() != 0 || outside != OutsideStop::None) m.keyRequest.store(true, std::memory_order_relaxed);
     const auto started = std::chrono::steady_clock::now();
-    const RunResult run = runInstructions(m, limits);
+    const bool tracing = options.trace || options.traceLast != 0;
+    const RunResult run = tracing ? runTraced(m, limits, recordStep) : runInstructions(m, limits);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     endRun(m);
     m.serial = nullptr;
     m.hooks.keyboardPoll = nullptr;
 
     const BatchOutcome outcome{batchStop(run.stop, outside), run.executed, elapsed.count()};
+    lastSteps.forEach([&](const TraceStep& step) { traceOutput.append(traceLines.line(step)); });
+    // The trace comes before the report that ends it.
+    const bool traced = traceOutput.flush();
     bool reported = false;
-    if (outside != OutsideStop::OutputFailed) {
+    if (outside != OutsideStop::OutputFailed && traced) {
         if (options.json) {
             output.write(jsonReportRest(m, outcome, options.dumps));
             reported = output.error() == 0;

@@ -102,6 +102,16 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
         if (com == ComOptionTake::Taken) continue;
         if (arg == "--json") {
             options.json = true;
+        } else if (arg == "--trace") {
+            options.trace = true;
+        } else if (arg == "--trace-last") {
+            const auto text = value();
+            if (!text) return failure("--trace-last needs a number of lines");
+            const auto count = parseDecimal(*text);
+            if (!count || *count == 0 || *count > maxTraceLast)
+                return failure("--trace-last needs a decimal count from 1 to " + std::to_string(maxTraceLast) +
+                               ", not \"" + std::string(*text) + "\"");
+            options.traceLast = static_cast<std::size_t>(*count);
         } else if (arg == "--max") {
             const auto text = value();
             if (!text) return failure("--max needs a number of instructions");
@@ -141,6 +151,7 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
         }
     }
     if (!fileGiven) return failure("no program file given");
+    if (options.trace && options.traceLast != 0) return failure("--trace and --trace-last exclude each other");
     return BatchParse{std::move(options), {}};
 }
 

@@ -29,7 +29,7 @@ int writeAll(int fd, std::string_view text, const std::function<bool()>& giveUp)
     return 0;
 }
 
-bool SerialOutput::flush() {
+bool HeldOutput::flush() {
     if (error_ != 0) return false;
     if (length_ == 0) return true;
     std::string_view text(reinterpret_cast<const char*>(block_.data()), length_);
@@ -47,7 +47,7 @@ bool SerialOutput::flush() {
     return error_ == 0;
 }
 
-bool SerialOutput::write(std::string_view text) {
+bool HeldOutput::write(std::string_view text) {
     if (!flush()) return false;
     error_ = writeAll(fd_, text, giveUp_);
     return error_ == 0;

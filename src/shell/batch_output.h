@@ -15,13 +15,13 @@ namespace tarno {
 // otherwise (it then fails with EINTR).
 int writeAll(int fd, std::string_view text, const std::function<bool()>& giveUp = {});
 
-// The program's serial output on its way to standard output: held back in a
-// block so that a chatty program does not pay for a write per byte, written as
-// it is or as hexadecimal digits (the JSON report's serial field). Memory
-// stays at one block whatever the program writes.
-class SerialOutput {
+// Output on its way to a descriptor (the program's serial output, the trace):
+// held back in a block so that a chatty program does not pay for a write per
+// byte, written as it is or as hexadecimal digits (the JSON report's serial
+// field). Memory stays at one block whatever the program writes.
+class HeldOutput {
 public:
-    SerialOutput(int fd, bool hex, std::function<bool()> giveUp)
+    HeldOutput(int fd, bool hex, std::function<bool()> giveUp)
         : fd_(fd), hex_(hex), giveUp_(std::move(giveUp)) {}
 
     bool empty() const { return length_ == 0; }
@@ -31,6 +31,9 @@ public:
         if (error_ != 0) return;
         block_[length_++] = byte;
         if (length_ == block_.size()) flush();
+    }
+    void append(std::string_view text) {
+        for (char c : text) put(static_cast<uint8_t>(c));
     }
     // Writes what is held; false when this or an earlier write failed.
     bool flush();

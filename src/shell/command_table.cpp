@@ -8,6 +8,7 @@
 #include "shell/load_command.h"
 #include "shell/run_commands.h"
 #include "shell/serial_commands.h"
+#include "shell/sfr_command.h"
 #include "shell/traceback_command.h"
 #include "shell/session_commands.h"
 #include "shell/view_commands.h"
@@ -21,7 +22,7 @@ constexpr std::array bindings{
     CommandBinding{'B', setBreakpointCommand},
     CommandBinding{'C', changeRegister},
     CommandBinding{'D', editDataMemory},
-    CommandBinding{'F', refreshOnly},  // Function registers
+    CommandBinding{'F', functionRegistersCommand},
     CommandBinding{'G', goCommand},
     CommandBinding{'I', editInternalMemory},
     CommandBinding{'J', jumpToPc},

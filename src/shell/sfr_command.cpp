@@ -6,6 +6,7 @@
 #include "cpu/addressing.h"
 #include "shell/prompts.h"
 #include "shell/session.h"
+#include "views/sfr_names.h"
 
 namespace tarno {
 
@@ -36,6 +37,14 @@ void editSfrs(Session& session, const SfrList& list) {
         }
     }
     console.closeWindow(window);
+}
+
+CommandFinish functionRegistersCommand(Session& session) {
+    // The entry's address byte stands just before its name in the stored form.
+    const SfrName& first = SfrNameTable::entries[SfrNameTable::firstSfrWindowEntry];
+    const auto offset = static_cast<std::size_t>(first.name.data() - SfrNameTable::bytes.data()) - 1;
+    editSfrs(session, SfrList(SfrNameTable::bytes.substr(offset)));
+    return CommandFinish::Refresh;
 }
 
 }  // namespace tarno

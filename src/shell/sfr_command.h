@@ -8,4 +8,8 @@ namespace tarno {
 // Space selects the next column, Esc closes it. Every key redraws the list.
 void editSfrs(Session& session, const SfrList& list);
 
+// F: the SFR window on the name table from P0 on; the register window shows
+// the entries before it.
+CommandFinish functionRegistersCommand(Session& session);
+
 }  // namespace tarno

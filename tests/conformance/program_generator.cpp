@@ -26,8 +26,8 @@ constexpr uint8_t accAddress = 0xE0;
 
 constexpr std::array<uint8_t, 7> sfrReads{0xE0, 0xF0, 0xD0, 0x81, 0x82, 0x83, 0xA0};
 constexpr std::array<uint8_t, 4> sfrWrites{0xE0, 0xF0, 0x82, 0x83};
-// CY, AC, F0 and OV: the PSW bits whose writes both simulators treat alike.
-constexpr std::array<uint8_t, 4> pswBitWrites{0xD7, 0xD6, 0xD5, 0xD2};
+// CY, AC, F0, OV and F1: the PSW bits whose writes both simulators treat alike.
+constexpr std::array<uint8_t, 5> pswBitWrites{0xD7, 0xD6, 0xD5, 0xD2, 0xD1};
 constexpr std::array<uint8_t, 2> bankBits{0xD3, 0xD4};
 constexpr std::array<uint8_t, 12> interesting{0x00, 0x01, 0x0F, 0x10, 0x7F, 0x80, 0x81, 0xFE, 0xFF, 0x99, 0x9A, 0x09};
 constexpr std::array<uint8_t, 9> stackPointers{0x07, 0x2F, 0x50, 0x7F, 0x80, 0xC0, 0xF0, 0xFC, 0xFF};
@@ -144,7 +144,7 @@ private:
         constexpr std::array<uint8_t, 3> bytes{0xE0, 0xF0, 0xD0};
         return static_cast<uint8_t>(rng_.pick(bytes) + rng_.below(8));
     }
-    // Never P (D0) or bit 1 of PSW, nor the bank bits (see bankSwitchByBit).
+    // Never P (D0), nor the bank bits (see bankSwitchByBit).
     uint8_t bitWrite() {
         if (rng_.chance(60)) return static_cast<uint8_t>(rng_.below(0x80));
         switch (rng_.below(3)) {
@@ -166,7 +166,7 @@ private:
             for (int i = 0; i < 2; ++i) op(static_cast<uint8_t>(0x76 + rng_.below(2))), data(rng_.byte());
             if (rng_.chance(50)) op(static_cast<uint8_t>(0x7A + rng_.below(6))), data(rng_.byte());
         }
-        writePswImmediate(static_cast<uint8_t>(rng_.byte() & 0xFD));
+        writePswImmediate(rng_.byte());
         op(0x74), data(rng_.byte());
         op(0x75), data(0xF0), data(rng_.byte());
         const uint16_t dptr = windowAddress();
@@ -382,9 +382,9 @@ private:
     }
 
     // A PSW byte write and the XRL A,#00 that brings s51's P back in step
-    // (ParityWrite); written values keep bit 1 clear (PswBit1).
+    // (ParityWrite).
     void writePswImmediate(uint8_t value) {
-        op(0x75), data(pswAddress), data(static_cast<uint8_t>(value & 0xFD));
+        op(0x75), data(pswAddress), data(value);
         refreshParity();
     }
     void refreshParity() { op(0x64), data(0x00); }
@@ -393,13 +393,13 @@ private:
         switch (rng_.below(8)) {
         case 0: writePswImmediate(rng_.byte()); break;
         case 1:
-            op(0x54), data(0xFD);
             op(0xF5), data(pswAddress);
             refreshParity();
             break;
-        case 2: op(0x43), data(pswAddress), data(static_cast<uint8_t>(rng_.byte() & 0xFC)); break;
+        // The masks keep P's bit out of ORL and XRL, which then need no refresh (ParityWrite).
+        case 2: op(0x43), data(pswAddress), data(static_cast<uint8_t>(rng_.byte() & 0xFE)); break;
         case 3: op(0x53), data(pswAddress), data(static_cast<uint8_t>(rng_.byte() | 0x01)); break;
-        case 4: op(0x63), data(pswAddress), data(static_cast<uint8_t>(rng_.byte() & 0xFC)); break;
+        case 4: op(0x63), data(pswAddress), data(static_cast<uint8_t>(rng_.byte() & 0xFE)); break;
         case 5: {
             // BankSwitchByBit: the byte write that follows makes s51 switch too.
             constexpr std::array<uint8_t, 4> bitOps{0xC2, 0xD2, 0xB2, 0x92};
@@ -418,7 +418,6 @@ private:
             }
             [[fallthrough]];
         default:
-            op(0x54), data(0xFD);
             op(0xC5), data(pswAddress);
             refreshParity();
             break;

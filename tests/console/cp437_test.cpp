@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <set>
 #include <string>
 
 #include "console/cp437.h"
+#include "support/case_names.h"
 
 namespace tarno {
 namespace {
@@ -14,7 +16,8 @@ struct GlyphCase {
 };
 
 void PrintTo(const GlyphCase& c, std::ostream* os) {
-    *os << "code " << std::hex << int(c.code) << " as U+" << static_cast<uint32_t>(c.glyph);
+    *os << "code " << std::uppercase << std::hex << std::setfill('0') << std::setw(2) << int(c.code) << " as U+"
+        << std::setw(4) << static_cast<uint32_t>(c.glyph);
 }
 
 class Glyphs : public ::testing::TestWithParam<GlyphCase> {};
@@ -30,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GlyphCase{0xBA, U'║'}, GlyphCase{0xDA, U'┌'}, GlyphCase{0xBF, U'┐'}, GlyphCase{0xC0, U'└'},
                       GlyphCase{0xD9, U'┘'}, GlyphCase{0xC4, U'─'}, GlyphCase{0xB3, U'│'}, GlyphCase{0xD5, U'╒'},
                       GlyphCase{0xB8, U'╕'}, GlyphCase{0xD4, U'╘'}, GlyphCase{0xBE, U'╛'}, GlyphCase{0x80, U'Ç'},
-                      GlyphCase{0xE1, U'ß'}, GlyphCase{0xE3, U'π'}, GlyphCase{0x41, U'A'}, GlyphCase{0x20, U' '}));
+                      GlyphCase{0xE1, U'ß'}, GlyphCase{0xE3, U'π'}, GlyphCase{0x41, U'A'}, GlyphCase{0x20, U' '}),
+    test::NamedAsPrinted());
 
 TEST(Cp437, NoCodeBecomesAControlCharacter) {
     for (int c = 0; c < 256; ++c) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console_fixture.h"
+#include "support/case_names.h"
 
 namespace tarno {
 namespace {
@@ -356,7 +357,8 @@ TEST_P(GotoOutside, IsIgnored) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, GotoOutside,
                          ::testing::Values(OutsideCase{-1, 0}, OutsideCase{0, -1}, OutsideCase{10, 0},
-                                           OutsideCase{0, 3}, OutsideCase{10, 3}, OutsideCase{100, 100}));
+                                           OutsideCase{0, 3}, OutsideCase{10, 3}, OutsideCase{100, 100}),
+                         test::NamedAsPrinted());
 
 TEST_F(ConsoleTest, ClearToEndOfLineBlanksTheRestOfTheRowAndKeepsThePosition) {
     const WindowHandle w = console.openWindow(0, 0, 8, 4, static_cast<WindowStyle>(0x4017));

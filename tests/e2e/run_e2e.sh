@@ -102,6 +102,22 @@ breakpoint)
     e2e_wait_for 'Breakpoints: 0007 Already set!'
     e2e_terminate
     ;;
+animate)
+    start_example count
+    e2e_keys a
+    e2e_wait_for 'Animate how many instructions (CR=Non-stop)? '
+    e2e_tmux send-keys -t e2e -l '3'
+    e2e_keys Enter
+    # MOV R7, MOV R6, INC R7.
+    e2e_wait_for 'Animating at 0000, Stopped at 0005'
+    e2e_keys a
+    e2e_wait_for 'Animate how many instructions (CR=Non-stop)? '
+    e2e_keys Enter
+    e2e_wait_for 'Animating at 0005'
+    e2e_keys Escape
+    e2e_wait_for ', Stopped at 00'
+    e2e_terminate
+    ;;
 traceback)
     start_example count
     # MOV R7, MOV R6, INC R7, ACALL 000D: the PC stands on the called routine.

@@ -6,7 +6,7 @@ if(TARNO_TMUX)
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/shell_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)
   endforeach()
-  foreach(scenario go-echo send-escape zoom breakpoint traceback)
+  foreach(scenario go-echo send-escape zoom breakpoint animate traceback)
     add_test(NAME e2e.run.${scenario}
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.run.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)
@@ -17,7 +17,7 @@ endif()
 
 # The code, register and memory windows and the editors with the bundled example.
 if(TARNO_TMUX)
-  foreach(scenario step-program memory-window change-register edit-internal)
+  foreach(scenario example-windows step-program memory-window change-register edit-program edit-internal)
     add_test(NAME e2e.${scenario}
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/views_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)

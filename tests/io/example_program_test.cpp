@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/hex_loader.h"
+#include "support/case_names.h"
 #include "support/scratch_directory.h"
 
 namespace tarno::test {
@@ -63,7 +64,7 @@ TEST_P(ExamplePrograms, CommittedHexIsWhatTheSourceAssemblesTo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExamplePrograms, ::testing::ValuesIn(exampleNames()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& info) { return caseName(info.param); });
 
 }  // namespace
 }  // namespace tarno::test

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "hex_records.h"
+#include "support/case_names.h"
 #include "support/scratch_directory.h"
 
 namespace tarno {
@@ -239,6 +240,8 @@ struct BaseCase {
     const char* report;
 };
 
+void PrintTo(const BaseCase& c, std::ostream* os) { *os << c.name; }
+
 class HexLoaderBaseTest : public HexLoaderTest, public ::testing::WithParamInterface<BaseCase> {};
 
 TEST_P(HexLoaderBaseTest, ExtendedAddressesMoveTheDataAndNothingLandsAboveFFFF) {
@@ -274,12 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                  intelRecord(0x0000, {0x00, 0x01}, 0x04) + intelRecord(0x0000, {0x88}) +
                      intelRecord(0x0000, {0x00, 0x00}, 0x02) + intelRecord(0xFFFF, {0x99, 0xAA}),
                  0xFFFF, {{0xFFFF, 0x99}, {0x0000, 0xAA}}, "2 bytes loaded, 1 above FFFF left out"}),
-    [](const ::testing::TestParamInfo<BaseCase>& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
-    });
+    test::NamedAsPrinted());
 
 TEST_F(HexLoaderTest, ExtendedAddressRecordOfAnotherLengthIsInvalid) {
     for (uint8_t type : {0x02, 0x04}) {
@@ -364,6 +362,8 @@ struct FailureCase {
     std::vector<uint8_t> storedAt0100;  // the bytes that must survive at 0100
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class HexLoaderFailureTest : public HexLoaderTest,
                              public ::testing::WithParamInterface<FailureCase> {};
 
@@ -397,12 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"colon alone", ":\n", LoadOutcome::BadChecksum, {1, 2}},
         FailureCase{"S1 count below 3", "S1020102FA\n", LoadOutcome::BadChecksum, {1, 2}},
         FailureCase{"S1 cut short", "S105010203\n", LoadOutcome::BadChecksum, {1, 2, 3}}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
-    });
+    test::NamedAsPrinted());
 
 class HexLoaderFileTest : public HexLoaderTest {
 protected:

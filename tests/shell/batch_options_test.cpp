@@ -97,6 +97,10 @@ TEST(BatchOptions, BadUsage) {
         {"--batch", "p.hex", "--dump", "data:0:"},
         {"--batch", "p.hex", "--dump", "data:0:1:2"},
         {"--batch", "p.hex", "--dump", "data:0:-1"},
+        {"--batch", "p.hex", "--trace-last"},
+        {"--batch", "p.hex", "--trace-last", "0"},
+        {"--batch", "p.hex", "--trace-last", "1000001"},
+        {"--batch", "p.hex", "--trace", "--trace-last", "3"},
     };
     for (const auto& args : cases) {
         std::string line;
@@ -105,6 +109,18 @@ TEST(BatchOptions, BadUsage) {
         EXPECT_FALSE(result.options) << line;
         EXPECT_FALSE(result.error.empty()) << line;
     }
+}
+
+TEST(BatchOptions, TraceOrTheLastLinesOfOne) {
+    const BatchParse all = parse({"--batch", "p.hex", "--trace"});
+    ASSERT_TRUE(all.options) << all.error;
+    EXPECT_TRUE(all.options->trace);
+    EXPECT_EQ(all.options->traceLast, 0u);
+    const BatchParse last = parse({"--trace-last", "1000000", "--batch", "p.hex"});
+    ASSERT_TRUE(last.options) << last.error;
+    EXPECT_FALSE(last.options->trace);
+    EXPECT_EQ(last.options->traceLast, 1000000u);
+    EXPECT_FALSE(parse({"--batch", "p.hex"}).options->trace);
 }
 
 TEST(BatchOptions, DumpPastTheEndOfItsSpaceIsBadUsageNamingTheRange) {

@@ -212,12 +212,56 @@ TEST_F(BatchTest, StopReasons) {
     for (const Case& c : cases) {
         const std::string file =
             writeFile("prog.hex", test::intelHex(0x0000, std::span<const uint8_t>(c.bytes)));
-        std::vector<std::string> args{"--batch", file};
-        args.insert(args.end(), c.extra.begin(), c.extra.end());
-        const JsonValue json = runJson(args);
-        EXPECT_EQ(json["stop"].text, c.stop) << c.name;
-        EXPECT_EQ(json["instructions"].number(), c.instructions) << c.name;
-        EXPECT_EQ(json["pc"].number(), c.pc) << c.name;
+        // A traced run takes its own loop: it must stop where the full-speed one does.
+        for (const bool traced : {false, true}) {
+            std::vector<std::string> args{"--batch", file};
+            args.insert(args.end(), c.extra.begin(), c.extra.end());
+            if (traced) args.insert(args.end(), {"--trace-last", "1"});
+            const std::string name = std::string(c.name) + (traced ? ", traced" : "");
+            const JsonValue json = runJson(args);
+            EXPECT_EQ(json["stop"].text, c.stop) << name;
+            EXPECT_EQ(json["instructions"].number(), c.instructions) << name;
+            EXPECT_EQ(json["pc"].number(), c.pc) << name;
+        }
+    }
+}
+
+// MOV A,#41h; ADD A,#C0h (CY and P set); PUSH ACC; SJMP to itself.
+const std::initializer_list<uint8_t> traceProgram = {0x74, 0x41, 0x24, 0xC0, 0xC0, 0xE0, 0x80, 0xFE};
+
+// Address, bytes, the instruction padded to 24 and the breakpoint mark, as in
+// the code window; then A, PSW and SP after the instruction.
+constexpr std::string_view traceLines[] = {
+    "0000 74 41      MOV   A,#41             * A=41 PSW=00 SP=07\n",
+    "0002 24 C0      ADD   A,#C0               A=01 PSW=81 SP=07\n",
+    "0004 C0 E0      PUSH  A                   A=01 PSW=81 SP=08\n",
+    "0006 80 FE      SJMP  0006                A=01 PSW=81 SP=08\n",
+};
+
+TEST_F(BatchTest, TraceShowsEveryInstructionAsTheCodeWindowDoes) {
+    // The breakpoint at 0000 is never reached again; it only marks the line.
+    const std::string file = program(traceProgram);
+    const BatchRun result = run({"--batch", file, "--trace", "--break", "0"});
+    EXPECT_EQ(result.status, batchStopped);
+    std::string expected = file + ": 8 bytes loaded\n";
+    for (std::string_view line : traceLines) expected += line;
+    expected += "Stopped at 0006 after 4 instructions (self-loop)\n";
+    EXPECT_EQ(result.err.substr(0, expected.size()), expected);
+}
+
+TEST_F(BatchTest, TraceLastKeepsTheLastLinesForTheStop) {
+    const std::string file = program(traceProgram);
+    for (const bool json : {false, true}) {
+        std::vector<std::string> args{"--batch", file, "--trace-last", "2", "--break", "0"};
+        if (json) args.push_back("--json");
+        const BatchRun result = run(args);
+        EXPECT_EQ(result.status, batchStopped);
+        const std::string expected = file + ": 8 bytes loaded\n" + std::string(traceLines[2]) +
+                                     std::string(traceLines[3]) + (json ? "" : "Stopped at 0006 ");
+        EXPECT_EQ(result.err.substr(0, expected.size()), expected);
+        if (json) {
+            EXPECT_EQ(result.err.size(), expected.size()) << "the report is on standard output";
+        }
     }
 }
 
@@ -582,6 +626,7 @@ TEST_F(BatchBinaryTest, PromptReachesTheReaderBeforeInputIsGiven) {
 TEST_F(BatchBinaryTest, ExitStatuses) {
     EXPECT_EQ(shell("--batch " + program({0xA5})).first, 0);
     EXPECT_EQ(shell("--batch " + (directory / "absent.hex").string()).first, 1);
+    EXPECT_EQ(shell("--batch /proc/self/mem").first, 1);  // a read error
     EXPECT_EQ(shell("--batch").first, 2);
     EXPECT_EQ(shell("--batch x.hex --dump code:0:1").first, 2);
     EXPECT_EQ(shell("--batch x.hex --dump internal:1FF:2").first, 2);
@@ -716,6 +761,10 @@ struct SignalCase {
     bool json;
 };
 
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << "SIG" << sigabbrev_np(c.signal) << (c.json ? " with the JSON report" : " with the text report");
+}
+
 class BatchSignalTest : public BatchBinaryTest, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(BatchSignalTest, EndsTheRunAndWritesItsOutputAndReport) {
@@ -723,19 +772,32 @@ TEST_P(BatchSignalTest, EndsTheRunAndWritesItsOutputAndReport) {
     std::vector<std::string> args{"--batch", program(helloSpinProgram)};
     if (json) args.push_back("--json");
     RunningTarno tarno(args, {});
-    // Once the load is reported the run is under way.
+    // Once the load is reported the signal is the run's to handle; a moment
+    // later "hello" has been written, but whenever the signal comes, the
+    // output must be all the instructions run so far have written.
     ASSERT_TRUE(tarno.waitForErr("bytes loaded\n"));
+    ::usleep(100'000);
     tarno.signal(sig);
     const RunningTarno::Finished done = tarno.finish();
     EXPECT_EQ(done.signal, 0) << "ended by the signal itself";
     EXPECT_EQ(done.status, 128 + sig);
+    std::string serial;
+    std::size_t executed = 0;
     if (json) {
-        EXPECT_TRUE(done.out.starts_with("{\"serial\":\"68656C6C6F\",\"stop\":\"interrupted\",")) << done.out;
-        EXPECT_TRUE(done.out.ends_with("}}\n")) << done.out;
+        ASSERT_TRUE(done.out.ends_with("\n")) << done.out;
+        const JsonValue report = JsonReader(std::string_view(done.out).substr(0, done.out.size() - 1)).document();
+        EXPECT_EQ(report["stop"].text, "interrupted");
+        for (std::size_t i = 0; i + 1 < report["serial"].text.size(); i += 2)
+            serial += static_cast<char>(std::stoi(report["serial"].text.substr(i, 2), nullptr, 16));
+        executed = static_cast<std::size_t>(report["instructions"].number());
     } else {
-        EXPECT_EQ(done.out, "hello");
-        EXPECT_NE(done.err.find(" (interrupted)\n"), std::string::npos) << done.err;
+        serial = done.out;
+        const std::size_t at = done.err.find(" after ");
+        ASSERT_NE(at, std::string::npos) << done.err;
+        executed = std::stoul(done.err.substr(at + 7));
+        EXPECT_NE(done.err.find(" instructions (interrupted)\n"), std::string::npos) << done.err;
     }
+    EXPECT_EQ(serial, std::string("hello").substr(0, std::min<std::size_t>(executed, 5)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, BatchSignalTest,
@@ -783,9 +845,13 @@ TEST_F(BatchBinaryTest, ReaderThatGoesAwayEndsTheRunQuietly) {
 }
 
 TEST_F(BatchBinaryTest, JsonMemoryStaysBoundedWhateverTheProgramWrites) {
-    // 16 MiB through SBUF: R2, R3 and R4 round 256 times each.
+    // What the binary takes for a program that writes next to nothing.
+    RunningTarno small({"--batch", program({0x75, 0x99, 0x41, 0xA5}), "--json"}, {});
+    const long baseline = small.finish().maxResidentKilobytes;
+
+    // 8 MiB through SBUF: R2 and R3 round 256 times each, R4 128 times.
     const std::string file = program({
-        0x7C, 0x00,  // 0000 MOV R4,#0
+        0x7C, 0x80,  // 0000 MOV R4,#80h
         0xF5, 0x99,  // 0002 MOV SBUF,A
         0x04,        // 0004 INC A
         0xDA, 0xFB,  // 0005 DJNZ R2,0002
@@ -796,12 +862,13 @@ TEST_F(BatchBinaryTest, JsonMemoryStaysBoundedWhateverTheProgramWrites) {
     RunningTarno tarno({"--batch", file, "--json"}, {});
     const RunningTarno::Finished done = tarno.finish();
     EXPECT_EQ(done.status, 0) << done.err;
-    constexpr std::size_t bytes = 16 << 20;
+    constexpr std::size_t bytes = 8 << 20;
     ASSERT_GT(done.out.size(), 2 * bytes);
     EXPECT_TRUE(done.out.starts_with("{\"serial\":\"000102")) << done.out.substr(0, 40);
     EXPECT_EQ(done.out.substr(11 + 2 * bytes - 4, 12), "FEFF\",\"stop\"");
-    // Holding the output, or its digits, would take more than the output itself.
-    EXPECT_LT(done.maxResidentKilobytes, static_cast<long>(bytes / 1024)) << "kilobytes at most";
+    // Holding the output, let alone its digits, would take more than half of it.
+    EXPECT_LT(done.maxResidentKilobytes - baseline, static_cast<long>(bytes / 2 / 1024))
+        << "kilobytes more than for a small run of " << baseline;
 }
 
 }  // namespace

@@ -89,9 +89,35 @@ TEST_F(CommandLoopTest, PgDnFourTimesShowsTheSameRowsAgain) {
     EXPECT_EQ(row(2).substr(60, 19), "0000 : 00 01 02 03 ");
 }
 
+TEST_F(CommandLoopTest, NextCodePageRepeatsTheLastLineFirst) {
+    MemoryBlock& code = *session->machine->program;
+    code[0x0000] = 0x02;  // LJMP 1234: lines 0000, 0003, 0004 ... 0011
+    code[0x0001] = 0x12;
+    code[0x0002] = 0x34;
+    ASSERT_TRUE(runCommand(*session, 'J'));  // drawn again over the new bytes
+    ASSERT_TRUE(runCommand(*session, 'N'));
+    EXPECT_EQ(positions().codeWindowStart, 0x0011);
+    EXPECT_EQ(row(1).substr(1, 20), "0011 00         NOP ");
+    EXPECT_EQ(row(16).substr(1, 4), "0020");
+    ASSERT_TRUE(runCommand(*session, 'n'));
+    EXPECT_EQ(row(1).substr(1, 4), "0020");
+}
+
+TEST_F(CommandLoopTest, CodeAddressLeftWithEscRedrawsFromTheSameStart) {
+    positions().codeWindowStart = 0x0040;
+    (*session->machine->program)[0x0040] = 0xE4;  // CLR A, not drawn yet
+    terminal.pushKey('5');
+    terminal.pushKey(key::Esc);
+    ASSERT_TRUE(runCommand(*session, key::F2));
+    EXPECT_EQ(positions().codeWindowStart, 0x0040);
+    EXPECT_EQ(row(1).substr(1, 23), "0040 E4         CLR   A");
+}
+
 struct CodeAddressCase {
+    const char* name;
     std::vector<KeyCode> keys;
     uint16_t start;
+    friend void PrintTo(const CodeAddressCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SetDisassemblerAddress : public CommandLoopTest, public ::testing::WithParamInterface<CodeAddressCase> {};
@@ -105,10 +131,11 @@ TEST_P(SetDisassemblerAddress, DigitsAndEnterReplaceTheStartOtherwiseItStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLoop, SetDisassemblerAddress,
-                         ::testing::Values(CodeAddressCase{{'1', 'a', '2', 'F', key::Enter}, 0x1A2F},
-                                           CodeAddressCase{{'0', key::Enter}, 0x0000},
-                                           CodeAddressCase{{key::Enter}, 0x0100},
-                                           CodeAddressCase{{'7', key::Esc}, 0x0100}));
+                         ::testing::Values(CodeAddressCase{"DigitsInEitherCase", {'1', 'a', '2', 'F', key::Enter}, 0x1A2F},
+                                           CodeAddressCase{"Zero", {'0', key::Enter}, 0x0000},
+                                           CodeAddressCase{"EnterAloneKeepsIt", {key::Enter}, 0x0100},
+                                           CodeAddressCase{"EscKeepsIt", {'7', key::Esc}, 0x0100}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLoopTest, CodeAddressPromptIsHexWithFourDigits) {
     terminal.pushKeys("12345");

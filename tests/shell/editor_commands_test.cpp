@@ -190,6 +190,18 @@ TEST_F(EditorTest, EscGivesBackTheScreenAndTheCursor) {
     EXPECT_EQ(session->console.activeWindow(), session->windows.messages);
 }
 
+TEST_F(EditorTest, AfterProgramOrDataEditsTheCodeWindowIsRedrawn) {
+    pushAll({'7', '4', '4', '1', key::Esc});
+    ASSERT_TRUE(runCommand(*session, 'P'));
+    EXPECT_EQ(row(1).substr(1, 28), "0000 74 41      MOV   A,#41 ");
+    EXPECT_EQ(row(2).substr(1, 20), "0002 00         NOP ");
+
+    start({"/o"});
+    pushAll({key::Right, 'E', '4', key::Esc});
+    ASSERT_TRUE(runCommand(*session, 'D'));
+    EXPECT_EQ(row(2).substr(1, 23), "0001 E4         CLR   A");
+}
+
 TEST_F(EditorTest, WithOverlappedMemoriesDataEditsTheCode) {
     start({"/o"});
     pushAll({'E', '4', key::Esc});

@@ -292,6 +292,8 @@ struct VectorCase {
     uint8_t flagMask;
 };
 
+void PrintTo(const VectorCase& c, std::ostream* os) { *os << c.name; }
+
 class VectorToInterrupt : public RunControlTest, public ::testing::WithParamInterface<VectorCase> {};
 
 TEST_P(VectorToInterrupt, EntersTheVectorAndSetsOnlyItsFlag) {

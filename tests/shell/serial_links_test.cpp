@@ -18,6 +18,8 @@ struct RateCase {
     uint32_t baud;
 };
 
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name << " (" << c.argument << ")"; }
+
 class HardwareRate : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(HardwareRate, StandardWholeDivisorRatesOnly) {

@@ -7,11 +7,12 @@
 
 #include "cpu/sfr_addresses.h"
 #include "session_fixture.h"
+#include "shell/command_loop.h"
 
 namespace tarno::test {
 namespace {
 
-// The SFR window's part of the name table, P0 to PCON.
+// A list in the name table's stored form: P0 to PCON.
 constexpr std::string_view registerList =
     "\x80" "P0" "\x90" "P1" "\xA0" "P2" "\xB0" "P3" "\xB8" "IP" "\xA8" "IE" "\x89" "TMOD" "\x88" "TCON"
     "\xC8" "T2CON" "\x8C" "TH0" "\x8A" "TL0" "\x8D" "TH1" "\x8B" "TL1" "\xCD" "TH2" "\xCC" "TL2"
@@ -24,12 +25,13 @@ protected:
     void keys(std::initializer_list<KeyCode> list) {
         for (KeyCode k : list) terminal.pushKey(k);
     }
+    // F from the command loop, on the name table itself.
     void editUntilKeysRunOut() {
-        freezeWhenKeysRunOut([&] { editSfrs(*session, SfrList(registerList)); });
+        freezeWhenKeysRunOut([&] { executeCommand(*session, 'f'); });
     }
     void editToEsc() {
         keys({key::Esc});
-        editSfrs(*session, SfrList(registerList));
+        EXPECT_EQ(executeCommand(*session, 'F'), CommandFinish::Refresh);
     }
     // Row i of the list: the window's interior starts at column 7, row 2.
     std::string listRow(int i) { return shownAt(8, 2 + i, 15); }

@@ -41,9 +41,9 @@
 #include <vector>
 
 #include "../io/hex_records.h"
-#include "support/scratch_directory.h"
 #include "cpu/opcode_table.h"
 #include "subprocess.h"
+#include "support/scratch_directory.h"
 #include "views/disassembler.h"
 #include "views/sfr_names.h"
 
@@ -319,13 +319,9 @@ struct OpenTarget {
 
 void compareInstruction(const TarnoInstruction& ours, const Dis51Line& theirs, const Dis51Listing& listing,
                         Findings& findings, std::vector<OpenTarget>& open) {
-    const std::string where = hex(ours.address, 4) + " " + theirs.bytes + ": TARNO " + ours.mnemonic + " " +
-                              [&] {
-                                  std::string all;
-                                  for (const std::string& o : ours.operands) all += (all.empty() ? "" : ",") + o;
-                                  return all;
-                              }() +
-                              ", dis51 " + theirs.mnemonic;
+    std::string where = hex(ours.address, 4) + " " + theirs.bytes + ": TARNO " + ours.mnemonic;
+    for (std::size_t k = 0; k < ours.operands.size(); ++k) where += (k == 0 ? " " : ",") + ours.operands[k];
+    where += ", dis51 " + theirs.mnemonic;
     ++findings.compared;
     if (theirs.bytes.size() != 2u * ours.length) {
         findings.add("instruction length", where);

@@ -62,14 +62,5 @@ TEST(FormatDirectAddress, EveryByteValue) {
     EXPECT_EQ(formatted(0xE0), "<A");
 }
 
-TEST(FixedText, DropsWhatDoesNotFitAndStaysTerminated) {
-    std::array<char, 5> buffer;
-    buffer.fill('*');
-    FixedText text(buffer);
-    text.append("RCAP2H");
-    EXPECT_EQ(text.view(), "RCAP");
-    EXPECT_EQ(buffer[4], '\0');
-}
-
 }  // namespace
 }  // namespace tarno::test

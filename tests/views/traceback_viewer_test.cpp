@@ -26,6 +26,8 @@ struct MoveCase {
     TracePosition to;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
 class MoveTracePosition : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(MoveTracePosition, StaysWithinTheHistory) {
