@@ -157,6 +157,8 @@ physical-run)
     printf 'ok' >&3
     echoed="$(timeout 5 head -c 2 <&3)"
     [[ "$echoed" == ok ]] || e2e_fail "the line's bytes did not come back: \"$echoed\""
+    [[ "$(e2e_tmux display-message -p -t e2e '#{cursor_flag}')" == 0 ]] ||
+        e2e_fail "the cursor shows during a run in physical mode"
     # Keys typed at TARNO reach nothing, and the screen shows no serial output.
     e2e_tmux send-keys -t e2e -l 'zz'
     sleep 0.3
