@@ -3,7 +3,7 @@ JOBS      ?= $(shell nproc)
 BUILD     := build
 ASAN      := build-asan
 FUZZBUILD := build-fuzz
-EXAMPLE   ?= examples/hello.hex
+EXAMPLE   ?= examples/greeting.hex
 FUZZ_SECONDS ?= 20
 
 .PHONY: deps build run check test asan fuzz-build fuzz fuzz-smoke bench clean
@@ -20,8 +20,10 @@ build: deps $(BUILD)/build.ninja
 run: build
 	$(BUILD)/tarno $(EXAMPLE)
 
+# After the tests, the guard that every parametrised case has a readable name.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	scripts/check-test-names.sh $(BUILD)
 
 $(ASAN)/build.ninja:
 	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNO_SANITIZE=ON

@@ -2,8 +2,8 @@
 // from address 0000 (the rest is 00); its first bytes also give the starting
 // registers, and one bit chooses overlapped code and data. Each input runs
 // twice, through the full-speed loop and one stepInstruction at a time: the
-// two must end in the same state, and PSW must come out with bit 1 clear
-// and P equal to the parity of A.
+// two must end in the same state, and PSW must come out with P equal to the
+// parity of A. Bit 1 (F1) is a user flag kept as written, so it is not checked.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -64,7 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (run.executed != executed) __builtin_trap();
     if (!sameState(*fast, *stepped)) __builtin_trap();
     const uint8_t psw = fast->cpu.psw;
-    if ((psw & 0x02) != 0) __builtin_trap();
     if ((psw & 0x01) != static_cast<uint8_t>(std::popcount(fast->cpu.a) & 1)) __builtin_trap();
     return 0;
 }

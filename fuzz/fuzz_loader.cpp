@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         tarno::loadProgramText("fuzz.hex", std::string_view(reinterpret_cast<const char*>(data), size), *memory, pc,
                                [&](std::string_view text) { reported += text.size(); });
     if (reported == 0) __builtin_trap();  // every load reports at least the name line
-    // The count wraps at 65536 bytes, which an input this short cannot hold.
-    const bool storedNothing = result.outcome == tarno::LoadOutcome::Loaded && result.count == 0 && size < 0x20000;
+    const bool storedNothing = result.outcome == tarno::LoadOutcome::Loaded && result.count == 0;
     if (storedNothing) {
         bool anyByte = false;
         for (uint8_t b : *memory) anyByte |= b != 0;

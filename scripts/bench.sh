@@ -10,9 +10,10 @@
 # program is measured BENCH_RUNS times (default 3), TARNO and s51 taking turns,
 # and the median rates give its ratio.
 #
-# More benchmarks: a script that takes the tarno path and prints, as its last
-# line, "... ratio N" is added with one `extra_benchmark` line at the end.
-# The last line of the whole run gives the lowest ratio.
+# Benchmarks of another kind (scripts/bench_go_run.sh: a G run in the
+# full-screen program against batch mode) are scripts of their own, called
+# with the tarno path in the list near the end. The last line of the whole
+# run gives the lower of the two ratios against s51.
 set -euo pipefail
 
 tarno=${1:?usage: $0 BUILD/tarno}
@@ -91,16 +92,6 @@ measure() {
   ratios+=("$name=$ratio")
 }
 
-# extra_benchmark NAME SCRIPT: a benchmark of its own whose last line ends in "ratio N".
-extra_benchmark() {
-  local name=$1 script=$2 output ratio
-  output=$("$script" "$tarno")
-  printf '%s\n' "$output"
-  ratio=$(tail -n 1 <<<"$output" | sed -n 's/.*ratio \([0-9.]*\)$/\1/p')
-  [ -n "$ratio" ] || { echo "bench: no ratio on the last line of $script" >&2; exit 1; }
-  ratios+=("$name=$ratio")
-}
-
 sdcc -mmcs51 --std-c99 -o "$work/bench_c.ihx" "$root/bench/bench.c" >/dev/null
 sdas8051 -plosgff "$work/bench_asm.rel" "$root/bench/bench.asm"
 sdld -i "$work/bench_asm.ihx" "$work/bench_asm.rel" >/dev/null
@@ -110,5 +101,10 @@ measure C "$work/bench_c.ihx"
 measure assembly "$work/bench_asm.ihx"
 
 echo "load after: $(cut -d " " -f 1-3 /proc/loadavg)"
+
+for script in "$root/scripts/bench_go_run.sh"; do
+  "$script" "$tarno"
+done
+
 lowest=$(printf '%s\n' "${ratios[@]}" | sort -t = -k 2 -g | head -n 1)
-echo "lowest ratio: ${lowest%%=*}, ratio ${lowest#*=}"
+echo "lowest ratio against s51: ${lowest%%=*}, ratio ${lowest#*=}"

@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev
   tmux
   sdcc sdcc-ucsim
+  dis51
   clang libclang-rt-14-dev
 )
 

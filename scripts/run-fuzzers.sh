@@ -15,7 +15,7 @@ fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 status=0
-for target in fuzz_loader fuzz_execution; do
+for target in fuzz_loader fuzz_execution fuzz_key_decoder; do
   binary=$build/fuzz/$target
   if [ ! -x "$binary" ]; then
     echo "run-fuzzers: $binary is missing (build with -DTARNO_FUZZ=ON)" >&2

@@ -58,6 +58,9 @@ public:
     WindowHandle openWindow(int x, int y, int width, int height, WindowStyle style);
     void closeWindow(WindowHandle handle);
     bool monochrome() const;
+    // False while the terminal shows something else than the screen (a
+    // notice that it is too small).
+    bool screenVisible() const { return terminal_.screenVisible(); }
 
     WindowHandle activeWindow() const { return active_; }
     WindowRecord& record(WindowHandle handle);
@@ -81,6 +84,8 @@ public:
     KeyCode getKey();   // waits without limit
     // Waits up to ms for a key to become available without taking it; true if one is there.
     bool waitForKey(int ms);
+    // See Terminal::keyNoticeFd.
+    int keyNoticeFd() const { return terminal_.keyNoticeFd(); }
     void cursorOff();
     void cursorLine();
     void cursorBlock();
@@ -114,7 +119,10 @@ int menuSelect(Console& console, int x, int y, WindowStyle style,
                std::span<const std::string_view> items, int& index);
 
 // Edits text in place in a field at (x, y) of the active window; flags & 0x7F
-// is the field width, 0x80 admits digits only. Gives the key that ended input.
+// is the field width in characters, 0x80 admits digits only. Gives the key
+// that ended input. The text is UTF-8: each character shows as its CP437 code
+// ('?' where it has none, and for each byte that is not UTF-8) and keeps its
+// bytes; a typed CP437 character goes in as its UTF-8 form.
 KeyCode inputString(Console& console, int x, int y, std::string& text, uint8_t flags);
 
 }  // namespace tarno

@@ -59,4 +59,112 @@ char cp437ToAscii(uint8_t code) {
     }
 }
 
+namespace {
+
+// Up, Down, Left, Right as "UDLR" letters per line-drawing code B3-DA.
+constexpr std::array<std::string_view, 0xDA - 0xB3 + 1> boxShapes{
+    "UD",  "UDL", "UDL", "UDL", "DL",  "DL",  "UDL", "UD",   // B3-BA
+    "DL",  "UL",  "UL",  "UL",  "DL",  "UR",  "ULR", "DLR",  // BB-C2
+    "UDR", "LR",  "UDLR", "UDR", "UDR", "UR",  "DR",  "ULR", // C3-CA
+    "DLR", "UDR", "LR",  "UDLR", "ULR", "ULR", "DLR", "DLR", // CB-D2
+    "UR",  "UR",  "DR",  "DR",  "UDLR", "UDLR", "UL", "DR",  // D3-DA
+};
+
+// Nearest ASCII of the codes 00-1F, 7F and 80-FF; line drawing (B3-DA) is
+// derived from its arms.
+constexpr std::string_view lowNearest = " oo*****#o#oodd*><|!PS_|^v><L-^v";
+constexpr std::string_view highNearest =
+    "CueaaaaceeeiiiAA"   // 80
+    "EaAooouuyOUcLYPf"   // 90
+    "aiounNao?--%%!<>"   // A0
+    "###|++++++|+++++"   // B0
+    "+++++-++++++++=+"   // C0
+    "+++++++++++#####"   // D0
+    "aBGpSsutFOOd8fen"   // E0
+    "=+><()/~o..vn2# ";  // F0
+
+}  // namespace
+
+uint8_t cp437BoxArms(uint8_t code) {
+    if (code < 0xB3 || code > 0xDA) return 0;
+    uint8_t arms = 0;
+    for (const char side : boxShapes[code - 0xB3]) {
+        arms |= side == 'U' ? boxArm::Up : side == 'D' ? boxArm::Down : side == 'L' ? boxArm::Left : boxArm::Right;
+    }
+    return arms;
+}
+
+char cp437NearestAscii(uint8_t code) {
+    if (code >= 0x20 && code < 0x7F) return static_cast<char>(code);
+    if (code == 0x7F) return '^';
+    if (code < 0x20) return lowNearest[code];
+    if (const uint8_t arms = cp437BoxArms(code)) {
+        if (arms == (boxArm::Left | boxArm::Right)) return code == 0xCD ? '=' : '-';
+        if (arms == (boxArm::Up | boxArm::Down)) return '|';
+        return '+';
+    }
+    return highNearest[code - 0x80];
+}
+
+int cp437FromUnicode(char32_t c) {
+    if (c < 0x80) return static_cast<int>(c);
+    for (int code = 0x80; code < 0x100; ++code) {
+        if (cp437Glyphs[static_cast<std::size_t>(code)] == c) return code;
+    }
+    return -1;
+}
+
+Utf8Character utf8Front(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80) return {lead, 1};
+    std::size_t length = 0;
+    int32_t value = 0;
+    int32_t least = 0;  // smaller values are over-long forms
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, value = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, value = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, value = lead & 0x07, least = 0x10000;
+    } else {
+        return {};
+    }
+    if (text.size() < length) return {};
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if ((b & 0xC0) != 0x80) return {};
+        value = (value << 6) | (b & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
+    return {value, length};
+}
+
+std::string utf8ToCp437(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const Utf8Character c = utf8Front(text);
+        const int code = c.codePoint < 0 ? -1 : cp437FromUnicode(static_cast<char32_t>(c.codePoint));
+        out += code < 0 ? '?' : static_cast<char>(code);
+        text.remove_prefix(c.length);
+    }
+    return out;
+}
+
+std::string cp437ToUtf8(uint8_t code) {
+    const char32_t c = code < 0x80 ? code : cp437Glyphs[code];
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
 }  // namespace tarno

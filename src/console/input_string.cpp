@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/cp437.h"
 #include "console/screen_area.h"
 
 namespace tarno {
@@ -15,6 +16,27 @@ struct Field {
     uint8_t attribute = 0x07;
     std::vector<Cell> beyond;      // the screen under the positions past the interior
 };
+
+// The text as the field edits it: one entry per character, the bytes of a
+// UTF-8 character or one byte that is not valid UTF-8, so that the bytes
+// come back exactly as they were, while each position shows one CP437 code.
+using Characters = std::vector<std::string>;
+
+Characters splitCharacters(std::string_view text) {
+    Characters characters;
+    while (!text.empty()) {
+        const std::size_t length = utf8Front(text).length;
+        characters.emplace_back(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    return characters;
+}
+
+std::string joinCharacters(const Characters& characters) {
+    std::string text;
+    for (const std::string& c : characters) text += c;
+    return text;
+}
 
 Field makeField(Console& console, int x, int y, uint8_t flags) {
     const WindowRecord& w = console.record(console.activeWindow());
@@ -32,12 +54,12 @@ Field makeField(Console& console, int x, int y, uint8_t flags) {
 // output position, so that a field reaching past the window's right edge
 // still shows every character and the cursor. Past the interior, where the
 // border or another window stands, only typed text covers the screen.
-void drawField(Console& console, const Field& field, const std::string& text, std::size_t cursor) {
+void drawField(Console& console, const Field& field, const Characters& text, std::size_t cursor) {
     Screen& screen = console.screen();
     for (std::size_t i = 0; i < field.width; ++i) {
         const int sx = field.screenX + static_cast<int>(i);
         if (i < text.size()) {
-            putCell(screen, sx, field.screenY, {static_cast<uint8_t>(text[i]), field.attribute});
+            putCell(screen, sx, field.screenY, {static_cast<uint8_t>(utf8ToCp437(text[i])[0]), field.attribute});
         } else if (i < field.inside) {
             putCell(screen, sx, field.screenY, {' ', field.attribute});
         } else {
@@ -50,18 +72,22 @@ void drawField(Console& console, const Field& field, const std::string& text, st
     else console.cursorLine();
 }
 
+// A printable ASCII character, or a CP437 character (0x80-0xFF), whose
+// UTF-8 form goes into the text.
 bool accepted(KeyCode k, bool digitsOnly) {
-    if (key::isNamed(k) || k < 0x20 || k == 0x7F) return false;
+    if (key::isNamed(k) || k < 0x20 || k == 0x7F || k > 0xFF) return false;
     return !digitsOnly || (k >= '0' && k <= '9');
 }
 
 }  // namespace
 
-KeyCode inputString(Console& console, int x, int y, std::string& text, uint8_t flags) {
+KeyCode inputString(Console& console, int x, int y, std::string& bytes, uint8_t flags) {
     Field field = makeField(console, x, y, flags);
     const bool digitsOnly = (flags & 0x80) != 0;
     if (field.width == 0) return key::Enter;
+    Characters text = splitCharacters(bytes);
     if (text.size() > field.width) text.resize(field.width);
+    bytes = joinCharacters(text);
     const std::size_t last = field.width - 1;
     std::size_t cursor = 0;
 
@@ -74,11 +100,11 @@ KeyCode inputString(Console& console, int x, int y, std::string& text, uint8_t f
             if (cursor < text.size() && cursor < last) ++cursor;
         } else if (k == key::Backspace) {
             if (cursor > 0) {
-                text.erase(cursor - 1, 1);
+                text.erase(text.begin() + static_cast<std::ptrdiff_t>(cursor - 1));
                 --cursor;
             }
         } else if (k == key::Del) {
-            if (cursor < text.size()) text.erase(cursor, 1);
+            if (cursor < text.size()) text.erase(text.begin() + static_cast<std::ptrdiff_t>(cursor));
         } else if (k == key::Ins) {
             console.insertMode = !console.insertMode;
         } else if (k == key::Home) {
@@ -89,16 +115,16 @@ KeyCode inputString(Console& console, int x, int y, std::string& text, uint8_t f
             text.clear();
             cursor = 0;
         } else if (k == key::PgDn) {
-            if (cursor < text.size()) text.erase(cursor);
+            if (cursor < text.size()) text.resize(cursor);
         } else if (k == key::Enter || k == key::Esc || key::isNamed(k)) {
             // What lies past the window is not the window's to keep.
             for (std::size_t i = field.inside; i < field.width; ++i)
                 putCell(console.screen(), field.screenX + static_cast<int>(i), field.screenY, field.beyond[i - field.inside]);
             return k;
         } else if (accepted(k, digitsOnly)) {
-            const char c = static_cast<char>(k);
+            const std::string c = cp437ToUtf8(static_cast<uint8_t>(k));
             if (console.insertMode) {
-                text.insert(cursor, 1, c);
+                text.insert(text.begin() + static_cast<std::ptrdiff_t>(cursor), c);
                 if (text.size() > field.width) text.pop_back();
             } else if (cursor < text.size()) {
                 text[cursor] = c;
@@ -107,6 +133,7 @@ KeyCode inputString(Console& console, int x, int y, std::string& text, uint8_t f
             }
             if (cursor < last) ++cursor;
         }
+        bytes = joinCharacters(text);
     }
 }
 

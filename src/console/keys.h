@@ -3,8 +3,9 @@
 
 namespace tarno {
 
-// A key: its character code (1-0x7F), 0 for none, or a named key, negative as
-// a signed character (0x80 Up is -128).
+// A key: its character code (1-0x7F ASCII, 0x80-0xFF a CP437 character such
+// as ü), 0 for none, or a named key, negative as a signed character (0x80 Up
+// is -128).
 using KeyCode = int;
 
 namespace key {

@@ -4,10 +4,12 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
+#include <cwchar>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,9 +32,7 @@ namespace tarno {
 namespace {
 
 constexpr std::string_view tooSmallNotice = "TARNO needs a terminal of at least 80x25";
-// How long the rest of an escape sequence may take to arrive before a lone
-// Esc is taken as the Esc key.
-constexpr int escapeWaitMs = 25;
+constexpr std::string_view unusableTerminal = "TARNO cannot drive this terminal type";
 
 struct TerminfoKey {
     const char* capability;
@@ -64,6 +64,48 @@ volatile std::sig_atomic_t resized = 0;
 
 void onResize(int) { resized = 1; }
 
+void writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// A terminal that cannot put the cursor anywhere or clear the screen (dumb,
+// an editor's shell buffer, a printing terminal) cannot show the windows.
+// Asked of terminfo before curses starts, so that nothing is written to it.
+bool terminalCanAddressTheScreen() {
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return false;
+    const bool able = !terminfoString("cup").empty() && !terminfoString("clear").empty();
+    del_curterm(cur_term);
+    return able;
+}
+
+// The line-drawing character of the terminal's alternate character set for a
+// CP437 line or block glyph, 0 for the others.
+chtype lineDrawingCharacter(uint8_t code) {
+    switch (cp437BoxArms(code)) {
+    case boxArm::Up | boxArm::Down: return ACS_VLINE;
+    case boxArm::Left | boxArm::Right: return ACS_HLINE;
+    case boxArm::Down | boxArm::Right: return ACS_ULCORNER;
+    case boxArm::Down | boxArm::Left: return ACS_URCORNER;
+    case boxArm::Up | boxArm::Right: return ACS_LLCORNER;
+    case boxArm::Up | boxArm::Left: return ACS_LRCORNER;
+    case boxArm::Up | boxArm::Down | boxArm::Right: return ACS_LTEE;
+    case boxArm::Up | boxArm::Down | boxArm::Left: return ACS_RTEE;
+    case boxArm::Up | boxArm::Left | boxArm::Right: return ACS_BTEE;
+    case boxArm::Down | boxArm::Left | boxArm::Right: return ACS_TTEE;
+    case boxArm::Up | boxArm::Down | boxArm::Left | boxArm::Right: return ACS_PLUS;
+    default: break;
+    }
+    if (code >= 0xB0 && code <= 0xB2) return ACS_CKBOARD;
+    if (code == 0xDB) return ACS_BLOCK;
+    return 0;
+}
+
 bool noColorRequested() {
     const char* value = std::getenv("NO_COLOR");
     return value != nullptr && value[0] != '\0';
@@ -84,6 +126,9 @@ struct NcursesTerminal::Device {
     std::array<short, 256> pairs{};  // colour pair of each attribute, 0 until first used
     short nextPair = 1;
     std::string lineCursor, blockCursor;  // DECSCUSR strings, when terminfo has them
+    std::string ownCursor;                // the terminal's own shape, given back at the end
+    std::array<bool, 256> encodable{};    // the locale can write the code's glyph
+    int escapeDelayMs = defaultEscapeDelayMs;
 
     Screen wanted;
     bool haveWanted = false;
@@ -99,6 +144,8 @@ struct NcursesTerminal::Device {
     void drawCell(int x, int y, const Cell& cell);
     short colourPair(uint8_t attr, const AttributeStyle& style);
     void setCursor(const Screen& s);
+    void sendCursorShape(CursorShape shape);
+    void armRestore();
     void handleResize();
     bool takeResize();
     bool readInput(int timeoutMs);
@@ -111,12 +158,20 @@ void NcursesTerminal::Device::start() {
     }
     // Wide glyphs need the user's locale; a program that set none yet gets it here.
     std::setlocale(LC_CTYPE, "");
+    for (int code = 0; code < 256; ++code) {
+        char bytes[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const auto glyph = static_cast<wchar_t>(cp437ToUnicode(static_cast<uint8_t>(code)));
+        encodable[static_cast<std::size_t>(code)] = std::wcrtomb(bytes, glyph, &state) != static_cast<std::size_t>(-1);
+    }
+    escapeDelayMs = escapeDelayFromEnvironment(std::getenv("ESCDELAY"));
+    if (!terminalCanAddressTheScreen()) throw std::runtime_error(std::string(unusableTerminal));
     tcgetattr(STDIN_FILENO, &savedLine);
     terminalGuard::arm(STDIN_FILENO, STDOUT_FILENO, savedLine);
     screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
         terminalGuard::disarm();
-        throw std::runtime_error("TARNO cannot drive this terminal type");
+        throw std::runtime_error(std::string(unusableTerminal));
     }
     set_term(screen);
     raw();
@@ -138,11 +193,12 @@ void NcursesTerminal::Device::start() {
         const std::string pattern(ss);
         if (const char* s = tiparm(pattern.c_str(), 4)) lineCursor = s;
         if (const char* s = tiparm(pattern.c_str(), 2)) blockCursor = s;
+        // Shape 0 is the one the user's terminal is set to; terminfo's Se is
+        // often a fixed steady block instead.
+        if (const char* s = tiparm(pattern.c_str(), 0)) ownCursor = s;
     }
 
-    std::string restore;
-    for (const char* cap : {"sgr0", "cnorm", "Se", "rmcup"}) restore += terminfoString(cap);
-    terminalGuard::setRestoreBytes(restore);
+    armRestore();
 
     struct sigaction action {};
     action.sa_handler = onResize;
@@ -161,10 +217,9 @@ void NcursesTerminal::Device::start() {
 
 void NcursesTerminal::Device::stop() {
     if (screen == nullptr) return;
-    if (const std::string_view se = terminfoString("Se"); !se.empty() && !lineCursor.empty()) {
-        putp(std::string(se).c_str());
-    }
     curs_set(1);
+    refresh();
+    if (cursorStyle != CursorShape::Hidden) writeAll(STDOUT_FILENO, ownCursor);
     endwin();
     delscreen(screen);
     screen = nullptr;
@@ -185,9 +240,19 @@ short NcursesTerminal::Device::colourPair(uint8_t attr, const AttributeStyle& st
 }
 
 void NcursesTerminal::Device::drawCell(int x, int y, const Cell& cell) {
-    const wchar_t glyph[2] = {static_cast<wchar_t>(cp437ToUnicode(cell.ch)), L'\0'};
-    const AttributeStyle style = colour ? colourStyle(cell.attr, sixteenColours) : monochromeStyle(cell.attr);
+    wchar_t glyph[2] = {static_cast<wchar_t>(cp437ToUnicode(cell.ch)), L'\0'};
     attr_t flags = A_NORMAL;
+    if (!encodable[cell.ch]) {
+        // The locale cannot write the glyph: lines and blocks from the
+        // terminal's line-drawing set, the rest as the nearest ASCII.
+        if (const chtype line = lineDrawingCharacter(cell.ch)) {
+            glyph[0] = static_cast<wchar_t>(line & A_CHARTEXT);
+            flags |= line & A_ATTRIBUTES;
+        } else {
+            glyph[0] = static_cast<wchar_t>(cp437NearestAscii(cell.ch));
+        }
+    }
+    const AttributeStyle style = colour ? colourStyle(cell.attr, sixteenColours) : monochromeStyle(cell.attr);
     if (style.bold) flags |= A_BOLD;
     if (style.underline) flags |= A_UNDERLINE;
     if (style.reverse) flags |= A_REVERSE;
@@ -203,13 +268,30 @@ void NcursesTerminal::Device::setCursor(const Screen& s) {
         curs_set(visibility);
         cursorVisibility = visibility;
     }
-    if (s.cursorShape != CursorShape::Hidden && s.cursorShape != cursorStyle && !lineCursor.empty()) {
-        putp((s.cursorShape == CursorShape::Block ? blockCursor : lineCursor).c_str());
-    }
-    if (s.cursorShape != CursorShape::Hidden) cursorStyle = s.cursorShape;
     const int x = s.cursorX < 0 ? 0 : s.cursorX >= screenColumns ? screenColumns - 1 : s.cursorX;
     const int y = s.cursorY < 0 ? 0 : s.cursorY >= screenRows ? screenRows - 1 : s.cursorY;
     move(y, x);
+}
+
+// What a signal's restore writes: normal attributes, the cursor shown and,
+// once TARNO has changed it, in the terminal's own shape, and the alternate
+// screen left.
+void NcursesTerminal::Device::armRestore() {
+    std::string restore;
+    for (const char* cap : {"sgr0", "cnorm"}) restore += terminfoString(cap);
+    if (cursorStyle != CursorShape::Hidden) restore += ownCursor;
+    restore += terminfoString("rmcup");
+    terminalGuard::setRestoreBytes(restore);
+}
+
+// The shape goes straight to the terminal: curses has no notion of it, and
+// output queued through terminfo would wait for the next flush of stdout.
+void NcursesTerminal::Device::sendCursorShape(CursorShape shape) {
+    if (shape == CursorShape::Hidden || shape == cursorStyle || lineCursor.empty()) return;
+    writeAll(STDOUT_FILENO, shape == CursorShape::Block ? blockCursor : lineCursor);
+    const bool first = cursorStyle == CursorShape::Hidden;
+    cursorStyle = shape;
+    if (first) armRestore();
 }
 
 void NcursesTerminal::Device::draw() {
@@ -238,6 +320,9 @@ void NcursesTerminal::Device::draw() {
     }
     setCursor(wanted);
     refresh();
+    // After the frame, so that the shape and the frame reach the terminal
+    // together and in order.
+    sendCursorShape(wanted.cursorShape);
     shown = wanted;
     shownValid = true;
 }
@@ -321,13 +406,19 @@ KeyCode NcursesTerminal::readKey(int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     Device& d = *device_;
     for (;;) {
-        if (const KeyCode k = d.decoder.next(false); k != key::None) return k;
-        if (d.decoder.pending()) {
-            // The start of a sequence: its rest follows at once, or it was Esc.
-            if (d.readInput(escapeWaitMs)) continue;
-            if (const KeyCode k = d.decoder.next(true); k != key::None) return k;
+        KeyCode k = d.decoder.next(false);
+        if (k == key::None && d.decoder.pending()) {
+            // The start of a sequence or character: its rest follows soon, or
+            // what came is all there is (a lone Esc, say).
+            if (d.readInput(d.decoder.continuationWaitMs(d.escapeDelayMs))) continue;
+            k = d.decoder.next(true);
+        }
+        if (k != key::None) {
+            // Behind the small-terminal notice a key would act unseen.
+            if (!d.noticeShown) return k;
             continue;
         }
+        if (d.decoder.pending()) continue;
         int wait = -1;
         if (timeoutMs >= 0) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -341,6 +432,10 @@ KeyCode NcursesTerminal::readKey(int timeoutMs) {
 
 bool NcursesTerminal::monochrome() const { return !device_->colour; }
 
+bool NcursesTerminal::screenVisible() const { return !device_->noticeShown; }
+
 void NcursesTerminal::beep() { ::beep(); }
+
+int NcursesTerminal::keyNoticeFd() const { return STDIN_FILENO; }
 
 }  // namespace tarno

@@ -11,12 +11,13 @@ namespace tarno {
 // sleeps in poll.
 //
 // The terminal is put back by the destructor, by exit(), and by SIGTERM,
-// SIGHUP, SIGINT, SIGQUIT and the crash signals. When standard input ends,
-// the terminal is put back and the program exits with status 1.
+// every other signal whose default action ends the program. When standard
+// input ends, the terminal is put back and the program exits with status 1.
 class NcursesTerminal : public Terminal {
 public:
-    // Throws std::runtime_error when standard input or output is no terminal
-    // or the terminal type is unknown.
+    // Throws std::runtime_error when standard input or output is no terminal,
+    // or the terminal type is unknown or cannot address the cursor and clear
+    // the screen.
     NcursesTerminal();
     ~NcursesTerminal() override;
     NcursesTerminal(const NcursesTerminal&) = delete;
@@ -25,7 +26,11 @@ public:
     void show(const Screen& screen) override;
     KeyCode readKey(int timeoutMs) override;
     bool monochrome() const override;
+    // False while the terminal is too small and shows a notice instead;
+    // keys typed meanwhile are discarded.
+    bool screenVisible() const override;
     void beep() override;
+    int keyNoticeFd() const override;
 
 private:
     struct Device;

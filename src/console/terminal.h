@@ -14,7 +14,13 @@ public:
     virtual KeyCode readKey(int timeoutMs) = 0;
     // The display can show no colours: windows use the monochrome styles.
     virtual bool monochrome() const = 0;
+    // The screen can be seen; false while the device shows something else
+    // instead (a terminal too small for it).
+    virtual bool screenVisible() const { return true; }
     virtual void beep() = 0;
+    // A descriptor that becomes readable when a key is typed, for a watcher
+    // on another thread that only looks and never reads; -1 when there is none.
+    virtual int keyNoticeFd() const { return -1; }
 };
 
 }  // namespace tarno

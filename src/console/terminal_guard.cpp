@@ -13,7 +13,12 @@ namespace tarno::terminalGuard {
 
 namespace {
 
-constexpr std::array guardedSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the program (SIGKILL and SIGSTOP
+// cannot be caught); the real-time signals are added at run time.
+constexpr std::array fixedSignals{SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE,
+                                  SIGILL,  SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM,   SIGPIPE, SIGXCPU,
+                                  SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT};
+constexpr std::size_t mostSignals = fixedSignals.size() + 64;
 
 // A signal handler can reach nothing but static storage, so this one record
 // is global; it is written only while no handler is armed.
@@ -24,14 +29,24 @@ struct GuardState {
     termios saved{};
     std::array<char, 512> bytes{};
     volatile std::sig_atomic_t length = 0;
-    std::array<struct sigaction, guardedSignals.size()> previous{};
+    std::array<int, mostSignals> signals{};
+    std::size_t signalCount = 0;
+    std::array<struct sigaction, mostSignals> previous{};
     bool atexitRegistered = false;
 };
 
 GuardState state;
 
+void listSignals() {
+    state.signalCount = 0;
+    for (const int sig : fixedSignals) state.signals[state.signalCount++] = sig;
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX && state.signalCount < mostSignals; ++sig) {
+        state.signals[state.signalCount++] = sig;
+    }
+}
+
 void putBackHandlers() {
-    for (std::size_t i = 0; i < guardedSignals.size(); ++i) sigaction(guardedSignals[i], &state.previous[i], nullptr);
+    for (std::size_t i = 0; i < state.signalCount; ++i) sigaction(state.signals[i], &state.previous[i], nullptr);
 }
 
 void onSignal(int sig) {
@@ -50,17 +65,18 @@ void arm(int lineFd, int outputFd, const termios& saved) {
     state.outputFd = outputFd;
     state.saved = saved;
     state.length = 0;
+    listSignals();
     struct sigaction action {};
     action.sa_handler = onSignal;
     // A second signal during the restore would otherwise end the program
     // before the line settings are back.
     sigemptyset(&action.sa_mask);
-    for (const int sig : guardedSignals) sigaddset(&action.sa_mask, sig);
-    for (std::size_t i = 0; i < guardedSignals.size(); ++i) {
-        sigaction(guardedSignals[i], nullptr, &state.previous[i]);
+    for (std::size_t i = 0; i < state.signalCount; ++i) sigaddset(&action.sa_mask, state.signals[i]);
+    for (std::size_t i = 0; i < state.signalCount; ++i) {
+        sigaction(state.signals[i], nullptr, &state.previous[i]);
         // A signal the user's shell ignores (nohup, a background job) stays ignored.
-        if (state.previous[i].sa_handler == SIG_IGN) continue;
-        sigaction(guardedSignals[i], &action, nullptr);
+        if (!(state.previous[i].sa_flags & SA_SIGINFO) && state.previous[i].sa_handler == SIG_IGN) continue;
+        sigaction(state.signals[i], &action, nullptr);
     }
     if (!state.atexitRegistered) {
         std::atexit(onExit);

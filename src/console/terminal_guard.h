@@ -7,8 +7,9 @@ namespace tarno::terminalGuard {
 
 // Remembers how to give the user their terminal back: the line settings to
 // put on lineFd, and outputFd for the bytes of setRestoreBytes (the input may
-// be open for reading only). From then on SIGTERM, SIGHUP, SIGINT, SIGQUIT
-// and the crash signals restore the terminal and then take their previous
+// be open for reading only). From then on every signal whose default action
+// ends the program (SIGTERM, SIGINT, SIGUSR1, SIGPIPE, the crash signals, the
+// real-time signals, ...) restores the terminal and then takes its previous
 // action, and so does a call of exit(). Arm before curses starts, so that its
 // own handlers for these signals stay out.
 void arm(int lineFd, int outputFd, const termios& saved);

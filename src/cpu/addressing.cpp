@@ -4,13 +4,11 @@
 
 namespace tarno {
 
-// Without a serial port attached the transmitter is always ready and output is dropped.
+// Without a serial port attached nothing arrives and nothing goes out: SCON
+// and SBUF are plain bytes, and output is dropped. The transmitter that is
+// always ready belongs to the simulated port.
 uint8_t readScon(Machine& m) {
-    if (m.serial != nullptr) {
-        return m.serial->readScon(m.sfr);
-    }
-    m.sfr.at(sfr::SCON) |= sfr::TI;
-    return m.sfr.at(sfr::SCON);
+    return m.serial != nullptr ? m.serial->readScon(m.sfr) : m.sfr.at(sfr::SCON);
 }
 
 uint8_t readSbuf(Machine& m) {

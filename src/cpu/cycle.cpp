@@ -17,6 +17,10 @@ static_assert((TraceBuffer::size & (TraceBuffer::size - 1)) == 0, "the trace ind
 // Kept out of the loop body: it runs only after a key notice.
 [[gnu::noinline, gnu::cold]] bool serveKeyRequest(Machine& m) {
     m.keyRequest.store(false, std::memory_order_relaxed);
+    if (m.endRunRequest) {
+        m.endRunRequest = false;
+        return false;
+    }
     return !m.hooks.keyboardPoll || m.hooks.keyboardPoll();
 }
 

@@ -23,8 +23,14 @@ void resetProcessor(Machine& m) {
     m.trace = TraceBuffer{};
 }
 
+void requestRunEnd(Machine& m) {
+    m.endRunRequest = true;
+    m.keyRequest.store(true, std::memory_order_relaxed);
+}
+
 void beginRun(Machine& m) {
     m.keyRequest.store(false, std::memory_order_relaxed);
+    m.endRunRequest = false;
     if (m.hooks.onBeginRun) {
         m.hooks.onBeginRun();
     }

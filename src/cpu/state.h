@@ -73,12 +73,16 @@ struct Machine {
     MemoryBlock* program;                    // ProgramMemory
     MemoryBlock* external;                   // ExternalData: the same block when overlapped
 
-    SerialPortAccess* serial = nullptr;      // null: a transmit-always-ready port that drops output
+    SerialPortAccess* serial = nullptr;      // null: no port, SCON and SBUF plain bytes, output dropped
     HardwareLinkAccess* link = nullptr;
     bool hardwareEmulation = false;
 
     // Armed asynchronously by the keyboard notice; tested before each instruction.
     std::atomic<bool> keyRequest{false};
+    // Set with keyRequest by a serial device that failed in the middle of an
+    // instruction: the run ends before the next one. A loop of single steps
+    // (animation) finds it still set after the step. Cleared by beginRun.
+    bool endRunRequest = false;
     RunHooks hooks;
 
     bool overlapped() const { return dataBlock == nullptr; }
@@ -86,6 +90,9 @@ struct Machine {
 
 // Memories cleared, ports FF, registers and trace at their start-up values.
 void resetProcessor(Machine& m);
+
+// Ends the run in progress before its next instruction (a device it talks to failed).
+void requestRunEnd(Machine& m);
 
 // Bracket every step and run: flags out of PSW on the way in, PSW composed on the way out.
 void beginRun(Machine& m);

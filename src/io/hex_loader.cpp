@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,33 +19,40 @@ namespace {
 
 constexpr char carriageReturn = 0x0D;
 constexpr char endOfFileMark = 0x1A;  // Ctrl-Z
-// The line buffer holds 80 characters with the terminator; the rest of a
-// longer line comes back as a line of its own.
-constexpr std::size_t maxLineLength = 79;
+// The longest record there can be: an Intel record of 255 data bytes, a colon
+// and 260 pairs. A longer line holds no valid record.
+constexpr std::size_t maxLineLength = 1 + 2 * (1 + 2 + 1 + 255 + 1);
 
 // The text of a file piece by piece; an empty piece ends it.
 using TextSource = std::function<std::string_view()>;
 
-// Splits a text as a text-mode line reader does: carriage returns vanish,
-// Ctrl-Z ends the text, and no line is longer than the buffer. Reads only as
-// far as the lines asked for, so a load that fails early stops reading.
+struct Line {
+    std::string_view text;
+    bool tooLong = false;  // longer than any record: the text is not kept
+};
+
+// Splits a text as a text-mode line reader does: carriage returns vanish and
+// Ctrl-Z ends the text. Reads only as far as the lines asked for, so a load
+// that fails early stops reading.
 class LineReader {
 public:
     explicit LineReader(TextSource source) : source_(std::move(source)) {}
 
-    std::optional<std::string_view> next() {
+    std::optional<Line> next() {
         if (!available()) return std::nullopt;
         length_ = 0;
-        while (length_ < maxLineLength && available()) {
+        while (available()) {
             const char c = piece_[position_++];
             if (c == endOfFileMark) {
                 ended_ = true;
                 break;
             }
             if (c == '\n') break;
-            if (c != carriageReturn) buffer_[length_++] = c;
+            if (c == carriageReturn) continue;
+            if (length_ == maxLineLength) return Line{{}, true};
+            buffer_[length_++] = c;
         }
-        return std::string_view(buffer_.data(), length_);
+        return Line{std::string_view(buffer_.data(), length_)};
     }
 
 private:
@@ -86,20 +94,41 @@ private:
 
 enum class RecordResult { Next, End, InvalidFormat, BadChecksum };
 
+constexpr uint32_t topOfMemory = 0xFFFF;
+
 struct LoadState {
     MemoryBlock& memory;
     uint16_t& pc;
-    uint16_t count = 0;
+    uint64_t count = 0;
+    uint64_t leftOut = 0;
+    bool pcSet = false;
+    // Set by the extended-address records; Intel record addresses count from it.
+    uint32_t base = 0;
 
-    // The PC follows the first data record, from its address alone, so that a
-    // first record with a bad checksum still sets it.
-    void startDataRecord(uint16_t address) {
-        if (count == 0) pc = address;
+    // The PC follows the first data record that starts in the 64 KB, from its
+    // address alone, so that a first record with a bad checksum still sets it.
+    void startDataRecord(uint32_t address) {
+        if (pcSet || address > topOfMemory) return;
+        pc = static_cast<uint16_t>(address);
+        pcSet = true;
+    }
+    void store(uint32_t address, uint8_t byte) {
+        if (address > topOfMemory) {
+            ++leftOut;
+            return;
+        }
+        memory[address] = byte;
+        ++count;
     }
 };
 
+constexpr uint8_t extendedSegmentAddress = 0x02;
+constexpr uint8_t extendedLinearAddress = 0x04;
+
 // Intel record types 02-05 carry segment and linear addresses, not bytes of
-// program: they are checked, then passed over.
+// program. 02 and 04 move the base of the records after them; 03 and 05 give
+// an x86 start address, which means nothing here: the PC comes from the first
+// data record.
 constexpr bool isAddressRecordType(uint8_t type) { return type >= 0x02 && type <= 0x05; }
 
 RecordResult loadIntelRecord(PairReader pairs, LoadState& state) {
@@ -112,20 +141,29 @@ RecordResult loadIntelRecord(PairReader pairs, LoadState& state) {
     if (!low) return RecordResult::BadChecksum;
     const auto type = pairs.next();
     const bool addressRecord = type && isAddressRecordType(*type);
-    uint16_t address = static_cast<uint16_t>(*high << 8 | *low);
-    if (!addressRecord) state.startDataRecord(address);
+    const uint16_t offset = static_cast<uint16_t>(*high << 8 | *low);
+    if (!addressRecord) state.startDataRecord(state.base + offset);
     if (!type) return RecordResult::BadChecksum;
 
     uint8_t sum = static_cast<uint8_t>(*length + *high + *low + *type);
+    uint32_t value = 0;  // an address record's bytes, high first
     for (unsigned i = 0; i < *length; ++i) {
         const auto byte = pairs.next();
         if (!byte) return RecordResult::BadChecksum;
         sum = static_cast<uint8_t>(sum + *byte);
-        if (!addressRecord) state.memory[address++] = *byte;
+        if (addressRecord) {
+            value = value << 8 | *byte;
+        } else {
+            // Within a record the address wraps inside its 64 KB above the base.
+            state.store(state.base + static_cast<uint16_t>(offset + i), *byte);
+        }
     }
     const auto checksum = pairs.next();
     if (!checksum || static_cast<uint8_t>(sum + *checksum) != 0) return RecordResult::BadChecksum;
-    if (!addressRecord) state.count = static_cast<uint16_t>(state.count + *length);
+    if (*type == extendedSegmentAddress || *type == extendedLinearAddress) {
+        if (*length != 2) return RecordResult::InvalidFormat;
+        state.base = *type == extendedSegmentAddress ? value << 4 : value << 16;
+    }
     return RecordResult::Next;
 }
 
@@ -146,11 +184,10 @@ RecordResult loadS1Record(PairReader pairs, LoadState& state) {
         const auto byte = pairs.next();
         if (!byte) return RecordResult::BadChecksum;
         sum = static_cast<uint8_t>(sum + *byte);
-        state.memory[address++] = *byte;
+        state.store(address++, *byte);
     }
     const auto checksum = pairs.next();
     if (!checksum || static_cast<uint8_t>(~sum) != *checksum) return RecordResult::BadChecksum;
-    state.count = static_cast<uint16_t>(state.count + dataLength);
     return RecordResult::Next;
 }
 
@@ -161,12 +198,13 @@ RecordResult loadMotorolaRecord(std::string_view line, std::size_t afterS, LoadS
     return RecordResult::Next;  // S0 headers, S2/S3 data, S5/S7/S8 and the rest
 }
 
-RecordResult loadLine(std::string_view line, LoadState& state) {
-    const std::size_t start = line.find_first_not_of(" \t");
+RecordResult loadLine(const Line& line, LoadState& state) {
+    if (line.tooLong) return RecordResult::InvalidFormat;
+    const std::size_t start = line.text.find_first_not_of(" \t");
     if (start == std::string_view::npos) return RecordResult::Next;
-    switch (line[start]) {
-        case ':': return loadIntelRecord(PairReader(line, start + 1), state);
-        case 'S': return loadMotorolaRecord(line, start + 1, state);
+    switch (line.text[start]) {
+        case ':': return loadIntelRecord(PairReader(line.text, start + 1), state);
+        case 'S': return loadMotorolaRecord(line.text, start + 1, state);
         default: return RecordResult::InvalidFormat;
     }
 }
@@ -174,23 +212,39 @@ RecordResult loadLine(std::string_view line, LoadState& state) {
 LoadResult loadRecords(TextSource source, MemoryBlock& memory, uint16_t& pc) {
     LoadState state{memory, pc};
     LineReader lines(std::move(source));
+    const auto result = [&](LoadOutcome outcome) { return LoadResult{outcome, state.count, state.leftOut, {}}; };
     while (const auto line = lines.next()) {
         switch (loadLine(*line, state)) {
             case RecordResult::Next: break;
-            case RecordResult::End: return {LoadOutcome::Loaded, state.count};
-            case RecordResult::InvalidFormat: return {LoadOutcome::InvalidRecordFormat, state.count};
-            case RecordResult::BadChecksum: return {LoadOutcome::BadChecksum, state.count};
+            case RecordResult::End: return result(LoadOutcome::Loaded);
+            case RecordResult::InvalidFormat: return result(LoadOutcome::InvalidRecordFormat);
+            case RecordResult::BadChecksum: return result(LoadOutcome::BadChecksum);
         }
     }
-    return {LoadOutcome::Loaded, state.count};
+    return result(LoadOutcome::Loaded);
 }
 
-// An open file that is not a directory; closed when it goes.
+// An open regular file, closed when it goes. Anything else (a FIFO, a
+// terminal, a device, a directory) is refused before it is opened, so that
+// opening cannot wait for a writer or a carrier, nor take a terminal over.
 class ProgramFile {
 public:
-    explicit ProgramFile(const std::string& fileName) : fd_(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)) {
+    explicit ProgramFile(const std::string& fileName) {
         struct stat info {};
-        if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode))) {
+        if (::stat(fileName.c_str(), &info) != 0) {
+            failure_ = std::strerror(errno);
+            return;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            failure_ = notRegular;
+            return;
+        }
+        // The name may have been swapped for something else since the stat.
+        fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd_ < 0) {
+            failure_ = std::strerror(errno);
+        } else if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+            failure_ = notRegular;
             ::close(fd_);
             fd_ = -1;
         }
@@ -202,19 +256,24 @@ public:
     ProgramFile& operator=(const ProgramFile&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
+    // Why the file could not be opened or read to its end; empty while all is well.
+    const std::string& failure() const { return failure_; }
 
-    // A read error ends the text as the end of the file would.
+    // A read error ends the text and is kept in failure().
     std::string_view nextPiece() {
         for (;;) {
             const ssize_t got = ::read(fd_, block_.data(), block_.size());
+            if (got > 0) return std::string_view(block_.data(), static_cast<std::size_t>(got));
             if (got < 0 && errno == EINTR) continue;
-            return got > 0 ? std::string_view(block_.data(), static_cast<std::size_t>(got))
-                           : std::string_view();
+            if (got < 0) failure_ = std::strerror(errno);
+            return std::string_view();
         }
     }
 
 private:
-    int fd_;
+    static constexpr const char* notRegular = "not a regular file";
+    int fd_ = -1;
+    std::string failure_;
     std::array<char, 16384> block_{};
 };
 
@@ -229,8 +288,13 @@ void reportName(std::string_view fileName, const LoadReport& report) {
 
 std::string loadOutcomeText(const LoadResult& result) {
     switch (result.outcome) {
-        case LoadOutcome::Loaded: return std::to_string(result.count) + " bytes loaded";
-        case LoadOutcome::UnableToAccess: return "Unable to access";
+        case LoadOutcome::Loaded: {
+            std::string text = std::to_string(result.count) + " bytes loaded";
+            if (result.leftOut != 0) text += ", " + std::to_string(result.leftOut) + " above FFFF left out";
+            return text;
+        }
+        case LoadOutcome::UnableToAccess:
+            return result.reason.empty() ? "Unable to access" : "Unable to access (" + result.reason + ")";
         case LoadOutcome::InvalidRecordFormat: return "Invalid record format";
         case LoadOutcome::BadChecksum: return "Bad checksum";
     }
@@ -256,9 +320,11 @@ LoadResult loadProgramFile(const std::string& fileName, MemoryBlock& memory, uin
                            const LoadReport& report) {
     reportName(fileName, report);
     ProgramFile file(fileName);
-    const LoadResult result = file.isOpen()
-                                  ? loadRecords([&] { return file.nextPiece(); }, memory, pc)
-                                  : LoadResult{LoadOutcome::UnableToAccess, 0};
+    LoadResult result{LoadOutcome::UnableToAccess, 0, 0, {}};
+    if (file.isOpen()) result = loadRecords([&] { return file.nextPiece(); }, memory, pc);
+    // A read error fails the load whatever the records read so far said:
+    // the rest of the file was never seen.
+    if (!file.failure().empty()) result = LoadResult{LoadOutcome::UnableToAccess, result.count, 0, file.failure()};
     report(loadOutcomeText(result));
     return result;
 }

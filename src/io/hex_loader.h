@@ -12,7 +12,9 @@ enum class LoadOutcome { Loaded, UnableToAccess, InvalidRecordFormat, BadChecksu
 
 struct LoadResult {
     LoadOutcome outcome;
-    uint16_t count;  // bytes stored by data records, modulo 65536
+    uint64_t count = 0;    // bytes stored by data records
+    uint64_t leftOut = 0;  // data bytes whose address lies above FFFF, not stored
+    std::string reason;    // why the file could not be read, with UnableToAccess
 };
 
 // Receives the report of a load piece by piece: first "\n<name>: ", then the
@@ -22,7 +24,8 @@ using LoadReport = std::function<void(std::string_view)>;
 // Reads Intel HEX and Motorola S1/S9 records from the named file into the
 // block and sets the PC to the address of the first data record. Memory that
 // no record covers keeps its contents; bytes stored before a failing record
-// stay. The caller brings the PC into view afterwards.
+// stay. Only regular files are read, and opening one never waits. The caller
+// brings the PC into view afterwards.
 LoadResult loadProgramFile(const std::string& fileName, MemoryBlock& memory, uint16_t& pc,
                            const LoadReport& report);
 

@@ -5,6 +5,7 @@
 namespace tarno {
 
 uint8_t SerialPort::readScon(SfrFile& sfr) {
+    if (physicalSerial) return physical.readScon(sfr);
     uint8_t& scon = sfr.at(sfr::SCON);
     if ((scon & sfr::RI) == 0 && takeInput) {
         uint8_t byte = 0;
@@ -16,9 +17,16 @@ uint8_t SerialPort::readScon(SfrFile& sfr) {
     return scon;
 }
 
-uint8_t SerialPort::readSbuf(const SfrFile& sfr) { return sfr.at(sfr::SBUF); }
+uint8_t SerialPort::readSbuf(const SfrFile& sfr) {
+    if (physicalSerial) return physical.readSbuf();
+    return sfr.at(sfr::SBUF);
+}
 
 void SerialPort::writeSbuf(uint8_t byte) {
+    if (physicalSerial) {
+        physical.writeSbuf(byte);
+        return;
+    }
     if (transmit) transmit(byte);
 }
 

@@ -4,6 +4,7 @@
 
 #include "cpu/peripherals.h"
 #include "cpu/state.h"
+#include "io/physical_serial.h"
 
 namespace tarno {
 
@@ -11,9 +12,10 @@ namespace tarno {
 // TI ever change by themselves; the other SCON bits are stored as written.
 class SerialPort : public SerialPortAccess {
 public:
-    // The serial set-up's switch to a PC serial port. No PC port is connected
-    // here: the operations below always act in simulated mode.
+    // The serial set-up's switch to a PC serial port: on, SCON's RI and TI
+    // and SBUF are those of physical; off, the screen and keyboard's.
     bool physicalSerial = false;
+    PhysicalSerial physical;
     // Where transmitted bytes go in simulated mode.
     std::function<void(uint8_t)> transmit;
     // Optional source of received bytes, asked only when the program looks at

@@ -1,7 +1,7 @@
 #include "shell/banner.h"
 
 #include "shell/prompts.h"
-#include "shell/window_styles.h"
+#include "views/window_styles.h"
 
 namespace tarno {
 namespace {
@@ -27,8 +27,12 @@ WindowHandle openBanner(Console& console) {
 }
 
 void bannerWait(Console& console) {
-    for (int pass = 0; pass < bannerWaitPasses; ++pass) {
+    int pass = 0;
+    while (pass < bannerWaitPasses) {
         if (console.testKey() != key::None) return;
+        // Time behind the small-terminal notice does not count: the banner
+        // has not been seen yet.
+        if (console.screenVisible()) ++pass;
         pause(bannerPassMs);
     }
 }

@@ -19,8 +19,9 @@ inline constexpr std::array<std::string_view, 7> bannerLines{{
 // A full-screen window with each banner line centred in its interior.
 WindowHandle openBanner(Console& console);
 
-// Up to 100 passes of a key test and a 100 ms pause, about eleven seconds. A
-// key ends the wait and is dropped, so it never reaches the command loop.
+// Up to 100 passes of a key test and a 100 ms pause, about eleven seconds of
+// the banner being visible. A key ends the wait and is dropped, so it never
+// reaches the command loop.
 void bannerWait(Console& console);
 
 }  // namespace tarno

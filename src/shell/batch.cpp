@@ -2,90 +2,197 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
-#include <iostream>
+#include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "cpu/cycle.h"
 #include "io/hex_loader.h"
 #include "io/serial_port.h"
 #include "shell/batch_input.h"
+#include "shell/batch_input_end.h"
+#include "shell/batch_output.h"
 #include "shell/batch_report.h"
+#include "shell/batch_signals.h"
+#include "shell/batch_trace.h"
+#include "shell/serial_links.h"
 
 namespace tarno {
 namespace {
 
-// Serial output without --json: held back in blocks so that a chatty
-// program does not pay for a stream write per byte.
-constexpr std::size_t outputBlock = 64 * 1024;
+// What made the run stop from outside the instruction loop's own tests.
+enum class OutsideStop { None, InputEnded, Interrupted, OutputFailed, TraceFailed };
 
-bool loadForBatch(const BatchOptions& options, Machine& m, std::ostream& err) {
+void tellFailure(int errorFd, std::string_view what, int error) {
+    std::string text = "tarno: ";
+    text += what;
+    if (error != 0) {
+        text += ": ";
+        text += std::strerror(error);
+    }
+    text += '\n';
+    writeAll(errorFd, text);
+}
+
+bool loadForBatch(const BatchOptions& options, Machine& m, int errorFd, bool& written) {
     std::string report;
     const LoadResult result = loadProgramFile(options.fileName, *m.program, m.cpu.pc,
                                               [&](std::string_view piece) { report += piece; });
     // The loader starts its line with a line feed for the message window.
     if (report.starts_with('\n')) report.erase(0, 1);
-    err << report << '\n';
+    written = writeAll(errorFd, report + '\n') == 0;
     return result.outcome == LoadOutcome::Loaded;
 }
 
-}  // namespace
+BatchStop batchStop(RunStop stop, OutsideStop outside) {
+    switch (stop) {
+        case RunStop::UndefinedOpcode: return BatchStop::UndefinedOpcode;
+        case RunStop::Count: return BatchStop::Count;
+        case RunStop::Breakpoint: return BatchStop::Breakpoint;
+        case RunStop::SelfLoop: return BatchStop::SelfLoop;
+        case RunStop::UserStop: break;
+    }
+    return outside == OutsideStop::InputEnded ? BatchStop::InputEnded : BatchStop::Interrupted;
+}
 
-int runBatch(const BatchOptions& options, const BatchStreams& streams) {
-    Machine m(options.overlapped);
-    resetProcessor(m);
-    if (!loadForBatch(options, m, streams.err)) return batchLoadFailed;
-
-    std::vector<uint8_t> serialOutput;
-    const auto writeOutput = [&] {
-        streams.out.write(reinterpret_cast<const char*>(serialOutput.data()),
-                          static_cast<std::streamsize>(serialOutput.size()));
-        serialOutput.clear();
+int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine& m, BatchSignalGuard& signals) {
+    const auto givenUp = [&] { return signals.givenUp(); };
+    HeldOutput output(streams.outputFd, options.json, givenUp);
+    OutsideStop outside = OutsideStop::None;
+    const auto stopRun = [&](OutsideStop why) {
+        if (outside == OutsideStop::None) outside = why;
+        m.keyRequest.store(true, std::memory_order_relaxed);
     };
+    uint64_t transmitted = 0;
     SerialPort port;
     port.transmit = [&](uint8_t byte) {
-        serialOutput.push_back(byte);
-        if (!options.json && serialOutput.size() >= outputBlock) writeOutput();
+        if (output.empty()) signals.armFlushTimer();
+        output.put(byte);
+        ++transmitted;
+        if (output.error() != 0) stopRun(OutsideStop::OutputFailed);
     };
     BatchInput input(streams.inputFd);
+    InputEndWatch inputEnd;
     port.takeInput = [&](uint8_t& byte) {
         if (input.take(byte)) return true;
-        // The program looks for input that has not come yet: whoever is to
-        // type it must first see what the program asked.
-        if (!options.json && !serialOutput.empty() && !input.ended()) {
-            writeOutput();
-            streams.out.flush();
+        if (input.ended()) {
+            if (inputEnd.lookedInVain(m, transmitted)) stopRun(OutsideStop::InputEnded);
+        } else if (!output.empty()) {
+            // The program looks for input that has not come yet: whoever is
+            // to type it must first see what the program asked.
+            if (!output.flush()) stopRun(OutsideStop::OutputFailed);
         }
         return false;
     };
     m.serial = &port;
 
+    // The trace goes to standard error: as it runs, or the last lines at the stop.
+    HeldOutput traceOutput(streams.errorFd, false, givenUp);
+    TraceFormatter traceLines(options.breakpoints);
+    TraceRing lastSteps(options.traceLast);
+    const auto recordStep = [&](const TraceStep& step) {
+        if (!options.trace) {
+            lastSteps.add(step);
+            return;
+        }
+        if (traceOutput.empty()) signals.armFlushTimer();
+        traceOutput.append(traceLines.line(step));
+        if (traceOutput.error() != 0) stopRun(OutsideStop::TraceFailed);
+    };
+
+    // Every request armed from outside the loop comes here, before an instruction.
+    m.hooks.keyboardPoll = [&] {
+        if (signals.caughtSignal() != 0) stopRun(OutsideStop::Interrupted);
+        if (signals.takeFlushDue()) {
+            if (!output.flush()) stopRun(OutsideStop::OutputFailed);
+            if (!traceOutput.flush()) stopRun(OutsideStop::TraceFailed);
+        }
+        return outside == OutsideStop::None;
+    };
+
+    SerialLinks links(options.com, options.link);
+    const auto report = [&](const std::string& line) { writeAll(streams.errorFd, line + '\n'); };
+    for (const std::string& line : links.startUp(m, port)) report(line);
+    links.setReport(report);
+    // Without the screen nobody could see emulation go off: asked for and not there is a failure.
+    if (options.link.hardware && !m.hardwareEmulation) return batchDeviceFailed;
+    const ComPort serialCom = links.serialSetup().port;
+    if (options.com.given[comIndex(serialCom)] &&
+        !links.connectSerial(SerialSetup{true, serialCom, defaultSerialBaud}))
+        return batchDeviceFailed;
+    // Only now is there surely a run whose object to open.
+    if (options.json && !output.write(jsonReportHead)) stopRun(OutsideStop::OutputFailed);
+
     const RunLimits limits{options.maxInstructions, options.breakpoints, true};
     beginRun(m);
+    // beginRun clears requests armed before it, a signal during the load among them.
+    if (signals.caughtSignal() != 0 || outside != OutsideStop::None) m.keyRequest.store(true, std::memory_order_relaxed);
     const auto started = std::chrono::steady_clock::now();
-    const RunResult run = runInstructions(m, limits);
+    const bool tracing = options.trace || options.traceLast != 0;
+    const RunResult run = tracing ? runTraced(m, limits, recordStep) : runInstructions(m, limits);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     endRun(m);
-    const BatchOutcome outcome{run, elapsed.count()};
+    m.serial = nullptr;
+    m.hooks.keyboardPoll = nullptr;
 
-    if (options.json) {
-        streams.out << jsonReport(m, outcome, serialOutput, options.dumps);
-    } else {
-        writeOutput();
-        streams.err << stopReportText(m, outcome);
+    const BatchOutcome outcome{batchStop(run.stop, outside), run.executed, elapsed.count()};
+    lastSteps.forEach([&](const TraceStep& step) { traceOutput.append(traceLines.line(step)); });
+    // The trace comes before the report that ends it.
+    const bool traced = traceOutput.flush();
+    bool reported = false;
+    if (outside != OutsideStop::OutputFailed && traced) {
+        if (options.json) {
+            output.write(jsonReportRest(m, outcome, options.dumps));
+            reported = output.error() == 0;
+        } else {
+            reported = output.flush() && writeAll(streams.errorFd, stopReportText(m, outcome), givenUp) == 0;
+        }
     }
-    streams.out.flush();
-    return batchStopped;
+    if (output.error() != 0) {
+        // A reader that went away is no news to whoever closed it.
+        if (output.error() != EPIPE && output.error() != EINTR)
+            tellFailure(streams.errorFd, "cannot write the program's output", output.error());
+        reported = false;
+    }
+    if (signals.caughtSignal() != 0) return batchSignalBase + signals.caughtSignal();
+    return reported ? batchStopped : batchFailed;
+}
+
+}  // namespace
+
+int runBatch(const BatchOptions& options, const BatchStreams& streams) {
+    try {
+        Machine m(options.overlapped);
+        resetProcessor(m);
+        // Armed before the load, so that once the load is reported a signal
+        // can only end the run the orderly way.
+        BatchSignalGuard signals(m.keyRequest);
+        bool loadReported = false;
+        const bool loaded = loadForBatch(options, m, streams.errorFd, loadReported);
+        if (!loaded || !loadReported) {
+            if (signals.caughtSignal() != 0) return batchSignalBase + signals.caughtSignal();
+            return batchFailed;
+        }
+        return runLoaded(options, streams, m, signals);
+    } catch (const std::bad_alloc&) {
+        tellFailure(streams.errorFd, "not enough memory for the batch run", 0);
+    } catch (const std::exception& error) {
+        tellFailure(streams.errorFd, error.what(), 0);
+    }
+    return batchFailed;
 }
 
 int runBatch(std::span<const std::string_view> args) {
     const BatchParse parse = parseBatchOptions(args);
     if (!parse.options) {
-        std::cerr << "tarno: " << parse.error << '\n' << batchUsage;
+        const std::string text = "tarno: " + parse.error + '\n' + std::string(batchUsage);
+        writeAll(STDERR_FILENO, text);
         return batchBadUsage;
     }
-    return runBatch(*parse.options, BatchStreams{STDIN_FILENO, std::cout, std::cerr});
+    return runBatch(*parse.options, BatchStreams{STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO});
 }
 
 }  // namespace tarno

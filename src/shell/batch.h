@@ -1,5 +1,4 @@
 #pragma once
-#include <iosfwd>
 #include <span>
 #include <string_view>
 
@@ -7,18 +6,25 @@
 
 namespace tarno {
 
-// Where a batch run reads serial input and writes its output and reports.
+// The descriptors a batch run reads serial input from and writes its output
+// and reports to.
 struct BatchStreams {
-    int inputFd;         // bytes for the simulated receiver; -1 for none
-    std::ostream& out;   // the program's serial output, or the JSON object
-    std::ostream& err;   // the loader's message, the stop report, usage
+    int inputFd;   // bytes for the simulated receiver; -1 for none
+    int outputFd;  // the program's serial output, or the JSON object
+    int errorFd;   // the loader's message, the stop report, failures
 };
 
-// Exit status: 0 after a stop, 1 when the program file does not load, 2 for
-// arguments that cannot be used.
+// Exit status: 0 after a stop; 1 when the program file does not load, the
+// output or the report cannot be written, or memory runs out; 2 for arguments
+// that cannot be used; 128 + the signal's number after SIGINT, SIGTERM or
+// SIGHUP ended the run; 3 when a serial device asked for
+// cannot be used.
 inline constexpr int batchStopped = 0;
-inline constexpr int batchLoadFailed = 1;
+inline constexpr int batchFailed = 1;
+inline constexpr int batchLoadFailed = batchFailed;
 inline constexpr int batchBadUsage = 2;
+inline constexpr int batchDeviceFailed = 3;
+inline constexpr int batchSignalBase = 128;
 
 // Runs a program without the screen: load, run until it stops, report.
 int runBatch(const BatchOptions& options, const BatchStreams& streams);

@@ -41,16 +41,46 @@ std::optional<DumpSpace> parseSpace(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<DumpRequest> parseDump(std::string_view text) {
+struct SpaceRange {
+    uint32_t size;
+    std::string_view name;  // as the message names it
+    std::string_view range;
+};
+
+SpaceRange spaceRange(DumpSpace space) {
+    switch (space) {
+        case DumpSpace::Internal: return {0x100, "internal", "00-FF"};
+        case DumpSpace::Data: return {0x10000, "data", "0000-FFFF"};
+        case DumpSpace::Program: return {0x10000, "program", "0000-FFFF"};
+    }
+    return {0, "", ""};
+}
+
+// A dump, or why the text is not one.
+struct DumpParse {
+    std::optional<DumpRequest> dump;
+    std::string error;
+};
+
+DumpParse parseDump(std::string_view text) {
+    std::string quoted(1, '"');
+    quoted.append(text).push_back('"');
+    const DumpParse malformed{std::nullopt,
+                              "--dump needs SPACE:ADDR:LEN with SPACE internal, data or program, "
+                              "ADDR up to FFFF and LEN up to 10000 in hexadecimal, not " + quoted};
     const std::size_t first = text.find(':');
-    if (first == std::string_view::npos) return std::nullopt;
+    if (first == std::string_view::npos) return malformed;
     const std::size_t second = text.find(':', first + 1);
-    if (second == std::string_view::npos) return std::nullopt;
+    if (second == std::string_view::npos) return malformed;
     const auto space = parseSpace(text.substr(0, first));
     const auto address = parseHex(text.substr(first + 1, second - first - 1), 0xFFFF);
     const auto length = parseHex(text.substr(second + 1), 0x10000);
-    if (!space || !address || !length) return std::nullopt;
-    return DumpRequest{std::string(text), *space, static_cast<uint16_t>(*address), *length};
+    if (!space || !address || !length) return malformed;
+    const SpaceRange range = spaceRange(*space);
+    if (*address >= range.size || *address + *length > range.size)
+        return {std::nullopt, "--dump " + quoted + " runs past the end of " + std::string(range.name) +
+                                  " memory, which spans " + std::string(range.range)};
+    return {DumpRequest{std::string(text), *space, static_cast<uint16_t>(*address), *length}, {}};
 }
 
 BatchParse failure(std::string why) { return BatchParse{std::nullopt, std::move(why)}; }
@@ -67,8 +97,21 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
             return args[++i];
         };
         if (arg == "--batch") continue;
+        const ComOptionTake com = takeComOption(args, i, options.com);
+        if (com == ComOptionTake::MissingPath) return failure(std::string(arg) + " needs a device path or pty");
+        if (com == ComOptionTake::Taken) continue;
         if (arg == "--json") {
             options.json = true;
+        } else if (arg == "--trace") {
+            options.trace = true;
+        } else if (arg == "--trace-last") {
+            const auto text = value();
+            if (!text) return failure("--trace-last needs a number of lines");
+            const auto count = parseDecimal(*text);
+            if (!count || *count == 0 || *count > maxTraceLast)
+                return failure("--trace-last needs a decimal count from 1 to " + std::to_string(maxTraceLast) +
+                               ", not \"" + std::string(*text) + "\"");
+            options.traceLast = static_cast<std::size_t>(*count);
         } else if (arg == "--max") {
             const auto text = value();
             if (!text) return failure("--max needs a number of instructions");
@@ -86,17 +129,20 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
         } else if (arg == "--dump") {
             const auto text = value();
             if (!text) return failure("--dump needs SPACE:ADDR:LEN");
-            const auto dump = parseDump(*text);
-            if (!dump)
-                return failure("--dump needs SPACE:ADDR:LEN with SPACE internal, data or program, "
-                               "ADDR up to FFFF and LEN up to 10000 in hexadecimal, not \"" +
-                               std::string(*text) + "\"");
-            options.dumps.push_back(*dump);
+            DumpParse dump = parseDump(*text);
+            if (!dump.dump) return failure(std::move(dump.error));
+            options.dumps.push_back(std::move(*dump.dump));
         } else if (arg.starts_with("--")) {
             return failure("unknown option " + std::string(arg));
         } else if (const auto letter = startupSwitch(arg)) {
-            // Monochrome and the hardware link mean nothing without the screen.
+            // Monochrome means nothing without the screen.
             if (*letter == 'O') options.overlapped = true;
+            if (*letter == 'H') {
+                options.link.hardware = true;
+                options.link.hardwareArgument = std::string(arg);
+            }
+            if (*letter == 'R') options.link.reset = true;
+            if (*letter == 'S') options.link.swapCom = true;
         } else if (fileGiven) {
             return failure("more than one program file: " + options.fileName + " and " + std::string(arg));
         } else {
@@ -105,6 +151,7 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
         }
     }
     if (!fileGiven) return failure("no program file given");
+    if (options.trace && options.traceLast != 0) return failure("--trace and --trace-last exclude each other");
     return BatchParse{std::move(options), {}};
 }
 

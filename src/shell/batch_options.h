@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -6,16 +7,19 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/com_options.h"
+#include "shell/options.h"
+
 namespace tarno {
 
 enum class DumpSpace { Internal, Data, Program };
 
-// One --dump SPACE:ADDR:LEN; the key is the argument exactly as typed.
+// One --dump SPACE:ADDR:LEN, within its space; the key is the argument exactly as typed.
 struct DumpRequest {
     std::string key;
     DumpSpace space;
     uint16_t address;
-    uint32_t length;  // up to 0x10000
+    uint32_t length;  // the dump ends within its space
 };
 
 struct BatchOptions {
@@ -25,12 +29,25 @@ struct BatchOptions {
     std::vector<uint16_t> breakpoints;
     std::vector<DumpRequest> dumps;
     bool json = false;
+    // A line per executed instruction on standard error as it runs, or only
+    // the last traceLast lines, at the stop.
+    bool trace = false;
+    std::size_t traceLast = 0;
+    // The devices of COM1 and COM2 and the hardware link's switches. The
+    // serial port's own port (COM1, COM2 with /Swapcom) named with --com1 or
+    // --com2 puts the serial port on that device instead of standard input
+    // and output.
+    ComDevicePaths com;
+    LinkSwitches link;
 };
 
 struct BatchParse {
     std::optional<BatchOptions> options;
     std::string error;  // why the arguments cannot be used, when options is empty
 };
+
+// The most lines --trace-last keeps.
+inline constexpr std::size_t maxTraceLast = 1'000'000;
 
 // The arguments after the program name; "--batch" itself may stand anywhere
 // among them.
@@ -39,6 +56,8 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args);
 inline constexpr std::string_view batchUsage =
     "usage: tarno --batch FILE [--max N] [--break ADDR]... [--dump SPACE:ADDR:LEN]... [--json] "
     "[/Overlay]\n"
+    "       [--trace | --trace-last N]\n"
+    "       [--com1 PATH] [--com2 PATH] [/Hardware[:baud] /Reset /Swapcom]\n"
     "       SPACE is internal, data or program; ADDR and LEN are hexadecimal, N decimal\n";
 
 }  // namespace tarno

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "console/format.h"
+#include "cpu/sfr_peek.h"
 
 namespace tarno {
 namespace {
@@ -39,40 +40,14 @@ std::string jsonString(std::string_view text) {
     return out + "\"";
 }
 
-// The names scripts match on.
-std::string_view stopReasonName(RunStop stop) {
-    switch (stop) {
-        case RunStop::UndefinedOpcode: return "undefined-opcode";
-        case RunStop::UserStop: return "user-stop";
-        case RunStop::Count: return "count";
-        case RunStop::Breakpoint: return "breakpoint";
-        case RunStop::SelfLoop: return "self-loop";
-    }
-    return "unknown";
-}
-
-// The direct addresses 80-FF as a direct read would give them, but without
-// the serial port's side effects: SCON and SBUF as stored.
-std::array<uint8_t, 128> sfrSnapshot(const Machine& m) {
-    std::array<uint8_t, 128> bytes = m.sfr.bytes;
-    const auto put = [&](uint8_t address, uint8_t value) { bytes[address - 0x80] = value; };
-    put(sfr::ACC, m.cpu.a);
-    put(sfr::B, m.cpu.b);
-    put(sfr::PSW, m.cpu.psw);  // composed by endRun
-    put(sfr::SP, m.cpu.sp);
-    put(sfr::DPL, static_cast<uint8_t>(m.cpu.dptr));
-    put(sfr::DPH, static_cast<uint8_t>(m.cpu.dptr >> 8));
-    return bytes;
-}
-
-// The bytes of one dump, wrapping at the end of its space.
+// The bytes of one dump; the options keep it within its space.
 std::string dumpHex(const Machine& m, const DumpRequest& dump) {
     std::string out;
     out.reserve(dump.length * 2);
     for (uint32_t i = 0; i < dump.length; ++i) {
-        const uint16_t address = static_cast<uint16_t>(dump.address + i);
+        const uint32_t address = dump.address + i;
         switch (dump.space) {
-            case DumpSpace::Internal: appendHex(out, m.iram[static_cast<uint8_t>(address)]); break;
+            case DumpSpace::Internal: appendHex(out, m.iram[address]); break;
             case DumpSpace::Data: appendHex(out, (*m.external)[address]); break;
             case DumpSpace::Program: appendHex(out, (*m.program)[address]); break;
         }
@@ -82,10 +57,22 @@ std::string dumpHex(const Machine& m, const DumpRequest& dump) {
 
 }  // namespace
 
+std::string_view batchStopName(BatchStop stop) {
+    switch (stop) {
+        case BatchStop::UndefinedOpcode: return "undefined-opcode";
+        case BatchStop::Count: return "count";
+        case BatchStop::Breakpoint: return "breakpoint";
+        case BatchStop::SelfLoop: return "self-loop";
+        case BatchStop::InputEnded: return "input-ended";
+        case BatchStop::Interrupted: return "interrupted";
+    }
+    return "unknown";
+}
+
 std::string stopReportText(const Machine& m, const BatchOutcome& outcome) {
     const CpuState& cpu = m.cpu;
-    std::string text = format("Stopped at %04x after %u instructions (%s)\n", cpu.pc, outcome.run.executed,
-                              stopReasonName(outcome.run.stop));
+    std::string text = format("Stopped at %04x after %u instructions (%s)\n", cpu.pc, outcome.executed,
+                              batchStopName(outcome.stop));
     text += format("A=%02x B=%02x PSW=%02x SP=%02x DPTR=%04x PC=%04x", cpu.a, cpu.b, cpu.psw, cpu.sp, cpu.dptr,
                    cpu.pc);
     const unsigned bank = cpu.psw & 0x18u;
@@ -93,15 +80,14 @@ std::string stopReportText(const Machine& m, const BatchOutcome& outcome) {
     return text + "\n";
 }
 
-std::string jsonReport(const Machine& m, const BatchOutcome& outcome,
-                       std::span<const uint8_t> serial, std::span<const DumpRequest> dumps) {
+std::string jsonReportRest(const Machine& m, const BatchOutcome& outcome, std::span<const DumpRequest> dumps) {
     const CpuState& cpu = m.cpu;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.9f", outcome.hostSeconds);
     const auto sfrBytes = sfrSnapshot(m);
 
-    std::string json = "{\"stop\":" + jsonString(stopReasonName(outcome.run.stop));
-    json += ",\"instructions\":" + std::to_string(outcome.run.executed);
+    std::string json = "\",\"stop\":" + jsonString(batchStopName(outcome.stop));
+    json += ",\"instructions\":" + std::to_string(outcome.executed);
     json += ",\"pc\":" + std::to_string(cpu.pc);
     json += ",\"a\":" + std::to_string(cpu.a);
     json += ",\"b\":" + std::to_string(cpu.b);
@@ -110,7 +96,6 @@ std::string jsonReport(const Machine& m, const BatchOutcome& outcome,
     json += ",\"dptr\":" + std::to_string(cpu.dptr);
     json += ",\"iram\":\"" + hexBytes(m.iram) + "\"";
     json += ",\"sfr\":\"" + hexBytes(sfrBytes) + "\"";
-    json += ",\"serial\":\"" + hexBytes(serial) + "\"";
     json += ",\"host_seconds\":" + std::string(seconds);
     json += ",\"dumps\":{";
     std::set<std::string_view> written;  // a dump asked for twice appears once

@@ -4,22 +4,30 @@
 #include <string>
 #include <string_view>
 
-#include "cpu/cycle.h"
 #include "cpu/state.h"
 #include "shell/batch_options.h"
 
 namespace tarno {
 
+// Why a batch run stopped, under the names scripts match on.
+enum class BatchStop { UndefinedOpcode, Count, Breakpoint, SelfLoop, InputEnded, Interrupted };
+
+std::string_view batchStopName(BatchStop stop);
+
 struct BatchOutcome {
-    RunResult run;
+    BatchStop stop;
+    uint64_t executed;
     double hostSeconds;  // time spent executing, loading not counted
 };
 
 // "Stopped at 00FF after 12 instructions (self-loop)" and a line of registers.
 std::string stopReportText(const Machine& m, const BatchOutcome& outcome);
 
-// One JSON object, on one line, with a line feed after it.
-std::string jsonReport(const Machine& m, const BatchOutcome& outcome,
-                       std::span<const uint8_t> serial, std::span<const DumpRequest> dumps);
+// The JSON report is one object on one line, written in two pieces so that
+// the serial output can stream between them as hexadecimal digits: the head
+// opens the "serial" field, the rest closes it and carries everything else,
+// with a line feed after the object.
+inline constexpr std::string_view jsonReportHead = "{\"serial\":\"";
+std::string jsonReportRest(const Machine& m, const BatchOutcome& outcome, std::span<const DumpRequest> dumps);
 
 }  // namespace tarno

@@ -3,8 +3,8 @@
 #include "shell/options.h"
 #include "shell/prompts.h"
 #include "shell/startup.h"
-#include "shell/window_styles.h"
 #include "views/code_window.h"
+#include "views/window_styles.h"
 
 namespace tarno {
 namespace {

@@ -1,5 +1,6 @@
 #include "shell/options.h"
 
+#include "console/cp437.h"
 #include "console/keys.h"
 #include "shell/batch_options.h"
 
@@ -15,7 +16,11 @@ std::optional<char> startupSwitch(std::string_view arg) {
 
 CommandLine parseOptions(std::span<const std::string_view> args) {
     CommandLine result;
-    for (std::string_view arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        const ComOptionTake com = takeComOption(args, i, result.com);
+        if (com == ComOptionTake::MissingPath) result.comError = std::string(arg) + " needs a device path or pty";
+        if (com != ComOptionTake::NotComOption) continue;
         switch (startupSwitch(arg).value_or('\0')) {
         case 'M': result.startup.monochrome = true; break;
         case 'O': result.startup.overlapped = true; break;
@@ -34,7 +39,9 @@ CommandLine parseOptions(std::span<const std::string_view> args) {
 }
 
 std::optional<std::string> commandLineError(const CommandLine& commandLine) {
-    if (commandLine.fileName.size() > maxFileNameLength) {
+    if (!commandLine.comError.empty()) return "tarno: " + commandLine.comError + "\n";
+    // The name field holds characters, one screen position each.
+    if (utf8ToCp437(commandLine.fileName).size() > maxFileNameLength) {
         return "tarno: the file name \"" + commandLine.fileName + "\" is longer than " +
                std::to_string(maxFileNameLength) + " characters\n";
     }
@@ -50,7 +57,11 @@ std::string usageText() {
         "       /Mono      monochrome window styles\n"
         "       /Overlay   code and external data share one 64 KB memory\n"
         "       /Hardware  forward peripheral SFR accesses to target hardware\n"
-        "       /Reset /Swapcom  settings of the hardware link\n"
+        "       /Hardware:baud  the link's rate, 300 to 115200 (28800 without it)\n"
+        "       /Reset     the link leaves RTS off\n"
+        "       /Swapcom   the link on COM1, the serial port on COM2\n"
+        "       --com1 PATH, --com2 PATH  the devices of COM1 and COM2 (/dev/ttyS0,\n"
+        "                  /dev/ttyS1); pty makes a new pseudo-terminal\n"
         "       Only the first two characters of a switch count; - works as /.\n"
         "\n";
     text += batchUsage;

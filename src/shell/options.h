@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/com_options.h"
+
 namespace tarno {
 
 // The switches that start-up applies.
@@ -29,6 +31,8 @@ inline constexpr std::string_view initialFileName = ".HEX";
 struct CommandLine {
     StartupOptions startup;
     LinkSwitches link;
+    ComDevicePaths com;
+    std::string comError;  // an option --com1 or --com2 without its device
     std::string fileName{initialFileName};
 };
 

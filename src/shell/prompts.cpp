@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "shell/window_styles.h"
+#include "views/window_styles.h"
 
 namespace tarno {
 namespace {

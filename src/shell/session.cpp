@@ -6,7 +6,8 @@ Session::Session(Terminal& terminal, const CommandLine& commandLine)
     : console(terminal),
       options(commandLine.startup),
       link(commandLine.link),
-      currentFileName(commandLine.fileName) {}
+      currentFileName(commandLine.fileName),
+      serialLinks(commandLine.com, commandLine.link) {}
 
 ViewContext Session::view() {
     return ViewContext{console, *machine, *styles, windows, positions, breakpoints};

@@ -3,13 +3,16 @@
 #include <string>
 
 #include "console/console.h"
+#include "cpu/breakpoint_table.h"
 #include "cpu/state.h"
 #include "io/serial_port.h"
-#include "shell/breakpoint_table.h"
 #include "shell/options.h"
-#include "shell/window_styles.h"
+#include "shell/run_control.h"
+#include "shell/serial_links.h"
+#include "views/memory_editor.h"
 #include "views/view_context.h"
 #include "views/view_positions.h"
+#include "views/window_styles.h"
 
 namespace tarno {
 
@@ -26,8 +29,12 @@ struct Session {
     const WindowStyleTable* styles = &colourStyles;
     std::optional<Machine> machine;  // obtained during start-up, once the styles are chosen
     SerialPort serialPort;
+    SerialLinks serialLinks;  // the PC ports behind the serial port and the hardware link
     BreakpointTable breakpoints;
+    RunControlState runControl;
+    std::size_t sfrColumn = 0;  // the SFR window's selected column
     ViewPositions positions;
+    MemoryEditorViews editors;
     ScreenWindows windows;
 
     // Valid once the machine exists.

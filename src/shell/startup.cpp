@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "console/cp437.h"
 #include "io/hex_loader.h"
 #include "shell/banner.h"
 #include "shell/command_loop.h"
@@ -11,9 +12,11 @@ namespace {
 
 void connectSerialPort(Session& session) {
     session.serialPort.physicalSerial = false;
-    session.serialPort.transmit = [&console = session.console](uint8_t byte) {
-        console.putChar(byte);
-        console.updateCursor();
+    session.serialPort.transmit = [&session](uint8_t byte) {
+        session.console.putChar(byte);
+        session.console.updateCursor();
+        // During a run the key watcher has it shown within its flush interval.
+        session.runControl.watched.outputWaiting.store(true, std::memory_order_relaxed);
     };
     session.machine->serial = &session.serialPort;
 }
@@ -24,7 +27,8 @@ void loadCurrentFile(Session& session) {
     Console& console = session.console;
     const WindowHandle messages = session.windows.messages;
     loadProgramFile(session.currentFileName, *session.machine->program, session.machine->cpu.pc,
-                    [&](std::string_view text) { console.putString(text, messages); });
+                    // The name is UTF-8 as the user has it; the window shows CP437.
+                    [&](std::string_view text) { console.putString(utf8ToCp437(text), messages); });
 }
 
 void startUp(Session& session) {
@@ -34,7 +38,7 @@ void startUp(Session& session) {
     session.styles = &chooseStyleTable(session.options.monochrome || console.monochrome());
     session.machine.emplace(session.options.overlapped);
     connectSerialPort(session);
-    // The hardware link's UART is programmed here, once the link exists.
+    const std::vector<std::string> serialLines = session.serialLinks.startUp(*session.machine, session.serialPort);
     resetProcessor(*session.machine);
     clearBreakpoints(session.breakpoints);
     bannerWait(console);
@@ -45,6 +49,12 @@ void startUp(Session& session) {
     console.printWindow(session.windows.messages, "Code and data are %s, Hardware emulation is %sabled",
                         session.options.overlapped ? "overlapped" : "separate",
                         session.machine->hardwareEmulation ? "en" : "dis");
+    for (const std::string& line : serialLines) console.putString("\n" + line, session.windows.messages);
+    session.serialLinks.setReport([&console, messages = session.windows.messages](const std::string& line) {
+        console.putString("\n", messages);
+        console.putString(line, messages);
+    });
+    session.serialLinks.holdReports();
     if (session.options.fileNamed) loadCurrentFile(session);
 
     ViewContext view = session.view();

@@ -1,9 +1,9 @@
 #pragma once
 #include "console/console.h"
+#include "cpu/breakpoint_table.h"
 #include "cpu/state.h"
-#include "shell/breakpoint_table.h"
-#include "shell/window_styles.h"
 #include "views/view_positions.h"
+#include "views/window_styles.h"
 
 namespace tarno {
 

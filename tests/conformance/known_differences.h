@@ -9,7 +9,6 @@ namespace tarno::conformance {
 // and the generator steer around each of these so that a mismatch always
 // means a fault. This table is the one list: README and report quote it.
 enum class Difference {
-    PswBit1,
     ParityWrite,
     BankSwitchByBit,
     PushSp,
@@ -28,13 +27,7 @@ struct KnownDifference {
     std::string_view handling;  // how the comparison avoids or masks it
 };
 
-inline constexpr std::array<KnownDifference, 10> knownDifferences{{
-    {Difference::PswBit1, "PSW bit 1 keeps the value written to it",
-     "PSW bit 1 always reads 0",
-     "generator: no PSW byte write with bit 1 set (MOV/ORL/XRL PSW take values with bit 1 clear, MOV PSW,A and "
-     "XCH A,PSW follow ANL A,#FD; INC/DEC/DJNZ PSW and writes of bit D1 are never generated; POP PSW only pops "
-     "the byte a PUSH PSW just pushed). SDCC's assembly float routines keep an operand's sign in PSW bit 1, so "
-     "programs/float.c uses no negative value and no subtraction"},
+inline constexpr std::array<KnownDifference, 9> knownDifferences{{
     {Difference::ParityWrite, "P reads back as written (PSW byte write, or bit D0) until A next changes",
      "P is always the parity of A",
      "generator: every PSW byte write is followed by XRL A,#00, which makes s51 recompute P; bit D0 is never "
@@ -63,7 +56,7 @@ inline constexpr std::array<KnownDifference, 10> knownDifferences{{
      "stopped after carrying out a jump to itself once, which s51's breakpoint stops before"},
 }};
 
-// PSW bits compared. All of them: the generator keeps bit 1 and P in step.
+// PSW bits compared. All of them: the generator keeps P in step.
 inline constexpr uint8_t pswComparedBits = 0xFF;
 
 }  // namespace tarno::conformance

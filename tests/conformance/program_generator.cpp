@@ -4,8 +4,10 @@
 #include <array>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "code_builder.h"
+#include "cpu/opcode_table.h"
 #include "known_differences.h"
 
 namespace tarno::conformance {
@@ -24,8 +26,8 @@ constexpr uint8_t accAddress = 0xE0;
 
 constexpr std::array<uint8_t, 7> sfrReads{0xE0, 0xF0, 0xD0, 0x81, 0x82, 0x83, 0xA0};
 constexpr std::array<uint8_t, 4> sfrWrites{0xE0, 0xF0, 0x82, 0x83};
-// CY, AC, F0 and OV: the PSW bits whose writes both simulators treat alike.
-constexpr std::array<uint8_t, 4> pswBitWrites{0xD7, 0xD6, 0xD5, 0xD2};
+// CY, AC, F0, OV and F1: the PSW bits whose writes both simulators treat alike.
+constexpr std::array<uint8_t, 5> pswBitWrites{0xD7, 0xD6, 0xD5, 0xD2, 0xD1};
 constexpr std::array<uint8_t, 2> bankBits{0xD3, 0xD4};
 constexpr std::array<uint8_t, 12> interesting{0x00, 0x01, 0x0F, 0x10, 0x7F, 0x80, 0x81, 0xFE, 0xFF, 0x99, 0x9A, 0x09};
 constexpr std::array<uint8_t, 9> stackPointers{0x07, 0x2F, 0x50, 0x7F, 0x80, 0xC0, 0xF0, 0xFC, 0xFF};
@@ -55,25 +57,25 @@ private:
     std::mt19937_64 engine_;
 };
 
-bool isBranch(uint8_t op) {
-    if ((op & 0x0F) == 0x01) return true;  // AJMP, ACALL
-    switch (op) {
-    case 0x10: case 0x20: case 0x30: case 0x40: case 0x50: case 0x60: case 0x70: case 0x80:
-    case 0x02: case 0x12: case 0x22: case 0x32: case 0x73: case 0xB4: case 0xB5: case 0xD5:
-        return true;
-    default:
-        return (op >= 0xB6 && op <= 0xBF) || (op >= 0xD8 && op <= 0xDF);
-    }
-}
+// Anything but a plain instruction leaves the straight line (A5 included):
+// branches are only placed where their targets are labels.
+bool isBranch(uint8_t op) { return opcodeFacts(op).kind != OpcodeKind::Plain; }
 
+// Whether the instruction writes internal RAM through [R0] or [R1]: the
+// indirect destinations of INC, DEC and MOV, and both exchanges. CJNE only
+// reads its [Ri]; MOVX reaches external data.
 bool writesIndirect(uint8_t op) {
-    switch (op & 0xFE) {
-    case 0x06: case 0x16: case 0x76: case 0xA6: case 0xC6: case 0xD6: case 0xF6: return true;
-    default: return false;
-    }
+    const std::string_view pattern = opcodeFacts(op).pattern;
+    const std::string_view mnemonic = patternMnemonic(pattern);
+    const std::string_view operands = patternOperands(pattern);
+    if (mnemonic == "XCH" || mnemonic == "XCHD") return operands.find('i') != std::string_view::npos;
+    return (mnemonic == "INC" || mnemonic == "DEC" || mnemonic == "MOV") && operands.starts_with('i');
 }
 
-bool usesStack(uint8_t op) { return op == 0xC0 || op == 0xD0; }
+bool usesStack(uint8_t op) {
+    const std::string_view mnemonic = patternMnemonic(opcodeFacts(op).pattern);
+    return mnemonic == "PUSH" || mnemonic == "POP";
+}
 
 class Generator {
 public:
@@ -142,7 +144,7 @@ private:
         constexpr std::array<uint8_t, 3> bytes{0xE0, 0xF0, 0xD0};
         return static_cast<uint8_t>(rng_.pick(bytes) + rng_.below(8));
     }
-    // Never P (D0) or bit 1 of PSW, nor the bank bits (see bankSwitchByBit).
+    // Never P (D0), nor the bank bits (see bankSwitchByBit).
     uint8_t bitWrite() {
         if (rng_.chance(60)) return static_cast<uint8_t>(rng_.below(0x80));
         switch (rng_.below(3)) {
@@ -164,7 +166,7 @@ private:
             for (int i = 0; i < 2; ++i) op(static_cast<uint8_t>(0x76 + rng_.below(2))), data(rng_.byte());
             if (rng_.chance(50)) op(static_cast<uint8_t>(0x7A + rng_.below(6))), data(rng_.byte());
         }
-        writePswImmediate(static_cast<uint8_t>(rng_.byte() & 0xFD));
+        writePswImmediate(rng_.byte());
         op(0x74), data(rng_.byte());
         op(0x75), data(0xF0), data(rng_.byte());
         const uint16_t dptr = windowAddress();
@@ -198,7 +200,7 @@ private:
     void plain(Context context) {
         for (;;) {
             const uint8_t opcode = rng_.byte();
-            if (opcode == 0xA5 || isBranch(opcode)) continue;
+            if (isBranch(opcode)) continue;
             if (context == Context::Restricted && (writesIndirect(opcode) || usesStack(opcode))) continue;
             operands(opcode, context);
             return;
@@ -380,9 +382,9 @@ private:
     }
 
     // A PSW byte write and the XRL A,#00 that brings s51's P back in step
-    // (ParityWrite); written values keep bit 1 clear (PswBit1).
+    // (ParityWrite).
     void writePswImmediate(uint8_t value) {
-        op(0x75), data(pswAddress), data(static_cast<uint8_t>(value & 0xFD));
+        op(0x75), data(pswAddress), data(value);
         refreshParity();
     }
     void refreshParity() { op(0x64), data(0x00); }
@@ -391,13 +393,13 @@ private:
         switch (rng_.below(8)) {
         case 0: writePswImmediate(rng_.byte()); break;
         case 1:
-            op(0x54), data(0xFD);
             op(0xF5), data(pswAddress);
             refreshParity();
             break;
-        case 2: op(0x43), data(pswAddress), data(static_cast<uint8_t>(rng_.byte() & 0xFC)); break;
+        // The masks keep P's bit out of ORL and XRL, which then need no refresh (ParityWrite).
+        case 2: op(0x43), data(pswAddress), data(static_cast<uint8_t>(rng_.byte() & 0xFE)); break;
         case 3: op(0x53), data(pswAddress), data(static_cast<uint8_t>(rng_.byte() | 0x01)); break;
-        case 4: op(0x63), data(pswAddress), data(static_cast<uint8_t>(rng_.byte() & 0xFC)); break;
+        case 4: op(0x63), data(pswAddress), data(static_cast<uint8_t>(rng_.byte() & 0xFE)); break;
         case 5: {
             // BankSwitchByBit: the byte write that follows makes s51 switch too.
             constexpr std::array<uint8_t, 4> bitOps{0xC2, 0xD2, 0xB2, 0x92};
@@ -416,7 +418,6 @@ private:
             }
             [[fallthrough]];
         default:
-            op(0x54), data(0xFD);
             op(0xC5), data(pswAddress);
             refreshParity();
             break;

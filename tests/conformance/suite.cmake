@@ -22,6 +22,8 @@ add_library(conformance_support STATIC
   ${conformance_dir}/subprocess.cpp
   ${conformance_dir}/tarno_batch.cpp)
 target_include_directories(conformance_support PUBLIC ${conformance_dir})
+# The generator reads the opcode facts of the core.
+target_link_libraries(conformance_support PUBLIC tarno_cpu)
 
 add_executable(conformance_gen ${conformance_dir}/generate_main.cpp)
 target_link_libraries(conformance_gen PRIVATE conformance_support)

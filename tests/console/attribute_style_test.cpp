@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iomanip>
+
 #include "console/attribute_style.h"
+#include "support/case_names.h"
 
 namespace tarno {
 namespace {
@@ -11,6 +14,11 @@ struct ColourCase {
     int fg, bg;
     bool bold;
 };
+
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    *os << "attribute " << std::uppercase << std::hex << std::setfill('0') << std::setw(2) << int(c.attr)
+        << (c.sixteen ? " with 16 colours" : " with 8 colours");
+}
 
 class ColourStyles : public ::testing::TestWithParam<ColourCase> {};
 
@@ -37,12 +45,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{0xF1, true, 4, 15, false},   // bright background
                       ColourCase{0x1E, false, 3, 4, true},    // eight colours: bright text bold
                       ColourCase{0xF1, false, 4, 7, false},   // eight colours: background dimmed
-                      ColourCase{0x00, true, 0, 0, false}));
+                      ColourCase{0x00, true, 0, 0, false}),
+    test::NamedAsPrinted());
 
 struct MonoCase {
     uint8_t attr;
     bool bold, underline, reverse;
 };
+
+void PrintTo(const MonoCase& c, std::ostream* os) {
+    *os << "attribute " << std::uppercase << std::hex << std::setfill('0') << std::setw(2) << int(c.attr);
+}
 
 class MonochromeStyles : public ::testing::TestWithParam<MonoCase> {};
 
@@ -60,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(AttributeStyle, MonochromeStyles,
                          ::testing::Values(MonoCase{0x07, false, false, false}, MonoCase{0x70, false, false, true},
                                            MonoCase{0x0F, true, false, false}, MonoCase{0x01, false, true, false},
                                            MonoCase{0x09, true, true, false}, MonoCase{0x78, true, false, true},
-                                           MonoCase{0x30, false, false, true}, MonoCase{0x17, false, false, false}));
+                                           MonoCase{0x30, false, false, true}, MonoCase{0x17, false, false, false}),
+                         test::NamedAsPrinted());
 
 }  // namespace
 }  // namespace tarno

@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "console/scripted_terminal.h"
 
-namespace tarno::testing {
+namespace tarno::test {
 
 // A console on a scripted terminal, with the screen pre-filled by a pattern so
 // that what a window changes, saves and restores can be seen.
@@ -35,4 +35,4 @@ protected:
     Console console;
 };
 
-}  // namespace tarno::testing
+}  // namespace tarno::test

@@ -23,6 +23,8 @@ struct FormatCase {
     std::string expected;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
 class FormatCases : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatCases, GivesTheExpectedText) { EXPECT_EQ(GetParam().got, GetParam().expected); }

@@ -9,7 +9,7 @@ namespace tarno {
 namespace {
 
 // The L prompt's window: its interior starts at column 11, row 11.
-class InputStringTest : public testing::ConsoleTest {
+class InputStringTest : public test::ConsoleTest {
 protected:
     InputStringTest() { console.openWindow(10, 10, 60, 3, static_cast<WindowStyle>(0xF070)); }
 
@@ -31,6 +31,8 @@ struct EditCase {
     std::vector<KeyCode> keys;  // Enter follows
     std::string expected;
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class EditKeys : public InputStringTest, public ::testing::WithParamInterface<EditCase> {};
 
@@ -71,13 +73,27 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"InsToggles", "abc", 10, false, K{key::Ins, 'X', key::Ins, 'Y'}, "XYbc"},
         EditCase{"DigitsOnlyRefusesOthers", "", 0x80 | 5, false, K{'1', 'a', '2', ' ', '3'}, "123"},
         EditCase{"ControlCharactersAreIgnored", "ab", 10, false, K{0x01, 0x09, 0x7F, 'X'}, "Xb"},
-        EditCase{"LongTextIsCutToTheField", "abcdefgh", 4, false, K{}, "abcd"}),
+        EditCase{"LongTextIsCutToTheField", "abcdefgh", 4, false, K{}, "abcd"},
+        // UTF-8 text: a CP437 key goes in as its UTF-8 bytes, and editing
+        // works on whole characters, leaving the bytes of the others as they were.
+        EditCase{"Cp437KeysGoInAsUtf8", "", 10, false, K{'p', 'r', 0x81, 'f'}, "pr\xc3\xbc" "f"},
+        EditCase{"BoxAndGreekKeysToo", "", 10, false, K{0xE3, 0xC9}, "\xcf\x80\xe2\x95\x94"},
+        EditCase{"BackspaceTakesAWholeCharacter", "a\xc3\xbc" "b", 10, false, K{key::End, key::Left, key::Backspace}, "ab"},
+        EditCase{"OverwriteAWholeCharacter", "\xe2\x82\xac" "1", 10, false, K{'E'}, "E1"},
+        EditCase{"InsertBeforeAWideCharacter", "\xc3\x9f", 10, true, K{'s'}, "s\xc3\x9f"},
+        EditCase{"BytesThatAreNotUtf8StayExactly", "a\xe9" "b\xff", 10, false, K{key::End, 'c'}, "a\xe9" "b\xff" "c"},
+        EditCase{"DelTakesOneBadByte", "a\xe9\xe9" "b", 10, false, K{key::Right, key::Del}, "a\xe9" "b"},
+        EditCase{"TheWidthCountsCharacters", "\xc3\xbc\xc3\xbc\xc3\xbc", 4, false, K{key::End, 'x', 'y'}, "\xc3\xbc\xc3\xbc\xc3\xbc" "y"},
+        EditCase{"LongUtf8TextIsCutAtACharacter", "\xc3\xa9\xc3\xa9\xc3\xa9", 2, false, K{}, "\xc3\xa9\xc3\xa9"},
+        EditCase{"DigitsOnlyRefusesCp437Keys", "", 0x80 | 5, false, K{'1', 0x81, '2'}, "12"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct EndCase {
     const char* name;
     KeyCode key;
 };
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class EndingKeys : public InputStringTest, public ::testing::WithParamInterface<EndCase> {};
 
@@ -116,6 +132,19 @@ TEST_F(InputStringTest, FieldShowsTheTextPaddedAndTheCursorFollows) {
     EXPECT_EQ(shownCursor(), 2);
     EXPECT_EQ(terminal.shown().cursorY, 11);
     EXPECT_EQ(terminal.attr(13, 11), 0x70);
+}
+
+TEST_F(InputStringTest, Utf8TextShowsItsCp437CodesAndQuestionMarksWhereThereAreNone) {
+    std::string text = "pr\xc3\xbc" "f\xe2\x82\xac\xe9" "x";  // prüf€, a Latin-1 é, x
+    terminal.pushKey(key::End);
+    EXPECT_THROW(inputString(console, 2, 0, text, 10), std::runtime_error);
+    const std::string shown{static_cast<char>(terminal.ch(13, 11)), static_cast<char>(terminal.ch(14, 11)),
+                            static_cast<char>(terminal.ch(15, 11)), static_cast<char>(terminal.ch(16, 11)),
+                            static_cast<char>(terminal.ch(17, 11)), static_cast<char>(terminal.ch(18, 11)),
+                            static_cast<char>(terminal.ch(19, 11))};
+    EXPECT_EQ(shown, "pr\x81" "f??x");
+    // The cursor counts characters, not bytes.
+    EXPECT_EQ(shownCursor(), 7);
 }
 
 TEST_F(InputStringTest, CursorStartsOnTheFirstCharacter) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,8 @@ struct SequenceCase {
     std::string_view bytes;
     KeyCode key;
 };
+
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 
 class Sequences : public ::testing::TestWithParam<SequenceCase> {};
 
@@ -76,14 +80,6 @@ TEST(KeyDecoder, StartOfASequenceWaitsUnlessFinal) {
     }
 }
 
-TEST(KeyDecoder, EscFollowedByAnOrdinaryKeyIsEscThenTheKey) {
-    KeyDecoder decoder;
-    decoder.feed("\x1bx");
-    EXPECT_EQ(decoder.next(false), key::Esc);
-    EXPECT_EQ(decoder.next(false), 'x');
-    EXPECT_FALSE(decoder.pending());
-}
-
 TEST(KeyDecoder, TwoEscapesAreTwoEscKeys) {
     KeyDecoder decoder;
     decoder.feed("\x1b\x1b");
@@ -138,12 +134,132 @@ TEST(KeyDecoder, AnUnfinishedUnknownSequenceIsDroppedWhenFinal) {
     EXPECT_FALSE(decoder.pending());
 }
 
-TEST(KeyDecoder, NonAsciiCharactersGiveNoKey) {
+std::vector<KeyCode> keysOf(KeyDecoder& decoder, bool final = false) {
+    std::vector<KeyCode> got;
+    for (KeyCode k; (k = decoder.next(final)) != key::None || (decoder.pending() && final);) {
+        if (k != key::None) got.push_back(k);
+    }
+    return got;
+}
+
+struct InputCase {
+    const char* name;
+    std::string_view bytes;
+    std::vector<KeyCode> keys;
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
+class Input : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(Input, GivesItsKeys) {
     KeyDecoder decoder;
-    decoder.feed("\xc3\xa9" "a" "\xe2\x82\xac" "b");
-    EXPECT_EQ(decoder.next(false), 'a');
-    EXPECT_EQ(decoder.next(false), 'b');
+    decoder.feed(GetParam().bytes);
+    EXPECT_EQ(keysOf(decoder, true), GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyDecoder, Input,
+    ::testing::Values(
+        // Characters with a CP437 code among 80-FF are that code; others give no key.
+        InputCase{"CharactersWithACp437Code", "\xc3\xa9" "a" "\xc3\xbc\xc3\x9f", {0x82, 'a', 0x81, 0xE1}},
+        InputCase{"CharactersWithoutOne", "\xe2\x82\xac" "b" "\xf0\x9f\x98\x80" "c", {'b', 'c'}},
+        InputCase{"PicturesOfControlCodesAreNoControlKeys", "\xe2\x98\xba" "\xe2\x86\x90" "d", {'d'}},
+        // A byte that begins no valid character goes alone; what follows it stays.
+        InputCase{"ThreeByteLeadBeforeAscii", "a\xe9" "bcde", {'a', 'b', 'c', 'd', 'e'}},
+        InputCase{"LoneContinuationBytes", "\x80\xbf" "x", {'x'}},
+        InputCase{"TwoByteLeadBeforeAscii", "\xc3" "x", {'x'}},
+        InputCase{"OverLongSlash", "\xc0\xaf" "x", {'x'}},
+        InputCase{"Surrogate", "\xed\xa0\x80" "x", {'x'}},
+        InputCase{"BeyondUnicode", "\xf5\x80\x80\x80" "x", {'x'}},
+        InputCase{"BadByteBeforeAGoodCharacter", "\xe9\xc3\xbc", {0x81}},
+        // Esc and another key at once is an Alt key, which means nothing.
+        InputCase{"AltLetter", "\x1bx" "y", {'y'}},
+        InputCase{"AltEnter", "\x1b\r", {}},
+        InputCase{"AltLineFeed", "\x1b\n", {}},
+        InputCase{"AltBackspace", "\x1b\x7f", {}},
+        InputCase{"AltDigitThenDigit", "\x1b" "1" "2", {'2'}},
+        InputCase{"AltOfAUtf8Character", "\x1b\xc3\xbc" "z", {'z'}},
+        InputCase{"EscBeforeEscStaysEsc", "\x1b\x1b" "x", {key::Esc}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyDecoder, ACharacterSplitAcrossReadsIsJoined) {
+    KeyDecoder decoder;
+    decoder.feed("\xe2\x96");
+    EXPECT_EQ(decoder.next(false), key::None);
+    EXPECT_TRUE(decoder.pending());
+    decoder.feed("\x88" "q");  // U+2588, the full block
+    EXPECT_EQ(decoder.next(false), 0xDB);
+    EXPECT_EQ(decoder.next(false), 'q');
+}
+
+TEST(KeyDecoder, WaitsLongerForTheRestOfABegunSequenceThanForALoneEsc) {
+    const struct {
+        std::string_view bytes;
+        int wait;
+    } cases[] = {
+        {"", 0},
+        {"\x1b", 70},
+        {"\x1b[", sequenceWaitMs},
+        {"\x1bO", sequenceWaitMs},
+        {"\x1b[1;5", sequenceWaitMs},
+        {"\xe2\x96", sequenceWaitMs},
+    };
+    for (const auto& c : cases) {
+        KeyDecoder decoder;
+        decoder.feed(c.bytes);
+        EXPECT_EQ(decoder.next(false), key::None);
+        EXPECT_EQ(decoder.continuationWaitMs(70), c.wait) << testing::PrintToString(std::string(c.bytes));
+    }
+    EXPECT_GE(sequenceWaitMs, 400);
+}
+
+TEST(KeyDecoder, EscDelayComesFromTheVariableWhenItIsASaneNumber) {
+    EXPECT_EQ(escapeDelayFromEnvironment(nullptr), defaultEscapeDelayMs);
+    EXPECT_EQ(escapeDelayFromEnvironment(""), defaultEscapeDelayMs);
+    EXPECT_EQ(escapeDelayFromEnvironment("100"), 100);
+    EXPECT_EQ(escapeDelayFromEnvironment("0"), 0);
+    EXPECT_EQ(escapeDelayFromEnvironment("fast"), defaultEscapeDelayMs);
+    EXPECT_EQ(escapeDelayFromEnvironment("-5"), defaultEscapeDelayMs);
+    EXPECT_EQ(escapeDelayFromEnvironment("25ms"), defaultEscapeDelayMs);
+    EXPECT_EQ(escapeDelayFromEnvironment("99999999999"), defaultEscapeDelayMs);
+    EXPECT_EQ(escapeDelayFromEnvironment("600000"), 10000);
+}
+
+// Pasting Esc [ and megabytes of digits: the decoder gives up on the sequence
+// at a key sequence's length and drops the rest as it comes, holding no more
+// than one read's worth, rather than rescanning an ever longer buffer.
+TEST(KeyDecoder, AnOverLongSequenceIsDroppedAsItComes) {
+    KeyDecoder decoder;
+    decoder.feed("\x1b[");
+    const std::string digits(256, '7');
+    std::size_t most = 0;
+    for (int read = 0; read < 12000; ++read) {
+        decoder.feed(digits);
+        EXPECT_EQ(decoder.next(false), key::None);
+        most = std::max(most, decoder.bufferedBytes());
+    }
+    EXPECT_LE(most, longestKeySequence + digits.size());
+    decoder.feed("~x\x1b[A");
+    EXPECT_EQ(keysOf(decoder), (std::vector<KeyCode>{'x', key::Up}));
+}
+
+TEST(KeyDecoder, AnOverLongSequenceEndsAtAByteThatCannotContinueIt) {
+    KeyDecoder decoder;
+    decoder.feed("\x1b[" + std::string(100, ';') + "\r9");
+    EXPECT_EQ(keysOf(decoder), (std::vector<KeyCode>{key::Enter, '9'}));
+}
+
+TEST(KeyDecoder, AfterAPauseTypedDigitsAreKeysAgain) {
+    KeyDecoder decoder;
+    decoder.feed("\x1b[" + std::string(100, '1'));
+    EXPECT_EQ(decoder.next(false), key::None);
+    EXPECT_TRUE(decoder.pending());
+    EXPECT_EQ(decoder.continuationWaitMs(25), sequenceWaitMs);
+    EXPECT_EQ(decoder.next(true), key::None);
     EXPECT_FALSE(decoder.pending());
+    decoder.feed("5");
+    EXPECT_EQ(decoder.next(false), '5');
 }
 
 TEST(KeyDecoder, AddedSequencesAreRecognisedAndReplaceBuiltIns) {

@@ -7,7 +7,7 @@
 namespace tarno {
 namespace {
 
-using testing::ConsoleTest;
+using test::ConsoleTest;
 
 TEST_F(ConsoleTest, TestKeyGivesZeroWithoutAKeyAndTakesOneThatIsThere) {
     EXPECT_EQ(console.testKey(), key::None);

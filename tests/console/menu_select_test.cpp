@@ -13,7 +13,7 @@ using namespace std::string_view_literals;
 constexpr std::array runMenu{"End simulation"sv, "Send ESCAPE"sv, "Zoom window"sv};
 constexpr WindowStyle promptStyle = 0xF070;
 
-class MenuSelectTest : public testing::ConsoleTest {
+class MenuSelectTest : public test::ConsoleTest {
 protected:
     // Runs the run menu from the given preselection with the queued keys.
     int run(int& index) { return menuSelect(console, 32, 9, promptStyle, runMenu, index); }
@@ -63,6 +63,8 @@ struct MenuCase {
     int expected;
     int beeps;
 };
+
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
 
 class MenuKeys : public MenuSelectTest, public ::testing::WithParamInterface<MenuCase> {};
 

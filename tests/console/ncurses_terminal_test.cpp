@@ -1,158 +1,23 @@
-// The ncurses backend on a pseudo-terminal: a child process owns the terminal
-// and reports what it read through a pipe, while the test plays the user's
-// terminal emulator on the master side.
+// The ncurses backend on a pseudo-terminal, in a child process.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <functional>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include "console/keys.h"
 #include "console/ncurses_terminal.h"
 #include "console/screen.h"
+#include "pty_child.h"
 
 namespace tarno {
 namespace {
 
-class PtyChild {
-public:
-    // Runs body in a child whose standard input and output are the slave side,
-    // opened once for both or, with separateStreams, read-only and write-only
-    // as a shell does for "tarno </dev/tty >/dev/tty".
-    explicit PtyChild(const std::function<void(int report)>& body, bool separateStreams = false) {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        ioctl(master_, TIOCSWINSZ, &size);
-        const std::string slaveName = ptsname(master_);
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(master_);
-            close(pipeFds[0]);
-            setsid();
-            if (separateStreams) {
-                const int input = open(slaveName.c_str(), O_RDONLY);
-                const int output = open(slaveName.c_str(), O_WRONLY);
-                if (input < 0 || output < 0) _exit(90);
-                dup2(input, STDIN_FILENO);
-                dup2(output, STDOUT_FILENO);
-                if (input > STDOUT_FILENO) close(input);
-                if (output > STDOUT_FILENO) close(output);
-            } else {
-                const int slave = open(slaveName.c_str(), O_RDWR);
-                if (slave < 0) _exit(90);
-                dup2(slave, STDIN_FILENO);
-                dup2(slave, STDOUT_FILENO);
-                if (slave > STDOUT_FILENO) close(slave);
-            }
-            setenv("TERM", "xterm-256color", 1);
-            setenv("LANG", "C.UTF-8", 1);
-            unsetenv("NO_COLOR");
-            alarm(20);  // a child that lost its way must not outlive the test
-            body(pipeFds[1]);
-            _exit(0);
-        }
-        close(pipeFds[1]);
-        report_ = pipeFds[0];
-    }
-
-    ~PtyChild() {
-        if (pid_ > 0 && !reaped_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) close(master_);
-        if (report_ >= 0) close(report_);
-    }
-
-    bool started() const { return pid_ > 0; }
-
-    void type(std::string_view bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
-
-    // Collects terminal output until `count` reports have come, or the child ended.
-    std::vector<int> waitForReports(std::size_t count) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (reports_.size() < count && std::chrono::steady_clock::now() < limit) {
-            if (!pump(100)) break;
-        }
-        return reports_;
-    }
-
-    // Collects terminal output until it holds text after position from; gives its position.
-    std::size_t waitForOutput(std::string_view text, std::size_t from = 0) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (output_.find(text, from) == std::string::npos && std::chrono::steady_clock::now() < limit) {
-            if (!pump(100)) break;
-        }
-        return output_.find(text, from);
-    }
-
-    // Waits for the child to end, collecting the rest of its output; gives the wait status.
-    int finish() {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        int status = 0;
-        while (std::chrono::steady_clock::now() < limit) {
-            pump(50);
-            const pid_t done = waitpid(pid_, &status, WNOHANG);
-            if (done == pid_) {
-                reaped_ = true;
-                while (pump(0)) {
-                }
-                return status;
-            }
-        }
-        return -1;
-    }
-
-    const std::string& output() const { return output_; }
-    int master() const { return master_; }
-    pid_t pid() const { return pid_; }
-
-private:
-    // One round of reading; false once both the terminal and the pipe are closed.
-    bool pump(int timeoutMs) {
-        pollfd fds[2] = {{master_, POLLIN, 0}, {report_, POLLIN, 0}};
-        if (poll(fds, 2, timeoutMs) <= 0) return !masterClosed_ || !reportClosed_;
-        char buffer[4096];
-        if (!masterClosed_ && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-            const ssize_t n = read(master_, buffer, sizeof buffer);
-            if (n > 0) output_.append(buffer, static_cast<std::size_t>(n));
-            else masterClosed_ = true;
-        }
-        if (!reportClosed_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-            int value = 0;
-            const ssize_t n = read(report_, &value, sizeof value);
-            if (n == static_cast<ssize_t>(sizeof value)) reports_.push_back(value);
-            else reportClosed_ = true;
-        }
-        return !masterClosed_ || !reportClosed_;
-    }
-
-    int master_ = -1;
-    int report_ = -1;
-    pid_t pid_ = -1;
-    bool reaped_ = false;
-    bool masterClosed_ = false;
-    bool reportClosed_ = false;
-    std::string output_;
-    std::vector<int> reports_;
-};
-
-void report(int fd, int value) { (void)!write(fd, &value, sizeof value); }
+using pty::PtyChild;
+using pty::report;
+using pty::resize;
+using namespace std::chrono_literals;
 
 Screen greeting() {
     Screen s;
@@ -221,36 +86,157 @@ TEST(NcursesTerminal, AKeyWaitWithALimitEndsWithoutAKey) {
     child.finish();
 }
 
-void resize(int master, unsigned short rows, unsigned short columns) {
-    winsize size{};
-    size.ws_row = rows;
-    size.ws_col = columns;
-    ioctl(master, TIOCSWINSZ, &size);
-}
 
-TEST(NcursesTerminal, ATooSmallTerminalShowsANoticeUntilItIsLargeEnough) {
+// Keys typed while the notice hides the screen are discarded: Esc and y
+// would otherwise end TARNO unseen, F1 open a help page no one sees.
+TEST(NcursesTerminal, ATooSmallTerminalShowsANoticeAndDiscardsTheKeysTypedMeanwhile) {
     PtyChild child([](int fd) {
         NcursesTerminal terminal;
         terminal.show(greeting());
         report(fd, 1);
-        report(fd, terminal.readKey(-1));
+        const KeyCode k = terminal.readKey(-1);
+        report(fd, terminal.screenVisible() ? k : -k);
         report(fd, terminal.readKey(-1));
     });
     ASSERT_TRUE(child.started());
     ASSERT_EQ(child.waitForReports(1).size(), 1u);
     resize(child.master(), 20, 60);
     kill(child.pid(), SIGWINCH);  // the kernel sends it too; once more does no harm
-    child.type("a");
-    ASSERT_EQ(child.waitForReports(2).size(), 2u);
     const std::size_t noticeAt = child.waitForOutput("TARNO needs a terminal of at least 80x25");
     ASSERT_NE(noticeAt, std::string::npos);
+    child.type("\x1by" "a" "\x1bOP");
+    child.type("\x1b");
+    // Past the lone Esc's wait, so that all of it is read behind the notice.
+    std::this_thread::sleep_for(300ms);
     resize(child.master(), 30, 100);
     kill(child.pid(), SIGWINCH);
-    child.type("b");
-    EXPECT_EQ(child.waitForReports(3), (std::vector<int>{1, 'a', 'b'}));
     // The whole screen is drawn again once there is room.
     EXPECT_NE(child.waitForOutput("HELLO", noticeAt), std::string::npos) << child.output().substr(noticeAt);
+    child.type("b");
+    child.type("c");
+    EXPECT_EQ(child.waitForReports(3), (std::vector<int>{1, 'b', 'c'}));
     child.finish();
+}
+
+// The shapes are asked for by prompts (underline) and insert mode (block);
+// each must reach the terminal with the frame that asks for it, and the
+// terminal's own shape must come back at the end.
+TEST(NcursesTerminal, CursorShapesReachTheTerminalWithTheirFrameAndTheOwnShapeComesBack) {
+    constexpr std::string_view underline = "\x1b[4 q";
+    constexpr std::string_view block = "\x1b[2 q";
+    constexpr std::string_view terminalsOwn = "\x1b[0 q";
+    PtyChild child([](int fd) {
+        NcursesTerminal terminal;
+        Screen s = greeting();
+        s.cursorShape = CursorShape::Line;
+        terminal.show(s);
+        report(fd, 1);
+        terminal.readKey(-1);
+        s.cursorShape = CursorShape::Block;
+        s.at(0, 1) = Cell{'I', 0x17};
+        terminal.show(s);
+        report(fd, 2);
+        terminal.readKey(-1);
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_EQ(child.waitForReports(1).size(), 1u);
+    const std::size_t lineAt = child.waitForOutput(underline);
+    ASSERT_NE(lineAt, std::string::npos) << "the underline shape was not sent while TARNO ran";
+    EXPECT_LT(child.output().find("HELLO"), lineAt);
+    EXPECT_EQ(child.output().find(leaveAlternate), std::string::npos);
+    child.type("x");
+    ASSERT_EQ(child.waitForReports(2).size(), 2u);
+    const std::size_t blockAt = child.waitForOutput(block, lineAt);
+    ASSERT_NE(blockAt, std::string::npos) << "the block shape was not sent while TARNO ran";
+    EXPECT_EQ(child.output().find(leaveAlternate), std::string::npos);
+    child.type("y");
+    const int status = child.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string& out = child.output();
+    const std::size_t ownAt = out.find(terminalsOwn, blockAt);
+    ASSERT_NE(ownAt, std::string::npos) << "the terminal's own cursor shape was not restored";
+    EXPECT_LT(ownAt, out.rfind(leaveAlternate));
+    // Nothing sets a shape of TARNO's again afterwards.
+    EXPECT_EQ(out.find(block, ownAt), std::string::npos);
+    EXPECT_EQ(out.find(underline, ownAt), std::string::npos);
+}
+
+// Over a slow link the bytes of one key may come far apart: a sequence that
+// has begun is waited for, while a lone Esc keeps its short wait.
+TEST(NcursesTerminal, ABegunSequenceIsWaitedForLongerThanALoneEsc) {
+    PtyChild child([](int fd) {
+        NcursesTerminal terminal;
+        terminal.show(greeting());
+        report(fd, 1);
+        for (int i = 0; i < 4; ++i) report(fd, terminal.readKey(-1));
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_EQ(child.waitForReports(1).size(), 1u);
+    child.type("\x1b[");
+    std::this_thread::sleep_for(150ms);
+    child.type("D");
+    ASSERT_EQ(child.waitForReports(2).size(), 2u);
+    child.type("\x1bO");
+    std::this_thread::sleep_for(150ms);
+    child.type("P");
+    ASSERT_EQ(child.waitForReports(3).size(), 3u);
+    child.type("\x1b");
+    std::this_thread::sleep_for(300ms);
+    child.type("x");
+    EXPECT_EQ(child.waitForReports(5), (std::vector<int>{1, key::Left, key::F1, key::Esc, 'x'}));
+    child.finish();
+}
+
+TEST(NcursesTerminal, EscDelaySetsTheWaitForALoneEsc) {
+    PtyChild child([](int fd) {
+        setenv("ESCDELAY", "1500", 1);
+        NcursesTerminal terminal;
+        terminal.show(greeting());
+        report(fd, 1);
+        for (int i = 0; i < 2; ++i) report(fd, terminal.readKey(-1));
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_EQ(child.waitForReports(1).size(), 1u);
+    // Within the wait: Esc and x are one Alt-x, which means nothing.
+    child.type("\x1b");
+    std::this_thread::sleep_for(200ms);
+    child.type("x");
+    std::this_thread::sleep_for(100ms);
+    child.type("y");
+    ASSERT_EQ(child.waitForReports(2).size(), 2u);
+    child.type("\x1b");
+    EXPECT_EQ(child.waitForReports(3), (std::vector<int>{1, 'y', key::Esc}));
+    child.finish();
+}
+
+// Without a UTF-8 locale the glyphs cannot be written as such: lines come
+// from the terminal's line-drawing set (SO ... SI on xterm), and the other
+// glyphs are their nearest ASCII, never blanks. (xterm switches to the set
+// with ESC ( 0, in which l q k are the corners and line of a box.)
+TEST(NcursesTerminal, WithoutAUtf8LocaleLinesUseTheLineDrawingSetAndOtherGlyphsTheNearestAscii) {
+    PtyChild child([](int fd) {
+        unsetenv("LC_ALL");
+        setenv("LANG", "C", 1);
+        NcursesTerminal terminal;
+        Screen s;
+        const uint8_t frame[] = {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xC4, 0xD9};
+        for (int i = 0; i < 3; ++i) s.at(i, 0) = Cell{frame[i], 0x07};
+        s.at(0, 1) = Cell{frame[3], 0x07};
+        for (int i = 0; i < 3; ++i) s.at(i, 2) = Cell{frame[4 + i], 0x07};
+        const uint8_t text[] = {'N', 0x81, 'r', 0x82, ' ', 0x1A, ' ', 0xF1};  // Nüré → ±
+        for (int i = 0; i < 8; ++i) s.at(10 + i, 5) = Cell{text[i], 0x07};
+        terminal.show(s);
+        report(fd, 1);
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_EQ(child.waitForReports(1).size(), 1u);
+    child.finish();
+    // Without the colour and attribute changes between the characters.
+    const std::string out = std::regex_replace(child.output(), std::regex("\x1b\\[[0-9;]*m"), "");
+    EXPECT_NE(out.find("\x1b(0lqk"), std::string::npos) << testing::PrintToString(out);
+    EXPECT_NE(out.find("mqj"), std::string::npos);
+    EXPECT_NE(out.find("Nure > +"), std::string::npos) << testing::PrintToString(out);
+    EXPECT_EQ(out.find("\xe2\x94"), std::string::npos);  // no UTF-8 line drawing
 }
 
 struct DeathCase {
@@ -258,6 +244,8 @@ struct DeathCase {
     int signal;
     bool fromOutside;
 };
+
+void PrintTo(const DeathCase& c, std::ostream* os) { *os << c.name; }
 
 class SignalRestores : public ::testing::TestWithParam<DeathCase> {};
 

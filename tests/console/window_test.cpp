@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "console_fixture.h"
+#include "support/case_names.h"
 
 namespace tarno {
 namespace {
 
-using testing::ConsoleTest;
+using test::ConsoleTest;
 
 struct BorderCase {
     const char* name;
     uint8_t options;
     uint8_t topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical;
 };
+
+void PrintTo(const BorderCase& c, std::ostream* os) { *os << c.name; }
 
 class BorderKinds : public ConsoleTest, public ::testing::WithParamInterface<BorderCase> {};
 
@@ -268,6 +271,8 @@ struct ControlCase {
     int beeps;
 };
 
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
+
 class ControlCodes : public ConsoleTest, public ::testing::WithParamInterface<ControlCase> {};
 
 TEST_P(ControlCodes, MoveTheOutputPositionAndWriteNothing) {
@@ -336,6 +341,8 @@ struct OutsideCase {
     int x, y;
 };
 
+void PrintTo(const OutsideCase& c, std::ostream* os) { *os << "column " << c.x << ", row " << c.y; }
+
 class GotoOutside : public ConsoleTest, public ::testing::WithParamInterface<OutsideCase> {};
 
 TEST_P(GotoOutside, IsIgnored) {
@@ -350,7 +357,8 @@ TEST_P(GotoOutside, IsIgnored) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, GotoOutside,
                          ::testing::Values(OutsideCase{-1, 0}, OutsideCase{0, -1}, OutsideCase{10, 0},
-                                           OutsideCase{0, 3}, OutsideCase{10, 3}, OutsideCase{100, 100}));
+                                           OutsideCase{0, 3}, OutsideCase{10, 3}, OutsideCase{100, 100}),
+                         test::NamedAsPrinted());
 
 TEST_F(ConsoleTest, ClearToEndOfLineBlanksTheRestOfTheRowAndKeepsThePosition) {
     const WindowHandle w = console.openWindow(0, 0, 8, 4, static_cast<WindowStyle>(0x4017));

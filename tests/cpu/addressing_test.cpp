@@ -162,14 +162,14 @@ TEST(OverlappedMemory, MovxWritesCode) {
     }
 }
 
-TEST(SerialWithoutAPort, TransmitterAlwaysReadyAndOutputDropped) {
+TEST(SerialWithoutAPort, SconAndSbufArePlainBytesAndOutputIsDropped) {
     Machine m;
     resetProcessor(m);
     m.sfr.at(0x99) = 0x41;
-    EXPECT_EQ(readDirect(m, 0x98), 0x02);
-    writeDirect(m, 0x98, 0x00);
-    EXPECT_EQ(m.sfr.at(0x98), 0x00);
-    EXPECT_TRUE(readBit(m, 0x99));  // TI reads set again
+    EXPECT_EQ(readDirect(m, 0x98), 0x00) << "no transmitter sets TI";
+    writeDirect(m, 0x98, 0x52);
+    EXPECT_EQ(readDirect(m, 0x98), 0x52);
+    EXPECT_TRUE(readBit(m, 0x99));
     EXPECT_EQ(readDirect(m, 0x99), 0x41);
     writeDirect(m, 0x99, 0x5A);
     EXPECT_EQ(m.sfr.at(0x99), 0x41);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cpu/cycle.h"
+#include "cpu/opcode_table.h"
 #include "machine_image.h"
 
 namespace tarno::test {
@@ -321,11 +322,13 @@ TEST(InstructionVectors, Logic) { checkTable(logic); }
 TEST(InstructionVectors, Boolean) { checkTable(boolean); }
 TEST(InstructionVectors, Branching) { checkTable(branching); }
 
+constexpr std::array<std::span<const Vector>, 5> allTables{
+    std::span<const Vector>(dataTransfer), std::span<const Vector>(arithmetic), std::span<const Vector>(logic),
+    std::span<const Vector>(boolean), std::span<const Vector>(branching)};
+
 TEST(InstructionVectors, EveryOpcodeHasARow) {
     std::array<bool, 256> seen{};
-    for (std::span<const Vector> table : {std::span<const Vector>(dataTransfer), std::span<const Vector>(arithmetic),
-                                          std::span<const Vector>(logic), std::span<const Vector>(boolean),
-                                          std::span<const Vector>(branching)}) {
+    for (std::span<const Vector> table : allTables) {
         for (const Vector& row : table) {
             for (const Case& c : expand(row)) seen[c.code[0]] = true;
         }
@@ -335,6 +338,20 @@ TEST(InstructionVectors, EveryOpcodeHasARow) {
         if (!seen[op]) missing += hex(op, 2) + " ";
     }
     EXPECT_TRUE(missing.empty()) << "opcodes without a state vector: " << missing;
+}
+
+// The rows give every instruction's bytes in full, and those that fall
+// through check that PC lands after them; so the opcode table's lengths, which
+// the disassembler and the code window step by, are the lengths the core runs.
+TEST(InstructionVectors, OpcodeTableLengthsAreTheVectorsByteCounts) {
+    for (std::span<const Vector> table : allTables) {
+        for (const Vector& row : table) {
+            for (const Case& c : expand(row)) {
+                EXPECT_EQ(opcodeFacts(c.code[0]).length, c.code.size())
+                    << c.name << " (opcode " << hex(c.code[0], 2) << ", " << opcodeFacts(c.code[0]).pattern << ")";
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -140,6 +140,95 @@ help-version)
     grep -qF 'tarno [filename] [/Hardware[:baud] /Mono /Overlay /Reset /Swapcom]' <<<"$out" ||
         { echo "FAIL: --help printed \"$out\"" >&2; exit 1; }
     ;;
+alt-enter)
+    # Alt-Enter arrives as Esc and CR at once: one Alt key, which answers nothing.
+    e2e_start_shell
+    e2e_start_tarno
+    e2e_skip_banner
+    e2e_keys Escape
+    e2e_wait_for 'Terminate TARNO ? Y'
+    e2e_keys M-Enter M-y
+    sleep 0.5
+    e2e_screen | grep -qF 'exit=' && e2e_fail "Alt-Enter answered the question"
+    e2e_expect_at 11 30 'Terminate TARNO ? Y'
+    e2e_keys n
+    e2e_wait_gone 'Terminate TARNO'
+    e2e_terminate
+    ;;
+utf8-name)
+    # A UTF-8 name is shown by its characters and opened by its bytes, both
+    # from the command line and typed into the L field.
+    cp "$SOURCE_DIR/examples/hello.hex" "$E2E_WORK/prüf.hex"
+    cp "$SOURCE_DIR/examples/hello.hex" "$E2E_WORK/größe.hex"
+    e2e_start_shell
+    e2e_type "cd $E2E_WORK"
+    e2e_keys Enter
+    e2e_start_tarno prüf.hex
+    e2e_skip_banner
+    [[ "$(e2e_row 20)" =~ ^.prüf\.hex:\ [0-9]+\ bytes\ loaded ]] || e2e_fail "the UTF-8 name was not shown as loaded"
+    e2e_keys l
+    e2e_wait_for 'Load file? '
+    e2e_keys PageUp
+    e2e_tmux send-keys -t e2e -l 'größe.hex'
+    e2e_wait_for 'Load file? größe.hex'
+    e2e_keys Enter
+    e2e_wait_for 'größe.hex: '
+    e2e_screen | grep -qE 'größe\.hex: [0-9]+ bytes loaded' || e2e_fail "the typed UTF-8 name was not shown as loaded"
+    e2e_terminate
+    ;;
+small-terminal)
+    # Behind the small-terminal notice keys are discarded and the banner's
+    # wait does not run: after more than its eleven seconds there, the banner
+    # still shows once the terminal is large enough.
+    e2e_start_shell
+    e2e_tmux resize-window -t e2e -x 60 -y 20
+    e2e_type "$E2E_BINARY; echo \"exit=\$?\""
+    e2e_keys Enter
+    e2e_wait_for 'TARNO needs a terminal of at least 80x25'
+    e2e_keys Escape y F1 Escape y
+    sleep 12
+    e2e_screen | grep -qF 'exit=' && e2e_fail "keys behind the notice ended TARNO"
+    e2e_tmux resize-window -t e2e -x 80 -y 25
+    e2e_wait_for '>>> TARNO <<<'
+    e2e_expect_at 7 "$(centred_column '>>> TARNO <<<')" '>>> TARNO <<<'
+    e2e_skip_banner
+    e2e_screen | grep -qF 'Emulator commands' && e2e_fail "F1 behind the notice opened the help page"
+    e2e_expect_at 19 1 "$status_line"
+    e2e_terminate
+    ;;
+c-locale-frames)
+    # No UTF-8 locale: the frames come from the terminal's line-drawing set,
+    # whose characters tmux shows as the letters l q k x m j between SO (line
+    # drawing on) and SI (off) in capture-pane -e.
+    e2e_start_shell
+    e2e_type "env -u LC_ALL LANG=C $E2E_BINARY; echo \"exit=\$?\""
+    e2e_keys Enter
+    e2e_wait_for '>>> TARNO <<<'
+    capture() {
+        raw="$(e2e_tmux capture-pane -p -e -t e2e | sed 's/\x1b\[[0-9;]*m//g')"
+        [[ "$raw" == *$'\x0e'* ]] || e2e_fail "nothing was drawn in the line-drawing set"
+        lines="$(tr -d '\016\017' <<<"$raw")"
+    }
+    row() { sed -n "$(($1 + 1))p" <<<"$lines"; }
+    rule() { printf 'q%.0s' $(seq "$1"); }
+    capture
+    [[ "$(row 0)" == "l$(rule 78)k" ]] || e2e_fail "no banner frame at the top: $(row 0)"
+    [[ "$(row 24)" == "m$(rule 78)j" ]] || e2e_fail "no banner frame at the bottom: $(row 24)"
+    [[ "$(row 7)" == "x "*">>> TARNO <<<"*" x" ]] || e2e_fail "no banner sides: $(row 7)"
+    e2e_skip_banner
+    capture
+    [[ "$(row 0)" == "l$(rule 41)kl$(rule 14)kl$(rule 19)k" ]] || e2e_fail "no window frames at the top: $(row 0)"
+    [[ "$(row 18)" == "l$(rule 78)k" ]] || e2e_fail "no message window frame: $(row 18)"
+    [[ "$(row 19)" == "x${status_line}"*x ]] || e2e_fail "no message window sides: $(row 19)"
+    # A help page's double frame is drawn with the single lines of the set.
+    e2e_keys F1
+    e2e_wait_for 'Emulator commands'
+    capture
+    [[ "$(row 4)" == *"l Emulator commands q"*k* ]] || e2e_fail "no help page frame: $(row 4)"
+    e2e_keys Escape
+    e2e_wait_gone 'Emulator commands'
+    e2e_terminate
+    ;;
 *)
     echo "unknown scenario $scenario" >&2
     exit 2

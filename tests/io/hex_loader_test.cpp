@@ -1,10 +1,13 @@
 #include "io/hex_loader.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <future>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +17,8 @@
 #include <vector>
 
 #include "hex_records.h"
-#include "scratch_directory.h"
+#include "support/case_names.h"
+#include "support/scratch_directory.h"
 
 namespace tarno {
 namespace {
@@ -181,37 +185,106 @@ TEST_F(HexLoaderTest, RecordWrapsAtTheTopOfMemory) {
     EXPECT_TRUE(untouchedExcept(0xFFF8, 16));
 }
 
-TEST_F(HexLoaderTest, SeventyNineCharacterRecordFitsTheLine) {
-    const auto data = sequence(34);
-    const std::string record = intelRecord(0x0000, data);
-    ASSERT_EQ(record.size(), 80u);  // 79 characters and the line feed
-    const LoadResult result = load(record + intelEnd);
-    EXPECT_EQ(result.outcome, LoadOutcome::Loaded);
-    EXPECT_EQ(result.count, 34);
-    EXPECT_EQ(bytesAt(0, 34), data);
-}
-
-TEST_F(HexLoaderTest, LongerRecordLosesItsChecksumToTheNextLine) {
-    for (std::size_t n : {35u, 36u, 60u}) {
+TEST_F(HexLoaderTest, RecordsUpToTheFormatsLimitLoad) {
+    // 34 data bytes filled the old 79-character line; 255 is the most a length byte can say.
+    for (std::size_t n : {34u, 35u, 40u, 128u, 255u}) {
         memory->fill(0xEE);
         const auto data = sequence(n);
-        const LoadResult result = load(intelRecord(0x0000, data) + intelEnd);
-        EXPECT_EQ(result.outcome, LoadOutcome::BadChecksum) << n;
-        // Only the pairs within the first 79 characters were read.
-        EXPECT_EQ(bytesAt(0, 35), std::vector<uint8_t>(data.begin(), data.begin() + 35)) << n;
-        EXPECT_TRUE(untouchedExcept(0, 35)) << n;
+        std::string record = intelRecord(0x0100, data);
+        if (n == 255) {
+            ASSERT_EQ(record.size(), 522u);  // 521 characters and the line feed
+            record = spliced(record, record.size() - 1, "\r");
+        }
+        const LoadResult result = load(record + intelEnd);
+        EXPECT_EQ(result.outcome, LoadOutcome::Loaded) << n;
+        EXPECT_EQ(result.count, n) << n;
+        EXPECT_EQ(bytesAt(0x0100, n), data) << n;
+        EXPECT_TRUE(untouchedExcept(0x0100, n)) << n;
     }
 }
 
-TEST_F(HexLoaderTest, RestOfALongLineIsALineOfItsOwn) {
-    // 79 blanks fill the buffer, so the record after them on the same line loads.
-    EXPECT_EQ(load(std::string(79, ' ') + intelRecord(0x0010, {7})).count, 1);
-    EXPECT_EQ((*memory)[0x0010], 7);
+TEST_F(HexLoaderTest, LineLongerThanAnyRecordEndsTheLoad) {
+    const std::string longest = intelRecord(0x0200, sequence(255));
+    const std::string cases[] = {
+        spliced(longest, longest.size() - 1, "X"),  // one character past the longest record
+        " " + longest,
+        std::string(600, '0') + "\n",
+    };
+    for (const std::string& line : cases) {
+        memory->fill(0xEE);
+        const LoadResult result = load(intelRecord(0x0100, {1, 2}) + line + intelRecord(0x0300, {3}));
+        EXPECT_EQ(result.outcome, LoadOutcome::InvalidRecordFormat) << line.size();
+        EXPECT_EQ(report, "\nPROG.HEX: Invalid record format");
+        EXPECT_TRUE(untouchedExcept(0x0100, 2)) << "nothing of the long line is stored";
+    }
+}
 
-    // A character past column 79 starts a line that is no record.
-    std::string record = intelRecord(0x0000, sequence(34));
-    record = spliced(record, record.size() - 1, "X");
-    EXPECT_EQ(load(record + intelEnd).outcome, LoadOutcome::InvalidRecordFormat);
+TEST_F(HexLoaderTest, FullImageCountsEveryByteAndKeepsTheFirstPc) {
+    // 64 KB from 0100 round to 00FF, then one more record at 0000: the count
+    // passes 65535 without wrapping, and only the first record sets the PC.
+    std::vector<uint8_t> image(0x10000, 0x5A);
+    const LoadResult result =
+        load(test::intelDataRecords(0x0100, image) + intelRecord(0x0000, {0xC3}) + intelEnd);
+    EXPECT_EQ(result.outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(result.count, 65537u);
+    EXPECT_EQ(report, "\nPROG.HEX: 65537 bytes loaded");
+    EXPECT_EQ(pc, 0x0100);
+    EXPECT_EQ((*memory)[0x0000], 0xC3);
+}
+
+struct BaseCase {
+    const char* name;
+    std::string records;
+    uint16_t pc;
+    std::vector<std::pair<uint16_t, uint8_t>> stored;  // every byte that lands, nothing else
+    const char* report;
+};
+
+void PrintTo(const BaseCase& c, std::ostream* os) { *os << c.name; }
+
+class HexLoaderBaseTest : public HexLoaderTest, public ::testing::WithParamInterface<BaseCase> {};
+
+TEST_P(HexLoaderBaseTest, ExtendedAddressesMoveTheDataAndNothingLandsAboveFFFF) {
+    const BaseCase& c = GetParam();
+    const LoadResult result = load(c.records + intelEnd);
+    EXPECT_EQ(result.outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(report, std::string("\nPROG.HEX: ") + c.report);
+    EXPECT_EQ(pc, c.pc);
+    std::size_t landed = 0;
+    for (std::size_t i = 0; i < memory->size(); ++i) landed += (*memory)[i] != 0xEE;
+    EXPECT_EQ(landed, c.stored.size());
+    for (const auto& [address, value] : c.stored) EXPECT_EQ((*memory)[address], value) << address;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HexLoaderBaseTest,
+    ::testing::Values(
+        BaseCase{"linear base above the 64 KB",
+                 intelRecord(0x0000, {0x11}) + intelRecord(0x0000, {0x00, 0x01}, 0x04) +
+                     intelRecord(0x0000, {0x22, 0x33}),
+                 0x0000, {{0x0000, 0x11}}, "1 bytes loaded, 2 above FFFF left out"},
+        BaseCase{"first record above FFFF sets no PC",
+                 intelRecord(0x0000, {0x00, 0x02}, 0x04) + intelRecord(0x0100, {0x44}) +
+                     intelRecord(0x0000, {0x00, 0x00}, 0x04) + intelRecord(0x0200, {0x55}),
+                 0x0200, {{0x0200, 0x55}}, "1 bytes loaded, 1 above FFFF left out"},
+        BaseCase{"segment base",
+                 intelRecord(0x0000, {0x01, 0x00}, 0x02) + intelRecord(0x0010, {0x66, 0x77}),
+                 0x1010, {{0x1010, 0x66}, {0x1011, 0x77}}, "2 bytes loaded"},
+        BaseCase{"a record running over FFFF",
+                 intelRecord(0x0000, {0x0F, 0xFF}, 0x02) + intelRecord(0x000E, {1, 2, 3, 4}),
+                 0xFFFE, {{0xFFFE, 1}, {0xFFFF, 2}}, "2 bytes loaded, 2 above FFFF left out"},
+        BaseCase{"back to base zero",
+                 intelRecord(0x0000, {0x00, 0x01}, 0x04) + intelRecord(0x0000, {0x88}) +
+                     intelRecord(0x0000, {0x00, 0x00}, 0x02) + intelRecord(0xFFFF, {0x99, 0xAA}),
+                 0xFFFF, {{0xFFFF, 0x99}, {0x0000, 0xAA}}, "2 bytes loaded, 1 above FFFF left out"}),
+    test::NamedAsPrinted());
+
+TEST_F(HexLoaderTest, ExtendedAddressRecordOfAnotherLengthIsInvalid) {
+    for (uint8_t type : {0x02, 0x04}) {
+        const LoadResult result = load(intelRecord(0x0000, {0x00, 0x01, 0x00}, type) + intelRecord(0x0000, {1}));
+        EXPECT_EQ(result.outcome, LoadOutcome::InvalidRecordFormat) << int(type);
+        EXPECT_TRUE(untouchedExcept(0, 0)) << int(type);
+    }
 }
 
 TEST_F(HexLoaderTest, AddressRecordsStoreNothingAndSetNoPc) {
@@ -289,6 +362,8 @@ struct FailureCase {
     std::vector<uint8_t> storedAt0100;  // the bytes that must survive at 0100
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class HexLoaderFailureTest : public HexLoaderTest,
                              public ::testing::WithParamInterface<FailureCase> {};
 
@@ -322,12 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"colon alone", ":\n", LoadOutcome::BadChecksum, {1, 2}},
         FailureCase{"S1 count below 3", "S1020102FA\n", LoadOutcome::BadChecksum, {1, 2}},
         FailureCase{"S1 cut short", "S105010203\n", LoadOutcome::BadChecksum, {1, 2, 3}}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
-    });
+    test::NamedAsPrinted());
 
 class HexLoaderFileTest : public HexLoaderTest {
 protected:
@@ -355,9 +425,11 @@ TEST_F(HexLoaderFileTest, RecordsAcrossReadBlocksLoad) {
         const std::string record = intelRecord(static_cast<uint16_t>(i), std::span(image).subspan(i, 16));
         text += spliced(record, record.size() - 1, "\r");
     }
-    const LoadResult result = loadFile(write("big.hex", text + intelEnd));
+    const std::string path = write("big.hex", text + intelEnd);
+    const LoadResult result = loadFile(path);
     EXPECT_EQ(result.outcome, LoadOutcome::Loaded);
-    EXPECT_EQ(result.count, 0);  // 65536 bytes: the count wraps
+    EXPECT_EQ(result.count, 65536u);
+    EXPECT_TRUE(report.ends_with(": 65536 bytes loaded")) << report;
     EXPECT_EQ(pc, 0x0000);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), memory->begin()));
 }
@@ -368,15 +440,45 @@ TEST_F(HexLoaderFileTest, CtrlZEndsAFile) {
     EXPECT_EQ((*memory)[0], 9);
 }
 
-TEST_F(HexLoaderFileTest, UnreachableFilesChangeNothing) {
+TEST_F(HexLoaderFileTest, UnreachableFilesChangeNothingAndSayWhy) {
     const std::string missing = (directory / "missing.hex").string();
-    for (const std::string& name : {missing, std::string(), directory.string()}) {
+    const std::pair<std::string, const char*> cases[] = {
+        {missing, "No such file or directory"},
+        {"", "No such file or directory"},
+        {directory.string(), "not a regular file"},
+        {"/dev/null", "not a regular file"},
+    };
+    for (const auto& [name, why] : cases) {
         const LoadResult result = loadFile(name);
         EXPECT_EQ(result.outcome, LoadOutcome::UnableToAccess) << name;
-        EXPECT_EQ(report, "\n" + name + ": Unable to access") << name;
+        EXPECT_EQ(report, "\n" + name + ": Unable to access (" + why + ")") << name;
         EXPECT_EQ(pc, startPc) << name;
     }
     EXPECT_TRUE(untouchedExcept(0, 0));
+}
+
+TEST_F(HexLoaderFileTest, FifoIsRefusedWithoutWaitingForAWriter) {
+    const std::string fifo = (directory / "pipe.hex").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto loading = std::async(std::launch::async, [&] { return loadFile(fifo); });
+    if (loading.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+        ADD_FAILURE() << "the load waits for a writer";
+        // A writer that comes and goes lets the waiting open and read return.
+        const int writer = ::open(fifo.c_str(), O_WRONLY);
+        if (writer >= 0) ::close(writer);
+    }
+    const LoadResult result = loading.get();
+    EXPECT_EQ(result.outcome, LoadOutcome::UnableToAccess);
+    EXPECT_EQ(report, "\n" + fifo + ": Unable to access (not a regular file)");
+    EXPECT_EQ(pc, startPc);
+}
+
+TEST_F(HexLoaderFileTest, ReadErrorIsAFailedLoadWithTheSystemsReason) {
+    // A regular file to stat, whose reads at offset 0 fail with EIO.
+    const LoadResult result = loadFile("/proc/self/mem");
+    EXPECT_EQ(result.outcome, LoadOutcome::UnableToAccess);
+    EXPECT_EQ(report, "\n/proc/self/mem: Unable to access (Input/output error)");
+    EXPECT_EQ(pc, startPc);
 }
 
 TEST_F(HexLoaderFileTest, UnreadableFileIsUnableToAccess) {
@@ -384,6 +486,7 @@ TEST_F(HexLoaderFileTest, UnreadableFileIsUnableToAccess) {
     const std::string path = write("locked.hex", intelRecord(0x0000, {1}));
     ::chmod(path.c_str(), 0);
     EXPECT_EQ(loadFile(path).outcome, LoadOutcome::UnableToAccess);
+    EXPECT_EQ(report, "\n" + path + ": Unable to access (Permission denied)");
     EXPECT_EQ(pc, startPc);
 }
 

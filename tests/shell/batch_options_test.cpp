@@ -24,7 +24,7 @@ TEST(BatchOptions, FileAloneRunsWithoutLimits) {
 TEST(BatchOptions, EverythingTogetherInAnyOrder) {
     const BatchParse result =
         parse({"--json", "--break", "1f", "prog.hex", "--max", "18446744073709551615", "--batch",
-               "--break", "0x0100", "--dump", "data:FFFF:10000", "--dump", "internal:0:80", "/Overlay",
+               "--break", "0x0100", "--dump", "data:0:10000", "--dump", "internal:0:80", "/Overlay",
                "-m", "/Hardware:9600", "-r", "/s"});
     ASSERT_TRUE(result.options) << result.error;
     const BatchOptions& o = *result.options;
@@ -34,9 +34,9 @@ TEST(BatchOptions, EverythingTogetherInAnyOrder) {
     EXPECT_EQ(o.maxInstructions, 18446744073709551615u);
     EXPECT_EQ(o.breakpoints, (std::vector<uint16_t>{0x001F, 0x0100}));
     ASSERT_EQ(o.dumps.size(), 2u);
-    EXPECT_EQ(o.dumps[0].key, "data:FFFF:10000");
+    EXPECT_EQ(o.dumps[0].key, "data:0:10000");
     EXPECT_EQ(o.dumps[0].space, DumpSpace::Data);
-    EXPECT_EQ(o.dumps[0].address, 0xFFFF);
+    EXPECT_EQ(o.dumps[0].address, 0x0000);
     EXPECT_EQ(o.dumps[0].length, 0x10000u);
     EXPECT_EQ(o.dumps[1].space, DumpSpace::Internal);
     EXPECT_EQ(o.dumps[1].length, 0x80u);
@@ -97,6 +97,10 @@ TEST(BatchOptions, BadUsage) {
         {"--batch", "p.hex", "--dump", "data:0:"},
         {"--batch", "p.hex", "--dump", "data:0:1:2"},
         {"--batch", "p.hex", "--dump", "data:0:-1"},
+        {"--batch", "p.hex", "--trace-last"},
+        {"--batch", "p.hex", "--trace-last", "0"},
+        {"--batch", "p.hex", "--trace-last", "1000001"},
+        {"--batch", "p.hex", "--trace", "--trace-last", "3"},
     };
     for (const auto& args : cases) {
         std::string line;
@@ -105,6 +109,36 @@ TEST(BatchOptions, BadUsage) {
         EXPECT_FALSE(result.options) << line;
         EXPECT_FALSE(result.error.empty()) << line;
     }
+}
+
+TEST(BatchOptions, TraceOrTheLastLinesOfOne) {
+    const BatchParse all = parse({"--batch", "p.hex", "--trace"});
+    ASSERT_TRUE(all.options) << all.error;
+    EXPECT_TRUE(all.options->trace);
+    EXPECT_EQ(all.options->traceLast, 0u);
+    const BatchParse last = parse({"--trace-last", "1000000", "--batch", "p.hex"});
+    ASSERT_TRUE(last.options) << last.error;
+    EXPECT_FALSE(last.options->trace);
+    EXPECT_EQ(last.options->traceLast, 1000000u);
+    EXPECT_FALSE(parse({"--batch", "p.hex"}).options->trace);
+}
+
+TEST(BatchOptions, DumpPastTheEndOfItsSpaceIsBadUsageNamingTheRange) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"internal:1FF:2", "internal memory, which spans 00-FF"},
+        {"internal:FF:2", "internal memory, which spans 00-FF"},
+        {"internal:0:101", "internal memory, which spans 00-FF"},
+        {"internal:100:0", "internal memory, which spans 00-FF"},
+        {"data:FFFF:2", "data memory, which spans 0000-FFFF"},
+        {"program:1:10000", "program memory, which spans 0000-FFFF"},
+    };
+    for (const auto& [dump, range] : cases) {
+        const BatchParse result = parse({"--batch", "p.hex", "--dump", dump});
+        EXPECT_FALSE(result.options) << dump;
+        EXPECT_EQ(result.error, "--dump \"" + std::string(dump) + "\" runs past the end of " + std::string(range));
+    }
+    for (std::string_view dump : {"internal:FF:1", "internal:0:100", "data:FFFF:1", "program:0:10000"})
+        EXPECT_TRUE(parse({"--batch", "p.hex", "--dump", dump}).options) << dump;
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,7 +21,7 @@
 #include <vector>
 
 #include "../io/hex_records.h"
-#include "../io/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 namespace tarno {
 namespace {
@@ -113,7 +118,7 @@ protected:
     }
 
     // Runs with the given arguments; input arrives through a pipe that is
-    // closed after it unless keepInputOpen.
+    // closed after it unless keepInputOpen. Output and reports go to files.
     BatchRun run(std::vector<std::string> args, const std::string& input = "",
                  bool keepInputOpen = false) {
         std::vector<std::string_view> views(args.begin(), args.end());
@@ -123,11 +128,20 @@ protected:
         EXPECT_EQ(::pipe(fds), 0);
         EXPECT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
         if (!keepInputOpen) ::close(fds[1]);
-        std::ostringstream out, err;
-        const int status = runBatch(*parse.options, BatchStreams{fds[0], out, err});
+        const std::string outPath = (directory / "out.txt").string();
+        const std::string errPath = (directory / "err.txt").string();
+        const int outFd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int errFd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int status = runBatch(*parse.options, BatchStreams{fds[0], outFd, errFd});
+        ::close(outFd);
+        ::close(errFd);
         ::close(fds[0]);
         if (keepInputOpen) ::close(fds[1]);
-        return {status, out.str(), err.str()};
+        return {status, readFile(outPath), readFile(errPath)};
+    }
+    static std::string readFile(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
     }
     JsonValue runJson(std::vector<std::string> args, const std::string& input = "") {
         args.push_back("--json");
@@ -198,12 +212,56 @@ TEST_F(BatchTest, StopReasons) {
     for (const Case& c : cases) {
         const std::string file =
             writeFile("prog.hex", test::intelHex(0x0000, std::span<const uint8_t>(c.bytes)));
-        std::vector<std::string> args{"--batch", file};
-        args.insert(args.end(), c.extra.begin(), c.extra.end());
-        const JsonValue json = runJson(args);
-        EXPECT_EQ(json["stop"].text, c.stop) << c.name;
-        EXPECT_EQ(json["instructions"].number(), c.instructions) << c.name;
-        EXPECT_EQ(json["pc"].number(), c.pc) << c.name;
+        // A traced run takes its own loop: it must stop where the full-speed one does.
+        for (const bool traced : {false, true}) {
+            std::vector<std::string> args{"--batch", file};
+            args.insert(args.end(), c.extra.begin(), c.extra.end());
+            if (traced) args.insert(args.end(), {"--trace-last", "1"});
+            const std::string name = std::string(c.name) + (traced ? ", traced" : "");
+            const JsonValue json = runJson(args);
+            EXPECT_EQ(json["stop"].text, c.stop) << name;
+            EXPECT_EQ(json["instructions"].number(), c.instructions) << name;
+            EXPECT_EQ(json["pc"].number(), c.pc) << name;
+        }
+    }
+}
+
+// MOV A,#41h; ADD A,#C0h (CY and P set); PUSH ACC; SJMP to itself.
+const std::initializer_list<uint8_t> traceProgram = {0x74, 0x41, 0x24, 0xC0, 0xC0, 0xE0, 0x80, 0xFE};
+
+// Address, bytes, the instruction padded to 24 and the breakpoint mark, as in
+// the code window; then A, PSW and SP after the instruction.
+constexpr std::string_view traceLines[] = {
+    "0000 74 41      MOV   A,#41             * A=41 PSW=00 SP=07\n",
+    "0002 24 C0      ADD   A,#C0               A=01 PSW=81 SP=07\n",
+    "0004 C0 E0      PUSH  A                   A=01 PSW=81 SP=08\n",
+    "0006 80 FE      SJMP  0006                A=01 PSW=81 SP=08\n",
+};
+
+TEST_F(BatchTest, TraceShowsEveryInstructionAsTheCodeWindowDoes) {
+    // The breakpoint at 0000 is never reached again; it only marks the line.
+    const std::string file = program(traceProgram);
+    const BatchRun result = run({"--batch", file, "--trace", "--break", "0"});
+    EXPECT_EQ(result.status, batchStopped);
+    std::string expected = file + ": 8 bytes loaded\n";
+    for (std::string_view line : traceLines) expected += line;
+    expected += "Stopped at 0006 after 4 instructions (self-loop)\n";
+    EXPECT_EQ(result.err.substr(0, expected.size()), expected);
+}
+
+TEST_F(BatchTest, TraceLastKeepsTheLastLinesForTheStop) {
+    const std::string file = program(traceProgram);
+    for (const bool json : {false, true}) {
+        std::vector<std::string> args{"--batch", file, "--trace-last", "2", "--break", "0"};
+        if (json) args.push_back("--json");
+        const BatchRun result = run(args);
+        EXPECT_EQ(result.status, batchStopped);
+        const std::string expected = file + ": 8 bytes loaded\n" + std::string(traceLines[2]) +
+                                     std::string(traceLines[3]) + (json ? "" : "Stopped at 0006 ");
+        EXPECT_EQ(result.err.substr(0, expected.size()), expected);
+        if (json) {
+            EXPECT_EQ(result.err.size(), expected.size()) << "the report is on standard output";
+        }
     }
 }
 
@@ -229,9 +287,9 @@ TEST_F(BatchTest, JsonCarriesTheWholeMachine) {
         0xA5,
     });
     const JsonValue json = runJson({"--batch", file});
-    EXPECT_EQ(json.keys(), (std::vector<std::string>{"stop", "instructions", "pc", "a", "b", "psw", "sp",
-                                                     "dptr", "iram", "sfr", "serial", "host_seconds",
-                                                     "dumps"}));
+    // The serial field comes first: it is written as the program runs.
+    EXPECT_EQ(json.keys(), (std::vector<std::string>{"serial", "stop", "instructions", "pc", "a", "b", "psw",
+                                                     "sp", "dptr", "iram", "sfr", "host_seconds", "dumps"}));
     EXPECT_EQ(json["stop"].text, "undefined-opcode");
     EXPECT_EQ(json["instructions"].number(), 9);
     EXPECT_EQ(json["pc"].number(), 23);
@@ -317,7 +375,69 @@ TEST_F(BatchTest, StandardInputReachesTheReceiver) {
     const BatchRun result = run({"--batch", program(echoProgram), "--max", "2000"}, input);
     EXPECT_EQ(result.status, batchStopped);
     EXPECT_EQ(result.out, input);
-    EXPECT_NE(result.err.find("(count)"), std::string::npos) << result.err;
+}
+
+TEST_F(BatchTest, ProgramWaitingForInputThatHasEndedStops) {
+    // The limit only keeps a run that never stops from holding up the test.
+    for (const char* input : {"abc", ""}) {
+        const BatchRun result = run({"--batch", program(echoProgram), "--max", "10000000"}, input);
+        EXPECT_EQ(result.status, batchStopped);
+        EXPECT_EQ(result.out, input);
+        EXPECT_NE(result.err.find("Stopped at 0000 after "), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(" (input-ended)\n"), std::string::npos) << result.err;
+    }
+}
+
+// After the input has ended these look for it on every round but go on working
+// and end on their own: none of them may be stopped for the input.
+TEST_F(BatchTest, ProgramThatPollsAndGoesOnWorkingIsNotStopped) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"counts down in a register",
+         {
+             0x7F, 0x00,        // 0000 MOV R7,#0
+             0x20, 0x98, 0x06,  // 0002 JB RI,000B
+             0xDF, 0xFB,        // 0005 DJNZ R7,0002
+             0x75, 0x99, 0x2E,  // 0007 MOV SBUF,#'.'
+             0xA5,              // 000A
+             0xA5,              // 000B
+         },
+         "."},
+        {"counts in external memory only",
+         {
+             0x90, 0x01, 0x00,  // 0000 MOV DPTR,#0100h
+             0xE0,              // 0003 MOVX A,[DPTR]
+             0x04,              // 0004 INC A
+             0xF0,              // 0005 MOVX [DPTR],A
+             0x60, 0x05,        // 0006 JZ 000D
+             0xE4,              // 0008 CLR A
+             0x30, 0x98, 0xF7,  // 0009 JNB RI,0003
+             0xA5,              // 000C
+             0x75, 0x99, 0x21,  // 000D MOV SBUF,#'!'
+             0xA5,              // 0010
+         },
+         "!"},
+        {"prints while it waits",
+         {
+             0x7F, 0x03,        // 0000 MOV R7,#3
+             0x75, 0x99, 0x3F,  // 0002 MOV SBUF,#'?'
+             0x20, 0x98, 0x03,  // 0005 JB RI,000B
+             0xDF, 0xF8,        // 0008 DJNZ R7,0002
+             0xA5,              // 000A
+             0xA5,              // 000B
+         },
+         "???"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = writeFile("prog.hex", test::intelHex(0x0000, std::span<const uint8_t>(c.bytes)));
+        const BatchRun result = run({"--batch", file, "--max", "10000000"});
+        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_NE(result.err.find("(undefined-opcode)"), std::string::npos) << c.name << ": " << result.err;
+    }
 }
 
 TEST_F(BatchTest, InputNotYetWrittenDoesNotStopTheProgram) {
@@ -341,12 +461,12 @@ TEST_F(BatchTest, InputWaitsWhileRiIsSet) {
     EXPECT_EQ(byteAt(json["sfr"].text, 0x98 - 0x80), "03");
 }
 
-TEST_F(BatchTest, DumpsOfEverySpaceWrapAtTheirEnds) {
+TEST_F(BatchTest, DumpsOfEverySpaceReachTheirEnds) {
     std::string image = test::intelHex(0x0000, {
                                    0x75, 0x30, 0x5A,  // MOV 30h,#5Ah
                                    0x78, 0xFF,        // MOV R0,#FFh
                                    0x76, 0xAB,        // MOV [R0],#ABh
-                                   0x90, 0xFF, 0xFF,  // MOV DPTR,#FFFFh
+                                   0x90, 0xFF, 0xFE,  // MOV DPTR,#FFFEh
                                    0x74, 0x77,        // MOV A,#77h
                                    0xF0,              // MOVX [DPTR],A
                                    0xA3,              // INC DPTR
@@ -356,24 +476,20 @@ TEST_F(BatchTest, DumpsOfEverySpaceWrapAtTheirEnds) {
                                });
     image.resize(image.size() - test::intelEnd.size());
     const std::string file = writeFile("prog.hex", image + test::intelRecord(0xFFFF, {0xC3}) + test::intelEnd);
-    const JsonValue json = runJson({"--batch", file, "--dump", "internal:2F:3", "--dump", "internal:FF:2",
-                                    "--dump", "internal:1FF:1", "--dump", "data:FFFF:2", "--dump",
-                                    "program:0xFFFF:4", "--dump", "data:0:0", "--dump", "data:0:10000",
-                                    "--dump", "internal:FF:2"});
+    const JsonValue json = runJson({"--batch", file, "--dump", "internal:2F:3", "--dump", "internal:FE:2",
+                                    "--dump", "data:FFFE:2", "--dump", "program:0xFFFF:1", "--dump", "data:0:0",
+                                    "--dump", "data:0:10000", "--dump", "internal:FE:2"});
     const JsonValue& dumps = json["dumps"];
-    EXPECT_EQ(dumps.keys(), (std::vector<std::string>{"internal:2F:3", "internal:FF:2", "internal:1FF:1",
-                                                      "data:FFFF:2", "program:0xFFFF:4", "data:0:0",
-                                                      "data:0:10000"}));
+    EXPECT_EQ(dumps.keys(), (std::vector<std::string>{"internal:2F:3", "internal:FE:2", "data:FFFE:2",
+                                                      "program:0xFFFF:1", "data:0:0", "data:0:10000"}));
     EXPECT_EQ(dumps["internal:2F:3"].text, "005A00");
-    EXPECT_EQ(dumps["internal:FF:2"].text, "ABFF");  // iram FF, then R0 at 00
-    EXPECT_EQ(dumps["internal:1FF:1"].text, "AB");
-    EXPECT_EQ(dumps["data:FFFF:2"].text, "7766");
-    EXPECT_EQ(dumps["program:0xFFFF:4"].text, "C375305A");
+    EXPECT_EQ(dumps["internal:FE:2"].text, "00AB");
+    EXPECT_EQ(dumps["data:FFFE:2"].text, "7766");
+    EXPECT_EQ(dumps["program:0xFFFF:1"].text, "C3");
     EXPECT_EQ(dumps["data:0:0"].text, "");
     const std::string& whole = dumps["data:0:10000"].text;
     ASSERT_EQ(whole.size(), 0x20000u);
-    EXPECT_EQ(whole.substr(0, 2), "66");
-    EXPECT_EQ(whole.substr(whole.size() - 2), "77");
+    EXPECT_EQ(whole.substr(whole.size() - 4), "7766");
 }
 
 TEST_F(BatchTest, OverlaySharesProgramAndData) {
@@ -402,7 +518,7 @@ TEST_F(BatchTest, FilesThatDoNotLoadExitWithOne) {
         const char* message;
     };
     const Case cases[] = {
-        {"missing", "", "Unable to access"},
+        {"missing", "", "Unable to access (No such file or directory)"},
         {"invalid", test::intelRecord(0, {0x00}) + "junk\n", "Invalid record format"},
         {"checksum", test::intelRecord(0, {0x00}, 0x00, 1), "Bad checksum"},
     };
@@ -456,7 +572,7 @@ TEST_F(BatchBinaryTest, EchoesStandardInputAndReportsJson) {
     EXPECT_EQ(status, 0);
     const JsonValue json = JsonReader(std::string_view(out).substr(0, out.size() - 1)).document();
     EXPECT_EQ(json["serial"].text, "6F6B");
-    EXPECT_EQ(json["stop"].text, "count");
+    EXPECT_EQ(json["stop"].text, "input-ended");
 }
 
 // Someone typing at the program must see its prompt before typing: output
@@ -510,8 +626,240 @@ TEST_F(BatchBinaryTest, PromptReachesTheReaderBeforeInputIsGiven) {
 TEST_F(BatchBinaryTest, ExitStatuses) {
     EXPECT_EQ(shell("--batch " + program({0xA5})).first, 0);
     EXPECT_EQ(shell("--batch " + (directory / "absent.hex").string()).first, 1);
+    EXPECT_EQ(shell("--batch /proc/self/mem").first, 1);  // a read error
     EXPECT_EQ(shell("--batch").first, 2);
     EXPECT_EQ(shell("--batch x.hex --dump code:0:1").first, 2);
+    EXPECT_EQ(shell("--batch x.hex --dump internal:1FF:2").first, 2);
+}
+
+// The binary in a child process, its output and its reports on pipes read as
+// they come, so that a test can act while it runs.
+class RunningTarno {
+public:
+    struct Options {
+        bool inputOpen = false;   // standard input a pipe kept open; otherwise /dev/null
+        bool ignorePipe = false;  // SIGPIPE ignored, as some shells and services leave it
+    };
+    struct Finished {
+        int status = -1;  // exit status, -1 when it ended by a signal or had to be killed
+        int signal = 0;   // the signal that ended it
+        std::string out;
+        std::string err;
+        long maxResidentKilobytes = 0;
+    };
+
+    RunningTarno(const std::vector<std::string>& args, Options options) {
+        int in[2], out[2], err[2];
+        EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+        EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+        std::vector<char*> argv{const_cast<char*>(TARNO_BINARY)};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int devNull = ::open("/dev/null", O_RDONLY);
+            ::dup2(options.inputOpen ? in[0] : devNull, STDIN_FILENO);
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(err[1], STDERR_FILENO);
+            if (options.ignorePipe) ::signal(SIGPIPE, SIG_IGN);
+            ::execv(TARNO_BINARY, argv.data());
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        ::close(err[1]);
+        input_ = in[1];
+        out_ = out[0];
+        err_ = err[0];
+    }
+    ~RunningTarno() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        for (int fd : {input_, out_, err_})
+            if (fd >= 0) ::close(fd);
+    }
+
+    // Reads until standard error (or output) holds the text; false when it has
+    // not come after a generous while or the stream ended first.
+    bool waitForErr(std::string_view text) { return waitFor(err_, finished_.err, text); }
+    bool waitForOut(std::string_view text) { return waitFor(out_, finished_.out, text); }
+    void signal(int sig) const { ::kill(pid_, sig); }
+    // Stops reading standard output, as a reader like head -c1 does.
+    void closeOutput() {
+        ::close(out_);
+        out_ = -1;
+    }
+
+    // Everything it writes until it ends; killed if it has not ended in time.
+    Finished finish() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((out_ >= 0 || err_ >= 0) && std::chrono::steady_clock::now() < deadline) {
+            std::vector<pollfd> fds;
+            for (int fd : {out_, err_})
+                if (fd >= 0) fds.push_back({fd, POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), 1000) <= 0) continue;
+            for (const pollfd& p : fds)
+                if (p.revents != 0) readSome(p.fd == out_ ? out_ : err_, p.fd == out_ ? finished_.out : finished_.err);
+        }
+        int status = 0;
+        rusage usage{};
+        while (::wait4(pid_, &status, WNOHANG, &usage) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ADD_FAILURE() << "tarno did not end";
+                ::kill(pid_, SIGKILL);
+                ::wait4(pid_, &status, 0, &usage);
+                pid_ = -1;
+                return finished_;
+            }
+            ::usleep(10'000);
+        }
+        pid_ = -1;
+        if (WIFEXITED(status)) finished_.status = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) finished_.signal = WTERMSIG(status);
+        finished_.maxResidentKilobytes = usage.ru_maxrss;
+        return finished_;
+    }
+
+private:
+    bool waitFor(int& fd, std::string& text, std::string_view wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (text.find(wanted) == std::string::npos) {
+            if (fd < 0 || std::chrono::steady_clock::now() >= deadline) return false;
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, 100) == 1) readSome(fd, text);
+        }
+        return true;
+    }
+    void readSome(int& fd, std::string& text) {
+        char block[65536];
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got > 0) {
+            text.append(block, static_cast<std::size_t>(got));
+        } else {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+
+    pid_t pid_ = -1;
+    int input_ = -1, out_ = -1, err_ = -1;
+    Finished finished_;
+};
+
+// Prints "hello" and then works on without an end.
+const std::initializer_list<uint8_t> helloSpinProgram = {
+    0x75, 0x99, 'h', 0x75, 0x99, 'e', 0x75, 0x99, 'l', 0x75, 0x99, 'l', 0x75, 0x99, 'o',
+    0x04,        // 000F INC A
+    0x80, 0xFD,  // 0010 SJMP 000F
+};
+
+struct SignalCase {
+    int signal;
+    bool json;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << "SIG" << sigabbrev_np(c.signal) << (c.json ? " with the JSON report" : " with the text report");
+}
+
+class BatchSignalTest : public BatchBinaryTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(BatchSignalTest, EndsTheRunAndWritesItsOutputAndReport) {
+    const auto [sig, json] = GetParam();
+    std::vector<std::string> args{"--batch", program(helloSpinProgram)};
+    if (json) args.push_back("--json");
+    RunningTarno tarno(args, {});
+    // Once the load is reported the run is under way; once the output has
+    // come, the program is past its writes whatever the machine's load.
+    ASSERT_TRUE(tarno.waitForErr("bytes loaded\n"));
+    ASSERT_TRUE(tarno.waitForOut(json ? "68656C6C6F" : "hello"));
+    tarno.signal(sig);
+    const RunningTarno::Finished done = tarno.finish();
+    EXPECT_EQ(done.signal, 0) << "ended by the signal itself";
+    EXPECT_EQ(done.status, 128 + sig);
+    if (json) {
+        ASSERT_TRUE(done.out.ends_with("\n")) << done.out;
+        const JsonValue report = JsonReader(std::string_view(done.out).substr(0, done.out.size() - 1)).document();
+        EXPECT_EQ(report["serial"].text, "68656C6C6F");
+        EXPECT_EQ(report["stop"].text, "interrupted");
+    } else {
+        EXPECT_EQ(done.out, "hello");
+        EXPECT_NE(done.err.find(" instructions (interrupted)\n"), std::string::npos) << done.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, BatchSignalTest,
+                         ::testing::Values(SignalCase{SIGINT, false}, SignalCase{SIGTERM, false},
+                                           SignalCase{SIGHUP, false}, SignalCase{SIGINT, true}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) {
+                             std::string name = sigabbrev_np(info.param.signal);
+                             return name + (info.param.json ? "_json" : "_text");
+                         });
+
+TEST_F(BatchBinaryTest, OutputIsWrittenWhileTheRunGoesOn) {
+    RunningTarno tarno({"--batch", program(helloSpinProgram)}, {});
+    EXPECT_TRUE(tarno.waitForOut("hello")) << "the output waits for the end of the run";
+    tarno.signal(SIGTERM);
+    EXPECT_EQ(tarno.finish().status, 128 + SIGTERM);
+}
+
+TEST_F(BatchBinaryTest, OutputThatCannotBeWrittenEndsWithStatusOne) {
+    const std::string file = program({0x75, 0x99, 'h', 0x75, 0x99, 'i', 0xA5});
+    for (const char* mode : {"", " --json"}) {
+        const std::string errPath = (directory / "stderr.txt").string();
+        const int status = std::system((std::string(TARNO_BINARY) + " --batch " + file + mode + " >/dev/full 2>" +
+                                        errPath + " </dev/null").c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << mode << ": " << status;
+        std::ifstream err(errPath);
+        const std::string text(std::istreambuf_iterator<char>(err), {});
+        EXPECT_NE(text.find("tarno: cannot write the program's output: No space left on device\n"),
+                  std::string::npos)
+            << mode << ": " << text;
+    }
+    // The stop report itself.
+    const int status = std::system(
+        (std::string(TARNO_BINARY) + " --batch " + file + " >/dev/null 2>/dev/full </dev/null").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+}
+
+TEST_F(BatchBinaryTest, ReaderThatGoesAwayEndsTheRunQuietly) {
+    // MOV SBUF,A; INC A; SJMP back: output without end.
+    RunningTarno tarno({"--batch", program({0xF5, 0x99, 0x04, 0x80, 0xFB})}, {.ignorePipe = true});
+    ASSERT_TRUE(tarno.waitForOut(std::string(1, '\0')));
+    tarno.closeOutput();
+    const RunningTarno::Finished done = tarno.finish();
+    EXPECT_EQ(done.status, 1);
+    EXPECT_EQ(done.err.find("tarno:"), std::string::npos) << done.err;
+}
+
+TEST_F(BatchBinaryTest, JsonMemoryStaysBoundedWhateverTheProgramWrites) {
+    // What the binary takes for a program that writes next to nothing.
+    RunningTarno small({"--batch", program({0x75, 0x99, 0x41, 0xA5}), "--json"}, {});
+    const long baseline = small.finish().maxResidentKilobytes;
+
+    // 8 MiB through SBUF: R2 and R3 round 256 times each, R4 128 times.
+    const std::string file = program({
+        0x7C, 0x80,  // 0000 MOV R4,#80h
+        0xF5, 0x99,  // 0002 MOV SBUF,A
+        0x04,        // 0004 INC A
+        0xDA, 0xFB,  // 0005 DJNZ R2,0002
+        0xDB, 0xF9,  // 0007 DJNZ R3,0002
+        0xDC, 0xF7,  // 0009 DJNZ R4,0002
+        0xA5,        // 000B
+    });
+    RunningTarno tarno({"--batch", file, "--json"}, {});
+    const RunningTarno::Finished done = tarno.finish();
+    EXPECT_EQ(done.status, 0) << done.err;
+    constexpr std::size_t bytes = 8 << 20;
+    ASSERT_GT(done.out.size(), 2 * bytes);
+    EXPECT_TRUE(done.out.starts_with("{\"serial\":\"000102")) << done.out.substr(0, 40);
+    EXPECT_EQ(done.out.substr(11 + 2 * bytes - 4, 12), "FEFF\",\"stop\"");
+    // Holding the output, let alone its digits, would take more than half of it.
+    EXPECT_LT(done.maxResidentKilobytes - baseline, static_cast<long>(bytes / 2 / 1024))
+        << "kilobytes more than for a small run of " << baseline;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace tarno {
 namespace {
 
-class CommandLoopTest : public testing_support::SessionTest {
+class CommandLoopTest : public test::SessionTest {
 protected:
     void SetUp() override { start(); }
     ViewPositions& positions() { return session->positions; }
@@ -45,7 +45,7 @@ TEST_F(CommandLoopTest, LettersWorkInEitherCase) {
 
 TEST_F(CommandLoopTest, KeysOfNoCommandOnlyRefresh) {
     const std::string before = row(19) + row(20);
-    for (KeyCode k : {KeyCode{'Z'}, KeyCode{'a'}, KeyCode{'g'}, KeyCode{' '}, key::F3, key::F10, key::Home,
+    for (KeyCode k : {KeyCode{'Z'}, KeyCode{'q'}, KeyCode{'y'}, KeyCode{'!'}, key::F10, key::Home,
                       key::Enter, KeyCode{'1'}}) {
         EXPECT_EQ(executeCommand(*session, k), CommandFinish::Refresh) << k;
         EXPECT_TRUE(runCommand(*session, k)) << k;
@@ -57,13 +57,67 @@ TEST_F(CommandLoopTest, KeysOfNoCommandOnlyRefresh) {
 TEST_F(CommandLoopTest, NextCodePageStartsAtTheLastLine) {
     positions().codeWindowStart = 0x0000;
     positions().codeWindowLast = 0x0040;
-    EXPECT_EQ(executeCommand(*session, 'n'), CommandFinish::Direct);
+    EXPECT_EQ(executeCommand(*session, 'n'), CommandFinish::Code);
     EXPECT_EQ(positions().codeWindowStart, 0x0040);
 }
 
+TEST_F(CommandLoopTest, SpaceStepsOneInstructionAndFollowsThePc) {
+    MemoryBlock& code = *session->machine->program;
+    code[0x0000] = 0x74;  // MOV A,#5B
+    code[0x0001] = 0x5B;
+    code[0x0002] = 0xA5;  // undefined
+    EXPECT_EQ(executeCommand(*session, ' '), CommandFinish::Refresh);
+    EXPECT_EQ(session->machine->cpu.a, 0x5B);
+    EXPECT_EQ(session->machine->cpu.psw, 0x01) << "endRun composes PSW: A has odd parity";
+    EXPECT_EQ(session->machine->cpu.pc, 0x0002);
+    EXPECT_EQ(session->machine->trace.next, 1);
+    // The undefined opcode leaves the PC on it, step after step.
+    EXPECT_EQ(executeCommand(*session, ' '), CommandFinish::Refresh);
+    EXPECT_EQ(session->machine->cpu.pc, 0x0002);
+}
+
+TEST_F(CommandLoopTest, PgDnFourTimesShowsTheSameRowsAgain) {
+    for (int i = 0; i < 256; ++i) session->machine->iram[i] = static_cast<uint8_t>(i);
+    ASSERT_TRUE(runCommand(*session, key::Down));
+    const std::string before = row(1).substr(60, 19);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(runCommand(*session, key::PgDn));
+    EXPECT_EQ(row(1).substr(60, 19), before);
+    EXPECT_EQ(before, "0004 : 04 05 06 07 ");
+    ASSERT_TRUE(runCommand(*session, key::Up));
+    ASSERT_TRUE(runCommand(*session, key::Up));
+    EXPECT_EQ(row(1).substr(60, 19), "00FC : FC FD FE FF ");
+    EXPECT_EQ(row(2).substr(60, 19), "0000 : 00 01 02 03 ");
+}
+
+TEST_F(CommandLoopTest, NextCodePageRepeatsTheLastLineFirst) {
+    MemoryBlock& code = *session->machine->program;
+    code[0x0000] = 0x02;  // LJMP 1234: lines 0000, 0003, 0004 ... 0011
+    code[0x0001] = 0x12;
+    code[0x0002] = 0x34;
+    ASSERT_TRUE(runCommand(*session, 'J'));  // drawn again over the new bytes
+    ASSERT_TRUE(runCommand(*session, 'N'));
+    EXPECT_EQ(positions().codeWindowStart, 0x0011);
+    EXPECT_EQ(row(1).substr(1, 20), "0011 00         NOP ");
+    EXPECT_EQ(row(16).substr(1, 4), "0020");
+    ASSERT_TRUE(runCommand(*session, 'n'));
+    EXPECT_EQ(row(1).substr(1, 4), "0020");
+}
+
+TEST_F(CommandLoopTest, CodeAddressLeftWithEscRedrawsFromTheSameStart) {
+    positions().codeWindowStart = 0x0040;
+    (*session->machine->program)[0x0040] = 0xE4;  // CLR A, not drawn yet
+    terminal.pushKey('5');
+    terminal.pushKey(key::Esc);
+    ASSERT_TRUE(runCommand(*session, key::F2));
+    EXPECT_EQ(positions().codeWindowStart, 0x0040);
+    EXPECT_EQ(row(1).substr(1, 23), "0040 E4         CLR   A");
+}
+
 struct CodeAddressCase {
+    const char* name;
     std::vector<KeyCode> keys;
     uint16_t start;
+    friend void PrintTo(const CodeAddressCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SetDisassemblerAddress : public CommandLoopTest, public ::testing::WithParamInterface<CodeAddressCase> {};
@@ -71,16 +125,17 @@ class SetDisassemblerAddress : public CommandLoopTest, public ::testing::WithPar
 TEST_P(SetDisassemblerAddress, DigitsAndEnterReplaceTheStartOtherwiseItStays) {
     positions().codeWindowStart = 0x0100;
     for (KeyCode k : GetParam().keys) terminal.pushKey(k);
-    EXPECT_EQ(executeCommand(*session, key::F2), CommandFinish::Direct);
+    EXPECT_EQ(executeCommand(*session, key::F2), CommandFinish::Code);
     EXPECT_EQ(positions().codeWindowStart, GetParam().start);
     EXPECT_EQ(terminal.keysLeft(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLoop, SetDisassemblerAddress,
-                         ::testing::Values(CodeAddressCase{{'1', 'a', '2', 'F', key::Enter}, 0x1A2F},
-                                           CodeAddressCase{{'0', key::Enter}, 0x0000},
-                                           CodeAddressCase{{key::Enter}, 0x0100},
-                                           CodeAddressCase{{'7', key::Esc}, 0x0100}));
+                         ::testing::Values(CodeAddressCase{"DigitsInEitherCase", {'1', 'a', '2', 'F', key::Enter}, 0x1A2F},
+                                           CodeAddressCase{"Zero", {'0', key::Enter}, 0x0000},
+                                           CodeAddressCase{"EnterAloneKeepsIt", {key::Enter}, 0x0100},
+                                           CodeAddressCase{"EscKeepsIt", {'7', key::Esc}, 0x0100}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLoopTest, CodeAddressPromptIsHexWithFourDigits) {
     terminal.pushKeys("12345");

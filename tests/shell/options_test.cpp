@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
+
+#include "support/case_names.h"
 
 namespace tarno {
 namespace {
@@ -23,6 +27,8 @@ struct SwitchCase {
     std::string_view argument;
     bool overlapped, monochrome, hardware, reset, swapCom;
 };
+
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << "switch " << c.argument; }
 
 class SwitchArguments : public testing::TestWithParam<SwitchCase> {};
 
@@ -49,7 +55,12 @@ INSTANTIATE_TEST_SUITE_P(Options, SwitchArguments,
                                          SwitchCase{"/Hardware:9600", false, false, true, false, false},
                                          SwitchCase{"-h", false, false, true, false, false},
                                          SwitchCase{"/reset", false, false, false, true, false},
-                                         SwitchCase{"-S", false, false, false, false, true}));
+                                         SwitchCase{"-S", false, false, false, false, true}),
+                         // Both leading characters are tested, so the name keeps them apart.
+                         [](const testing::TestParamInfo<SwitchCase>& info) {
+                             const std::string_view a = info.param.argument;
+                             return (a.starts_with('/') ? "slash_" : "dash_") + test::caseName(a.substr(1));
+                         });
 
 TEST(Options, HardwareSwitchKeepsItsTextForTheBaudSuffix) {
     const CommandLine line = parse({"/hardware:19200"});

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "console_fixture.h"
+#include "support/case_names.h"
+#include "support/scripted_console.h"
 
 namespace tarno {
 namespace {
 
-using PromptTest = testing_support::ConsoleTest;
+using PromptTest = test::ScriptedConsoleTest;
 
 constexpr std::string_view decimalPrompt = "Execute how many instructions (CR=Non-stop)? ";
 constexpr std::string_view hexPrompt = "Code address? ";
@@ -19,6 +20,8 @@ struct NumberCase {
     int result;
     uint16_t value;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr uint16_t preset = 0xBEEF;
 
@@ -117,6 +120,10 @@ struct ConfirmCase {
     bool answer;
 };
 
+void PrintTo(const ConfirmCase& c, std::ostream* os) {
+    *os << test::keyNames(c.keys) << (c.answer ? " answers yes" : " answers no");
+}
+
 class ConfirmAnswers : public PromptTest, public ::testing::WithParamInterface<ConfirmCase> {};
 
 TEST_P(ConfirmAnswers, OnlyYNEnterAndEscAnswer) {
@@ -130,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Prompts, ConfirmAnswers,
                                            ConfirmCase{{key::Enter}, true}, ConfirmCase{{'N'}, false},
                                            ConfirmCase{{'n'}, false}, ConfirmCase{{key::Esc}, false},
                                            ConfirmCase{{'x', ' ', key::F1, '1', 'y'}, true},
-                                           ConfirmCase{{key::Up, 'q', 'n'}, false}));
+                                           ConfirmCase{{key::Up, 'q', 'n'}, false}),
+                         test::NamedAsPrinted());
 
 TEST_F(PromptTest, ConfirmLeavesTheCursorAsItWas) {
     console.openWindow(0, 18, 80, 7, 0xD330);
@@ -146,6 +154,8 @@ struct HelpCase {
     int bodyLines;
     int row;
 };
+
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.title; }
 
 class HelpPages : public PromptTest, public ::testing::WithParamInterface<HelpCase> {};
 
@@ -180,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HelpCase{HelpPageId::EditorCommands, "Editor commands", 13, 5},
                       HelpCase{HelpPageId::ChangeCommands, "Change commands", 8, 7},
                       HelpCase{HelpPageId::StringInput, "String input", 11, 6},
-                      HelpCase{HelpPageId::TracebackCommands, "Traceback commands", 10, 6}));
+                      HelpCase{HelpPageId::TracebackCommands, "Traceback commands", 10, 6}),
+    test::NamedAsPrinted());
 
 TEST_F(PromptTest, HelpClosesOnEscOnlyAndGivesBackTheScreen) {
     console.openWindow(0, 0, 80, 25, 0xD017);

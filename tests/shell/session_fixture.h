@@ -11,7 +11,7 @@
 #include "shell/session.h"
 #include "shell/startup.h"
 
-namespace tarno::testing_support {
+namespace tarno::test {
 
 // A session started on a scripted terminal; the banner wait is ended by a key
 // queued in front of whatever the test queues.
@@ -50,4 +50,4 @@ protected:
     }
 };
 
-}  // namespace tarno::testing_support
+}  // namespace tarno::test

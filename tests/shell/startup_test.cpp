@@ -8,7 +8,7 @@
 namespace tarno {
 namespace {
 
-using StartupTest = testing_support::SessionTest;
+using StartupTest = test::SessionTest;
 
 constexpr std::string_view statusLine = "Code and data are separate, Hardware emulation is disabled";
 
@@ -55,7 +55,8 @@ TEST_F(StartupTest, TheBannerKeyIsNotTakenAsACommand) {
 TEST_F(StartupTest, FourWindowsStandWhereTheLayoutPutsThem) {
     start();
     row(0);
-    EXPECT_EQ(terminal.attr(1, 1), 0x17);
+    EXPECT_EQ(terminal.attr(1, 2), 0x17);
+    EXPECT_EQ(terminal.attr(1, 1), 0x71) << "the PC's line is reversed";
     EXPECT_EQ(terminal.attr(44, 1), 0x57);
     EXPECT_EQ(terminal.attr(60, 1), 0x47);
     EXPECT_EQ(terminal.attr(1, 23), 0x30);
@@ -88,7 +89,8 @@ TEST_F(StartupTest, MonochromeFromTheOptionOrTheDisplay) {
     start({"-m"});
     EXPECT_EQ(session->styles, &monochromeStyles);
     row(0);
-    EXPECT_EQ(terminal.attr(1, 1), 0x07);
+    EXPECT_EQ(terminal.attr(1, 2), 0x07);
+    EXPECT_EQ(terminal.attr(1, 1), 0x70) << "the PC's line is reversed";
     EXPECT_EQ(terminal.attr(60, 1), 0x07);
 
     ScriptedTerminal monoDisplay;
@@ -98,7 +100,7 @@ TEST_F(StartupTest, MonochromeFromTheOptionOrTheDisplay) {
     startUp(s);
     EXPECT_EQ(s.styles, &monochromeStyles);
     s.console.refresh();
-    for (auto [x, y] : {std::pair{1, 1}, {44, 1}, {60, 1}, {1, 23}}) EXPECT_EQ(monoDisplay.attr(x, y), 0x07);
+    for (auto [x, y] : {std::pair{1, 2}, {44, 1}, {60, 1}, {1, 23}}) EXPECT_EQ(monoDisplay.attr(x, y), 0x07);
 }
 
 TEST_F(StartupTest, ProcessorStartsInItsResetState) {
@@ -122,6 +124,11 @@ TEST_F(StartupTest, NamedFileIsLoadedAndTheCodeWindowStartsAtItsPc) {
     EXPECT_EQ(session->positions.codeWindowStart, 0x0100);
     EXPECT_EQ((*session->machine->program)[0x0100], 0x75);
     EXPECT_EQ((*session->machine->program)[0x0101], 0x80);
+    // The code and register windows are drawn from the loaded program.
+    EXPECT_EQ(row(1).substr(1, 29), "0100 75 80 00   MOV   P0,#00 ");
+    EXPECT_EQ(row(2).substr(1, 20), "0103 00         NOP ");
+    EXPECT_EQ(row(7).substr(44, 14), "PC  :0100     ");
+    EXPECT_EQ(row(1).substr(60, 19), "0000 : 00 00 00 00 ");
     EXPECT_EQ(row(19).substr(1, statusLine.size()), statusLine);
     EXPECT_EQ(row(20).substr(1, file.size() + 2), file + ": ");
     EXPECT_EQ(row(21).substr(1, 17), "Press F1 for help");

@@ -1,9 +1,8 @@
 /* Single-precision floating point in SDCC's software library: addition,
    multiplication, division, conversions, comparison and a square root by
-   Newton's method. The raw bytes of every result go to external data from 0100 on.
-   No operand is negative and nothing is subtracted: SDCC's assembly float
-   routines keep an operand's sign in PSW bit 1, which TARNO does not keep
-   (see known_differences.h, PswBit1). */
+   Newton's method, on positive values (float_signed.c has the negative ones
+   and subtraction). The raw bytes of every result go to external data from
+   0100 on. */
 #include <stdint.h>
 
 #include "stop_here.h"

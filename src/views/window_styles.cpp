@@ -1,4 +1,4 @@
-#include "shell/window_styles.h"
+#include "views/window_styles.h"
 
 namespace tarno {
 

@@ -7,12 +7,12 @@
 #include "console/console.h"
 #include "console/scripted_terminal.h"
 
-namespace tarno::testing_support {
+namespace tarno::test {
 
 // A console on a scripted terminal. freezeWhenKeysRunOut runs code that waits
 // for keys until the queue is empty; the last screen shown is then the one
 // the user would be looking at, with the prompt or page still open.
-class ConsoleTest : public ::testing::Test {
+class ScriptedConsoleTest : public ::testing::Test {
 protected:
     ScriptedTerminal terminal;
     Console console{terminal};
@@ -32,4 +32,4 @@ protected:
     }
 };
 
-}  // namespace tarno::testing_support
+}  // namespace tarno::test

@@ -1,0 +1,238 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+// What is known of each of the 256 opcodes without executing it: its length,
+// how it leaves the straight line, and the disassembler's pattern. Everything
+// that needs these facts (disassembler, code window paging, the self-loop test,
+// the test generators) reads them here rather than decoding opcodes again.
+
+namespace tarno {
+
+// Jump: no fall-through (AJMP, LJMP, JMP [A+DPTR]). RelativeJump: SJMP and
+// every conditional relative branch. Undefined: A5 alone.
+enum class OpcodeKind : uint8_t { Plain, Jump, RelativeJump, Call, Return, Undefined };
+
+// One row of the disassembler's pattern table. An opcode takes the first row
+// for which (opcode & mask) == value. In the text a single space separates the
+// mnemonic from the operands, and the lower-case letters are operands filled
+// from the instruction's bytes:
+//   r  Rn from the opcode's low 3 bits        i  [R0]/[R1] from bit 0
+//   m  #byte (1 byte)                          x  16-bit word, high first (2 bytes)
+//   d  direct address (1 byte)                 b  bit address (1 byte)
+//   j  relative target (1 byte)                a  11-bit absolute target (1 byte)
+//   e,f  destination and source of opcode 85, whose encoding has the source
+//        first (2 bytes together)
+struct DisassemblyPattern {
+    uint8_t mask;
+    uint8_t value;
+    std::string_view text;
+    OpcodeKind kind;
+};
+
+inline constexpr std::array<DisassemblyPattern, 112> disassemblyPatterns{{
+    {0x1F, 0x11, "ACALL a", OpcodeKind::Call},
+    {0xF8, 0x28, "ADD A,r", OpcodeKind::Plain},
+    {0xFF, 0x25, "ADD A,d", OpcodeKind::Plain},
+    {0xFE, 0x26, "ADD A,i", OpcodeKind::Plain},
+    {0xFF, 0x24, "ADD A,m", OpcodeKind::Plain},
+    {0xF8, 0x38, "ADDC A,r", OpcodeKind::Plain},
+    {0xFF, 0x35, "ADDC A,d", OpcodeKind::Plain},
+    {0xFE, 0x36, "ADDC A,i", OpcodeKind::Plain},
+    {0xFF, 0x34, "ADDC A,m", OpcodeKind::Plain},
+    {0x1F, 0x01, "AJMP a", OpcodeKind::Jump},
+    {0xF8, 0x58, "ANL A,r", OpcodeKind::Plain},
+    {0xFF, 0x55, "ANL A,d", OpcodeKind::Plain},
+    {0xFE, 0x56, "ANL A,i", OpcodeKind::Plain},
+    {0xFF, 0x54, "ANL A,m", OpcodeKind::Plain},
+    {0xFF, 0x52, "ANL d,A", OpcodeKind::Plain},
+    {0xFF, 0x53, "ANL d,m", OpcodeKind::Plain},
+    {0xFF, 0x82, "ANL C,b", OpcodeKind::Plain},
+    {0xFF, 0xB0, "ANL C,/b", OpcodeKind::Plain},
+    {0xFF, 0xB5, "CJNE A,d,j", OpcodeKind::RelativeJump},
+    {0xFF, 0xB4, "CJNE A,m,j", OpcodeKind::RelativeJump},
+    {0xF8, 0xB8, "CJNE r,m,j", OpcodeKind::RelativeJump},
+    {0xFE, 0xB6, "CJNE i,m,j", OpcodeKind::RelativeJump},
+    {0xFF, 0xE4, "CLR A", OpcodeKind::Plain},
+    {0xFF, 0xC3, "CLR C", OpcodeKind::Plain},
+    {0xFF, 0xC2, "CLR b", OpcodeKind::Plain},
+    {0xFF, 0xF4, "CPL A", OpcodeKind::Plain},
+    {0xFF, 0xB3, "CPL C", OpcodeKind::Plain},
+    {0xFF, 0xB2, "CPL b", OpcodeKind::Plain},
+    {0xFF, 0xD4, "DA A", OpcodeKind::Plain},
+    {0xFF, 0x14, "DEC A", OpcodeKind::Plain},
+    {0xF8, 0x18, "DEC r", OpcodeKind::Plain},
+    {0xFF, 0x15, "DEC d", OpcodeKind::Plain},
+    {0xFE, 0x16, "DEC i", OpcodeKind::Plain},
+    {0xFF, 0x84, "DIV AB", OpcodeKind::Plain},
+    {0xF8, 0xD8, "DJNZ r,j", OpcodeKind::RelativeJump},
+    {0xFF, 0xD5, "DJNZ d,j", OpcodeKind::RelativeJump},
+    {0xFF, 0x04, "INC A", OpcodeKind::Plain},
+    {0xF8, 0x08, "INC r", OpcodeKind::Plain},
+    {0xFF, 0x05, "INC d", OpcodeKind::Plain},
+    {0xFE, 0x06, "INC i", OpcodeKind::Plain},
+    {0xFF, 0xA3, "INC DPTR", OpcodeKind::Plain},
+    {0xFF, 0x20, "JB b,j", OpcodeKind::RelativeJump},
+    {0xFF, 0x10, "JBC b,j", OpcodeKind::RelativeJump},
+    {0xFF, 0x40, "JC j", OpcodeKind::RelativeJump},
+    {0xFF, 0x73, "JMP [A+DPTR]", OpcodeKind::Jump},
+    {0xFF, 0x30, "JNB b,j", OpcodeKind::RelativeJump},
+    {0xFF, 0x50, "JNC j", OpcodeKind::RelativeJump},
+    {0xFF, 0x70, "JNZ j", OpcodeKind::RelativeJump},
+    {0xFF, 0x60, "JZ j", OpcodeKind::RelativeJump},
+    {0xFF, 0x12, "LCALL x", OpcodeKind::Call},
+    {0xFF, 0x02, "LJMP x", OpcodeKind::Jump},
+    {0xF8, 0xE8, "MOV A,r", OpcodeKind::Plain},
+    {0xFF, 0xE5, "MOV A,d", OpcodeKind::Plain},
+    {0xFE, 0xE6, "MOV A,i", OpcodeKind::Plain},
+    {0xFF, 0x74, "MOV A,m", OpcodeKind::Plain},
+    {0xF8, 0xF8, "MOV r,A", OpcodeKind::Plain},
+    {0xF8, 0xA8, "MOV r,d", OpcodeKind::Plain},
+    {0xF8, 0x78, "MOV r,m", OpcodeKind::Plain},
+    {0xFF, 0xF5, "MOV d,A", OpcodeKind::Plain},
+    {0xF8, 0x88, "MOV d,r", OpcodeKind::Plain},
+    {0xFF, 0x85, "MOV e,f", OpcodeKind::Plain},
+    {0xFE, 0x86, "MOV d,i", OpcodeKind::Plain},
+    {0xFF, 0x75, "MOV d,m", OpcodeKind::Plain},
+    {0xFE, 0xF6, "MOV i,A", OpcodeKind::Plain},
+    {0xFE, 0xA6, "MOV i,d", OpcodeKind::Plain},
+    {0xFE, 0x76, "MOV i,m", OpcodeKind::Plain},
+    {0xFF, 0xA2, "MOV C,b", OpcodeKind::Plain},
+    {0xFF, 0x92, "MOV b,C", OpcodeKind::Plain},
+    {0xFF, 0x90, "MOV DPTR,#x", OpcodeKind::Plain},
+    {0xFF, 0x93, "MOVC A,[A+DPTR]", OpcodeKind::Plain},
+    {0xFF, 0x83, "MOVC A,[A+PC]", OpcodeKind::Plain},
+    {0xFE, 0xE2, "MOVX A,i", OpcodeKind::Plain},
+    {0xFF, 0xE0, "MOVX A,[DPTR]", OpcodeKind::Plain},
+    {0xFE, 0xF2, "MOVX i,A", OpcodeKind::Plain},
+    {0xFF, 0xF0, "MOVX [DPTR],A", OpcodeKind::Plain},
+    {0xFF, 0xA4, "MUL AB", OpcodeKind::Plain},
+    {0xFF, 0x00, "NOP", OpcodeKind::Plain},
+    {0xF8, 0x48, "ORL A,r", OpcodeKind::Plain},
+    {0xFF, 0x45, "ORL A,d", OpcodeKind::Plain},
+    {0xFE, 0x46, "ORL A,i", OpcodeKind::Plain},
+    {0xFF, 0x44, "ORL A,m", OpcodeKind::Plain},
+    {0xFF, 0x42, "ORL d,A", OpcodeKind::Plain},
+    {0xFF, 0x43, "ORL d,m", OpcodeKind::Plain},
+    {0xFF, 0x72, "ORL C,b", OpcodeKind::Plain},
+    {0xFF, 0xA0, "ORL C,/b", OpcodeKind::Plain},
+    {0xFF, 0xD0, "POP d", OpcodeKind::Plain},
+    {0xFF, 0xC0, "PUSH d", OpcodeKind::Plain},
+    {0xFF, 0x22, "RET", OpcodeKind::Return},
+    {0xFF, 0x32, "RETI", OpcodeKind::Return},
+    {0xFF, 0x23, "RL A", OpcodeKind::Plain},
+    {0xFF, 0x33, "RLC A", OpcodeKind::Plain},
+    {0xFF, 0x03, "RR A", OpcodeKind::Plain},
+    {0xFF, 0x13, "RRC A", OpcodeKind::Plain},
+    {0xFF, 0xD3, "SETB C", OpcodeKind::Plain},
+    {0xFF, 0xD2, "SETB b", OpcodeKind::Plain},
+    {0xFF, 0x80, "SJMP j", OpcodeKind::RelativeJump},
+    {0xF8, 0x98, "SUBB A,r", OpcodeKind::Plain},
+    {0xFF, 0x95, "SUBB A,d", OpcodeKind::Plain},
+    {0xFE, 0x96, "SUBB A,i", OpcodeKind::Plain},
+    {0xFF, 0x94, "SUBB A,m", OpcodeKind::Plain},
+    {0xFF, 0xC4, "SWAP A", OpcodeKind::Plain},
+    {0xF8, 0xC8, "XCH A,r", OpcodeKind::Plain},
+    {0xFF, 0xC5, "XCH A,d", OpcodeKind::Plain},
+    {0xFE, 0xC6, "XCH A,i", OpcodeKind::Plain},
+    {0xFE, 0xD6, "XCHD A,i", OpcodeKind::Plain},
+    {0xF8, 0x68, "XRL A,r", OpcodeKind::Plain},
+    {0xFF, 0x65, "XRL A,d", OpcodeKind::Plain},
+    {0xFE, 0x66, "XRL A,i", OpcodeKind::Plain},
+    {0xFF, 0x64, "XRL A,m", OpcodeKind::Plain},
+    {0xFF, 0x62, "XRL d,A", OpcodeKind::Plain},
+    {0xFF, 0x63, "XRL d,m", OpcodeKind::Plain},
+    {0x00, 0x00, "?ILLEGAL", OpcodeKind::Undefined},
+}};
+
+struct OpcodeFacts {
+    uint8_t length;   // 1..3 bytes, the opcode included
+    OpcodeKind kind;
+    std::string_view pattern;  // the DisassemblyPattern text
+};
+
+// The lower-case letters of a pattern that stand for operands.
+constexpr bool isPatternOperandLetter(char c) {
+    return c == 'a' || c == 'b' || c == 'd' || c == 'e' || c == 'f' || c == 'i' || c == 'j' || c == 'm' ||
+           c == 'r' || c == 'x';
+}
+
+namespace opcode_detail {
+
+// How many instruction bytes an operand letter consumes.
+constexpr uint8_t operandBytes(char letter) {
+    switch (letter) {
+    case 'm': case 'd': case 'b': case 'j': case 'a': case 'e': case 'f': return 1;
+    case 'x': return 2;
+    default: return 0;
+    }
+}
+
+constexpr uint8_t patternLength(std::string_view text) {
+    uint8_t length = 1;
+    for (char c : text) length = static_cast<uint8_t>(length + operandBytes(c));
+    return length;
+}
+
+constexpr const DisassemblyPattern& firstMatch(uint8_t opcode) {
+    for (const DisassemblyPattern& row : disassemblyPatterns) {
+        if ((opcode & row.mask) == row.value) return row;
+    }
+    return disassemblyPatterns.back();
+}
+
+constexpr std::array<OpcodeFacts, 256> buildOpcodeTable() {
+    std::array<OpcodeFacts, 256> table{};
+    for (unsigned opcode = 0; opcode < 256; ++opcode) {
+        const DisassemblyPattern& row = firstMatch(static_cast<uint8_t>(opcode));
+        table[opcode] = {patternLength(row.text), row.kind, row.text};
+    }
+    return table;
+}
+
+// The rows must not overlap: a row shadowed by an earlier one would be an
+// instruction the disassembler can never show.
+constexpr bool rowsAreDisjoint() {
+    for (unsigned opcode = 0; opcode < 256; ++opcode) {
+        unsigned matches = 0;
+        for (std::size_t r = 0; r + 1 < disassemblyPatterns.size(); ++r) {
+            const DisassemblyPattern& row = disassemblyPatterns[r];
+            if ((opcode & row.mask) == row.value) ++matches;
+        }
+        if (matches != (opcode == 0xA5 ? 0u : 1u)) return false;
+    }
+    return true;
+}
+
+constexpr bool textsAreWellFormed() {
+    for (const DisassemblyPattern& row : disassemblyPatterns) {
+        if (row.text.empty() || row.text.size() > 15) return false;
+        const std::size_t space = row.text.find(' ');
+        const std::size_t mnemonicLength = space == std::string_view::npos ? row.text.size() : space;
+        if (row.kind != OpcodeKind::Undefined && mnemonicLength > 5) return false;
+        if (space != std::string_view::npos && row.text.find(' ', space + 1) != std::string_view::npos) return false;
+        for (char c : row.text.substr(0, mnemonicLength)) {
+            if (isPatternOperandLetter(c)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace opcode_detail
+
+inline constexpr std::array<OpcodeFacts, 256> opcodeTable = opcode_detail::buildOpcodeTable();
+
+static_assert(opcode_detail::rowsAreDisjoint(), "every opcode but A5 matches exactly one pattern row");
+static_assert(opcode_detail::textsAreWellFormed(), "mnemonics of at most 5 letters, one space at most");
+
+constexpr const OpcodeFacts& opcodeFacts(uint8_t opcode) { return opcodeTable[opcode]; }
+
+// The mnemonic and the operand part of a pattern ("MOV" and "d,A" of "MOV d,A").
+constexpr std::string_view patternMnemonic(std::string_view pattern) { return pattern.substr(0, pattern.find(' ')); }
+constexpr std::string_view patternOperands(std::string_view pattern) {
+    const std::size_t space = pattern.find(' ');
+    return space == std::string_view::npos ? std::string_view{} : pattern.substr(space + 1);
+}
+
+}  // namespace tarno

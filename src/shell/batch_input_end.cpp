@@ -1,0 +1,31 @@
+#include "shell/batch_input_end.h"
+
+#include <algorithm>
+
+namespace tarno {
+
+bool InputEndWatch::lookedInVain(const Machine& m, uint64_t transmitted) {
+    const CpuState& cpu = m.cpu;
+    Look now{{cpu.a, cpu.b, cpu.psw, cpu.sp, static_cast<uint8_t>(cpu.dptr >> 8), static_cast<uint8_t>(cpu.dptr),
+              static_cast<uint8_t>(cpu.pc >> 8), static_cast<uint8_t>(cpu.pc), m.flags.cy, m.flags.ac, m.flags.ov},
+             transmitted, m.iram, m.sfr.bytes};
+
+    if (candidate_ && now == *candidate_) {
+        // The loop came round: the whole machine as before means for ever.
+        if (*external_ == *m.external) return true;
+        *external_ = *m.external;
+        return false;
+    }
+    const std::size_t known = std::min(looks_, remembered);
+    if (std::find(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(known), now) !=
+        recent_.begin() + static_cast<std::ptrdiff_t>(known)) {
+        candidate_ = now;
+        if (!external_) external_ = std::make_unique<MemoryBlock>();
+        *external_ = *m.external;
+    }
+    recent_[looks_ % remembered] = now;
+    ++looks_;
+    return false;
+}
+
+}  // namespace tarno

@@ -1,0 +1,57 @@
+#include "shell/command_table.h"
+
+#include <algorithm>
+#include <array>
+
+#include "shell/breakpoint_commands.h"
+#include "shell/editor_commands.h"
+#include "shell/load_command.h"
+#include "shell/run_commands.h"
+#include "shell/serial_commands.h"
+#include "shell/sfr_command.h"
+#include "shell/traceback_command.h"
+#include "shell/session_commands.h"
+#include "shell/view_commands.h"
+
+namespace tarno {
+namespace {
+
+// One line per key; the keys are those of the "Emulator commands" help page.
+constexpr std::array bindings{
+    CommandBinding{'A', animateCommand},
+    CommandBinding{'B', setBreakpointCommand},
+    CommandBinding{'C', changeRegister},
+    CommandBinding{'D', editDataMemory},
+    CommandBinding{'F', functionRegistersCommand},
+    CommandBinding{'G', goCommand},
+    CommandBinding{'I', editInternalMemory},
+    CommandBinding{'J', jumpToPc},
+    CommandBinding{'K', killBreakpointsCommand},
+    CommandBinding{'L', loadCommand},
+    CommandBinding{'N', nextCodePage},
+    CommandBinding{'P', editProgramMemory},
+    CommandBinding{'R', removeBreakpointCommand},
+    CommandBinding{'T', tracebackCommand},
+    CommandBinding{'V', vectorCommand},
+    CommandBinding{' ', stepCommand},
+    CommandBinding{key::F1, showEmulatorHelp},
+    CommandBinding{key::F2, setCodeAddress},
+    CommandBinding{key::F3, setupSerialPort},
+    CommandBinding{key::Up, memoryLineBack},
+    CommandBinding{key::Down, memoryLineOn},
+    CommandBinding{key::PgUp, memoryPageBack},
+    CommandBinding{key::PgDn, memoryPageOn},
+    CommandBinding{key::Esc, terminateTarno},
+};
+
+}  // namespace
+
+std::span<const CommandBinding> commandBindings() { return bindings; }
+
+CommandHandler findCommand(KeyCode key) {
+    const KeyCode upper = upperCaseKey(key);
+    const auto found = std::ranges::find(bindings, upper, &CommandBinding::key);
+    return found == bindings.end() ? nullptr : found->handler;
+}
+
+}  // namespace tarno

@@ -1,0 +1,16 @@
+#pragma once
+#include "shell/command_table.h"
+
+namespace tarno {
+
+// G: asks for a count (Enter: without limit) and runs at full speed.
+CommandFinish goCommand(Session& session);
+// A: asks for a count (Enter: without limit) and steps with the windows
+// redrawn after each instruction.
+CommandFinish animateCommand(Session& session);
+// Space: one instruction.
+CommandFinish stepCommand(Session& session);
+// V: a menu of the interrupt sources; the chosen one is entered.
+CommandFinish vectorCommand(Session& session);
+
+}  // namespace tarno

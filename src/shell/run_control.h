@@ -1,0 +1,74 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/keys.h"
+#include "shell/key_watcher.h"
+
+namespace tarno {
+
+struct Session;
+
+// One row of the V command's table: entering it pushes the PC, jumps to the
+// vector and sets the flag bit, if the row has one.
+struct InterruptSource {
+    std::string_view name;
+    uint16_t vector;
+    bool hasFlag;
+    uint8_t flagBit;
+};
+
+inline constexpr std::array<InterruptSource, 8> interruptSources{{
+    {"External 0", 0x0003, false, 0},
+    {"External 1", 0x0013, false, 0},
+    {"Timer 0 overflow", 0x000B, false, 0},
+    {"Timer 1 overflow", 0x001B, false, 0},
+    {"Timer 2 overflow", 0x002B, true, 0xCF},  // TF2
+    {"Timer 2 external", 0x002B, true, 0xCE},  // EXF2
+    {"Serial Receive", 0x0023, true, 0x98},    // RI
+    {"Serial Transmit", 0x0023, true, 0x99},   // TI
+}};
+
+inline constexpr std::array<std::string_view, 3> runMenuItems{"End simulation", "Send ESCAPE", "Zoom window"};
+
+// What run control keeps between commands and during a run.
+struct RunControlState {
+    int runMenuChoice = 0;     // remembered by the run menu
+    int vectorMenuChoice = 0;  // remembered by the V menu
+    bool zoomWindowOpen = false;
+    WindowHandle zoomWindow;
+    WatchedRun watched;
+};
+
+enum class RunMenuAnswer { Continue, SendEscape, EndSimulation };
+
+// A key as the PC keyboard buffer holds its character: Enter 0D, Backspace
+// 08, keys without a character 00.
+constexpr uint8_t rawCharacterCode(KeyCode k) {
+    if (k == key::Enter) return 0x0D;
+    if (k == key::Backspace) return 0x08;
+    if (key::isNamed(k)) return 0x00;
+    return static_cast<uint8_t>(k);
+}
+
+// Exactly one instruction, no key notice, no breakpoints.
+void stepOnce(Session& session);
+
+// Full speed; count 0 runs without limit. Stops on the count, after an
+// instruction that leads to a breakpoint, on A5, or when the user ends it.
+void runProgram(Session& session, uint16_t count);
+
+// Serves an armed key request: shows what waits to be shown, then takes one
+// key. False answers stop.
+bool keyboardPoll(Session& session);
+
+RunMenuAnswer runMenu(Session& session);
+
+// Enters an interrupt source as the processor would: PC pushed, PC = vector,
+// flag bit set. Nothing else changes.
+void vectorToInterrupt(Session& session, const InterruptSource& source);
+
+}  // namespace tarno

@@ -1,0 +1,17 @@
+#include "shell/session_commands.h"
+
+#include "shell/prompts.h"
+#include "shell/session.h"
+
+namespace tarno {
+
+CommandFinish showEmulatorHelp(Session& session) {
+    showHelp(session.console, HelpPageId::EmulatorCommands);
+    return CommandFinish::Direct;
+}
+
+CommandFinish terminateTarno(Session& session) {
+    return confirm(session.console, "Terminate TARNO") ? CommandFinish::Terminate : CommandFinish::Refresh;
+}
+
+}  // namespace tarno

@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "cpu/state.h"
+
+namespace tarno {
+
+// One instruction as the code window shows it: address, up to three bytes,
+// the disassembly in its 24 columns and the breakpoint mark. The batch trace
+// writes the same text, so that a trace reads like the screen.
+struct CodeLine {
+    std::string text;
+    uint8_t length;  // of the instruction, 1 to 3
+};
+
+CodeLine codeLine(const MemoryBlock& program, uint16_t address, bool marked);
+
+}  // namespace tarno

@@ -1,0 +1,33 @@
+#include "views/register_choice.h"
+
+#include <algorithm>
+
+namespace tarno {
+
+std::optional<RegisterChoice> registerChoice(KeyCode key) {
+    const KeyCode upper = upperCaseKey(key);
+    const auto found = std::ranges::find(registerChoices, upper, [](const RegisterChoice& c) { return KeyCode{c.key}; });
+    if (found == registerChoices.end()) return std::nullopt;
+    return *found;
+}
+
+void setRegister(Machine& m, ChangeableRegister reg, uint16_t value) {
+    const auto low = static_cast<uint8_t>(value);
+    CpuState& cpu = m.cpu;
+    switch (reg) {
+    case ChangeableRegister::A: cpu.a = low; return;
+    case ChangeableRegister::B: cpu.b = low; return;
+    case ChangeableRegister::Dptr: cpu.dptr = value; return;
+    case ChangeableRegister::Sp: cpu.sp = low; return;
+    // Between runs PSW holds the flags itself; the next run takes them from it.
+    case ChangeableRegister::Psw: cpu.psw = low; return;
+    case ChangeableRegister::Pc: cpu.pc = value; return;
+    default: {
+        const unsigned n = static_cast<unsigned>(reg) - static_cast<unsigned>(ChangeableRegister::R0);
+        m.iram[(cpu.psw & 0x18u) + n] = low;
+        return;
+    }
+    }
+}
+
+}  // namespace tarno

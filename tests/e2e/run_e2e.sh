@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# End-to-end scenarios of running and debugging: G with the serial terminal,
+# the run menu and its zoom window, breakpoints, the traceback viewer.
+# Usage: run_e2e.sh <scenario> <path of tarno> <source directory>
+
+scenario=$1
+E2E_BINARY=$2
+SOURCE_DIR=$3
+source "$(dirname "$0")/tmux_driver.sh"
+
+greeting='Hello from the 8051! Type something and it comes back.'
+
+# Starts TARNO on one of the example programs, past the banner.
+start_example() {
+    cp "$SOURCE_DIR/examples/$1.hex" "$E2E_WORK/$1.hex"
+    e2e_start_shell
+    e2e_type "cd $E2E_WORK"
+    e2e_keys Enter
+    e2e_start_tarno "$1.hex"
+    e2e_skip_banner
+}
+
+# The code window's line of an address is drawn in the swapped colours of
+# the PC's line (light grey behind, in colour).
+highlighted() { e2e_tmux capture-pane -e -p -t e2e | grep -F -- "$1" | grep -qF $'\e[47m'; }
+
+wait_highlighted() {
+    local deadline=$((SECONDS + E2E_TIMEOUT))
+    until highlighted "$1"; do
+        ((SECONDS < deadline)) || e2e_fail "$2"
+        sleep 0.1
+    done
+}
+
+# G and Enter: a run without limit.
+go_non_stop() {
+    e2e_keys g
+    e2e_wait_for 'Execute how many instructions (CR=Non-stop)? '
+    e2e_keys Enter
+    e2e_wait_gone 'Execute how many instructions'
+}
+
+# Esc during the run, then a menu item chosen with the given keys and Enter.
+run_menu() {
+    e2e_keys Escape
+    e2e_wait_for 'End simulation'
+    e2e_wait_for 'Send ESCAPE'
+    e2e_wait_for 'Zoom window'
+    e2e_keys "$@" Enter
+}
+
+case "$scenario" in
+go-echo)
+    start_example greeting
+    go_non_stop
+    e2e_wait_for 'Executing at 0000'
+    e2e_wait_for "$greeting"
+    e2e_tmux send-keys -t e2e -l 'echo me'
+    e2e_wait_for 'echo me'
+    e2e_keys Enter
+    e2e_tmux send-keys -t e2e -l 'line two'
+    e2e_wait_for 'line two'
+    e2e_screen | grep -q '^│echo me *│$' || e2e_fail "Enter did not start a new line after the echo"
+    run_menu Home
+    # The echo loop waits for a key in JNB RI at 000F.
+    e2e_wait_for 'line two, Stopped at 000F'
+    e2e_terminate
+    ;;
+send-escape)
+    start_example greeting
+    go_non_stop
+    e2e_wait_for "$greeting"
+    # The program echoes the Escape it receives; the window shows it as the
+    # PC character 1B, an arrow.
+    run_menu Down
+    e2e_wait_gone 'End simulation'
+    e2e_tmux send-keys -t e2e -l 'ok'
+    e2e_wait_for '←ok'
+    run_menu Up
+    e2e_wait_for 'ok, Stopped at 000F'
+    e2e_terminate
+    ;;
+zoom)
+    start_example greeting
+    go_non_stop
+    e2e_wait_for "$greeting"
+    run_menu End
+    # The zoom window's border runs along the whole top row.
+    e2e_wait_for '┌──────────────────────────────────────────────────────────────────────────────┐'
+    e2e_tmux send-keys -t e2e -l 'in the zoom'
+    e2e_wait_for 'in the zoom'
+    e2e_expect_at 1 1 'in the zoom'
+    run_menu Home
+    e2e_wait_gone 'in the zoom'
+    e2e_wait_for ', Stopped at 000F'
+    e2e_expect_at 0 42 '┐┌'
+    e2e_terminate
+    ;;
+paste)
+    # More than the terminal gives in one read: every key must reach the
+    # program, none replaced by the next before the program took it.
+    start_example greeting
+    go_non_stop
+    e2e_wait_for "$greeting"
+    run_menu End
+    e2e_wait_for '┌──────────────────────────────────────────────────────────────────────────────┐'
+    pasted=''
+    for i in $(seq 100 159); do pasted+="$i-ab,"; done
+    e2e_tmux send-keys -t e2e -l "$pasted"
+    # The zoom window's 78 columns, rows joined, hold the echo.
+    deadline=$((SECONDS + E2E_TIMEOUT))
+    until e2e_screen | sed -n '2,24p' | sed 's/^│//; s/│$//' | tr -d '\n' | grep -qF -- "$pasted"; do
+        ((SECONDS < deadline)) || e2e_fail "the pasted ${#pasted} characters did not all come back"
+        sleep 0.2
+    done
+    run_menu Home
+    e2e_wait_for ', Stopped at 000F'
+    e2e_terminate
+    ;;
+breakpoint)
+    start_example count
+    e2e_keys b
+    e2e_wait_for 'Add breakpoint at (CR=PC)? '
+    e2e_tmux send-keys -t e2e -l '7'
+    e2e_keys Enter
+    e2e_wait_for 'Breakpoints: 0007'
+    # The code window marks the line: CJNE at 0007 is its fifth.
+    e2e_expect_at 5 1 '0007 BF 00 FA'
+    e2e_expect_at 5 41 '*'
+    e2e_expect_at 4 41 ' '
+    go_non_stop
+    e2e_wait_for 'Executing at 0000, Stopped at 0007'
+    # From a breakpoint the run goes once round the loop and stops there again.
+    go_non_stop
+    e2e_wait_for 'Executing at 0007, Stopped at 0007'
+    e2e_keys b
+    e2e_wait_for 'Add breakpoint at (CR=PC)? '
+    e2e_keys Enter
+    e2e_wait_for 'Breakpoints: 0007 Already set!'
+    e2e_keys k
+    e2e_wait_for 'Kill all breakpoints ? Y'
+    e2e_keys y
+    e2e_wait_for 'Breakpoints:          '
+    e2e_expect_at 23 1 'Breakpoints:          '
+    e2e_expect_at 5 41 ' '
+    e2e_terminate
+    ;;
+animate)
+    start_example count
+    e2e_keys a
+    e2e_wait_for 'Animate how many instructions (CR=Non-stop)? '
+    e2e_tmux send-keys -t e2e -l '3'
+    e2e_keys Enter
+    # MOV R7, MOV R6, INC R7.
+    e2e_wait_for 'Animating at 0000, Stopped at 0005'
+    e2e_keys a
+    e2e_wait_for 'Animate how many instructions (CR=Non-stop)? '
+    e2e_keys Enter
+    e2e_wait_for 'Animating at 0005'
+    e2e_keys Escape
+    e2e_wait_for ', Stopped at 00'
+    e2e_terminate
+    ;;
+traceback)
+    start_example count
+    # MOV R7, MOV R6, INC R7, ACALL 000D: the PC stands on the called routine.
+    for step in 1 2 3 4; do e2e_keys Space; done
+    sleep 0.3
+    e2e_keys t
+    e2e_wait_for 'Traceback position:    0'
+    wait_highlighted '000D 8F 90' "the PC's line 000D is not highlighted at position 0"
+    e2e_keys Up
+    e2e_wait_for 'Traceback position:    1'
+    # The instruction executed last is the ACALL, not the byte before 000D.
+    wait_highlighted '0005 11 0D' "the ACALL at 0005 is not highlighted at position 1"
+    highlighted '000D 8F 90' && e2e_fail "the PC's line is still highlighted at position 1"
+    e2e_keys F3
+    e2e_wait_for 'Search backward for (CR=Current address)? '
+    e2e_tmux send-keys -t e2e -l '123'
+    e2e_keys Enter
+    e2e_wait_for '0123: Not found'
+    e2e_keys Escape
+    e2e_wait_gone 'Traceback position'
+    # The PC is back: the next step executes the routine's first instruction.
+    e2e_keys Space
+    wait_highlighted '000F EE' "after Esc and a step the PC is not 000F"
+    e2e_terminate
+    ;;
+*)
+    echo "unknown scenario $scenario" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,163 @@
+// Batch mode on serial devices: the simulated serial port on a pseudo-terminal
+// that TARNO makes, the hardware link to a fake target, and devices that
+// cannot be opened.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../io/hex_records.h"
+#include "support/pseudo_terminal.h"
+#include "support/scratch_directory.h"
+
+namespace tarno::test {
+namespace {
+
+// Echoes every byte it receives; stops on the undefined opcode after echoing a CR.
+constexpr uint8_t echoUntilReturn[] = {
+    0x30, 0x98, 0xFD,  // 0000 JNB RI,0000
+    0xC2, 0x98,        // 0003 CLR RI
+    0xE5, 0x99,        // 0005 MOV A,SBUF
+    0xC2, 0x99,        // 0007 CLR TI
+    0xF5, 0x99,        // 0009 MOV SBUF,A
+    0x30, 0x99, 0xFD,  // 000B JNB TI,000B
+    0xB4, 0x0D, 0xEF,  // 000E CJNE A,#0D,0000
+    0xA5,              // 0011
+};
+
+// TARNO started in batch mode with its standard error on a pipe.
+class BatchProcess {
+public:
+    explicit BatchProcess(std::vector<std::string> args) {
+        int errPipe[2];
+        if (::pipe(errPipe) != 0) throw std::runtime_error("pipe");
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::dup2(errPipe[1], STDERR_FILENO);
+            const int devNull = ::open("/dev/null", O_RDWR);
+            ::dup2(devNull, STDIN_FILENO);
+            ::dup2(devNull, STDOUT_FILENO);
+            ::close(errPipe[0]);
+            std::vector<char*> argv{const_cast<char*>(TARNO_BINARY)};
+            for (auto& arg : args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            ::execv(TARNO_BINARY, argv.data());
+            ::_exit(127);
+        }
+        ::close(errPipe[1]);
+        err_ = errPipe[0];
+    }
+    ~BatchProcess() {
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            wait();
+        }
+        ::close(err_);
+    }
+    // One line of standard error, waiting up to ten seconds.
+    std::string errorLine() {
+        std::string line;
+        char c;
+        while (true) {
+            pollfd p{err_, POLLIN, 0};
+            if (::poll(&p, 1, 10000) <= 0 || ::read(err_, &c, 1) != 1 || c == '\n') return line;
+            line += c;
+        }
+    }
+    int wait() {
+        int status = 0;
+        for (int i = 0; i < 1000; ++i) {
+            if (::waitpid(child_, &status, WNOHANG) == child_) {
+                child_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return -2;
+    }
+
+private:
+    pid_t child_ = -1;
+    int err_ = -1;
+};
+
+class BatchSerial : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(TARNO_BINARY)) GTEST_SKIP() << "no tarno binary at " TARNO_BINARY;
+    }
+    std::string program(std::span<const uint8_t> bytes) { return dir.write("prog.hex", intelHex(0x0000, bytes)); }
+    ScratchDirectory dir{"batch-serial"};
+};
+
+TEST_F(BatchSerial, PseudoTerminalIsNamedAndCarriesTheProgramsEcho) {
+    BatchProcess tarno({"--batch", program(echoUntilReturn), "--com1", "pty"});
+    EXPECT_NE(tarno.errorLine().find("bytes loaded"), std::string::npos);
+    const std::string announced = tarno.errorLine();
+    const std::string prefix = "COM1 is the pseudo-terminal ";
+    ASSERT_EQ(announced.rfind(prefix, 0), 0u) << announced;
+    const std::string name = announced.substr(prefix.size());
+
+    const int fd = ::open(name.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0) << name;
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(fd, TCSANOW, &t);
+    const std::string typed = "hello, 8051\r";
+    ASSERT_EQ(::write(fd, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    std::string echoed;
+    while (echoed.size() < typed.size()) {
+        pollfd p{fd, POLLIN, 0};
+        char c;
+        if (::poll(&p, 1, 10000) <= 0 || ::read(fd, &c, 1) != 1) break;
+        echoed += c;
+    }
+    EXPECT_EQ(echoed, typed);
+    EXPECT_EQ(tarno.errorLine().rfind("Stopped at 0011 after", 0), 0u);
+    EXPECT_EQ(tarno.wait(), 0);
+    ::close(fd);
+}
+
+TEST_F(BatchSerial, LinkReadsAndWritesTheTargetsRegisters) {
+    TestLine line;
+    FakeTarget target(line);
+    target.setReg(0xA0, 0x5C);
+    constexpr uint8_t code[] = {
+        0x75, 0x90, 0x55,  // MOV P1,#55
+        0xE5, 0xA0,        // MOV A,P2
+        0xF5, 0xB0,        // MOV P3,A
+        0xA5,
+    };
+    BatchProcess tarno({"--batch", program(code), "/H:9600", "--com2", line.path()});
+    EXPECT_EQ(tarno.wait(), 0);
+    EXPECT_EQ(hexBytes(target.received(5)), "10 55 A0 30 5C");
+    EXPECT_EQ(target.reg(0xB0), 0x5C);
+}
+
+TEST_F(BatchSerial, DevicesThatCannotBeUsedExitWithThree) {
+    const std::string prog = program(echoUntilReturn);
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"--batch", prog, "--com1", "/nonexistent/tty"}, "COM1 /nonexistent/tty: No such file or directory"},
+        {{"--batch", prog, "/S", "--com2=/nonexistent/tty"}, "COM2 /nonexistent/tty: No such file or directory"},
+        {{"--batch", prog, "/H", "--com2", "/nonexistent/tty"},
+         "COM2 /nonexistent/tty: No such file or directory: hardware emulation is off"},
+    };
+    for (const auto& c : cases) {
+        BatchProcess tarno(c.args);
+        EXPECT_NE(tarno.errorLine().find("bytes loaded"), std::string::npos);
+        EXPECT_EQ(tarno.errorLine(), c.line);
+        EXPECT_EQ(tarno.wait(), 3) << c.line;
+    }
+}
+
+}  // namespace
+}  // namespace tarno::test

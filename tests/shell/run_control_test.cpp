@@ -1,0 +1,357 @@
+#include "shell/run_control.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "cpu/sfr_addresses.h"
+#include "session_fixture.h"
+#include "shell/run_commands.h"
+
+namespace tarno::test {
+namespace {
+
+constexpr uint8_t nop = 0x00;
+constexpr uint8_t undefined = 0xA5;
+// SJMP to itself.
+constexpr std::initializer_list<uint8_t> loopHere = {0x80, 0xFE};
+
+class RunControlTest : public SessionTest {
+protected:
+    void SetUp() override { start(); }
+    Machine& machine() { return *session->machine; }
+    void code(uint16_t at, std::initializer_list<uint8_t> bytes) {
+        for (uint8_t b : bytes) (*machine().program)[at++] = b;
+    }
+    void keys(std::initializer_list<KeyCode> list) {
+        for (KeyCode k : list) terminal.pushKey(k);
+    }
+    // The message window's line of the run: the one after "Press F1 for help".
+    std::string runLine() { return row(21).substr(1, 78); }
+    uint8_t sbuf() { return machine().sfr.at(sfr::SBUF); }
+    bool ri() { return (machine().sfr.at(sfr::SCON) & sfr::RI) != 0; }
+    void breakpointAt(uint16_t address) { ASSERT_EQ(addBreakpoint(session->breakpoints, address), AddBreakpoint::Added); }
+    static std::string padded(std::string text) { return text.append(78 - text.size(), ' '); }
+};
+
+TEST_F(RunControlTest, CountedRunsExecuteExactlyTheCount) {
+    struct Case {
+        std::string typed;
+        uint16_t pc;
+    };
+    for (const Case& c : {Case{"1", 0x0001}, Case{"5", 0x0005}, Case{"0", 0x0000}, Case{"300", 0x012C}}) {
+        machine().cpu.pc = 0x0000;
+        machine().trace = TraceBuffer{};
+        terminal.pushKeys(c.typed);
+        terminal.pushKey(key::Enter);
+        EXPECT_EQ(goCommand(*session), CommandFinish::Refresh);
+        EXPECT_EQ(machine().cpu.pc, c.pc) << c.typed;
+        EXPECT_EQ(machine().trace.next, c.pc) << c.typed << ": instructions recorded";
+    }
+    // The last run, 300 instructions from 0000 over NOPs, scrolled the others up.
+    EXPECT_EQ(row(23).substr(1, 78), padded("Executing at 0000, Stopped at 012C"));
+    EXPECT_EQ(row(22).substr(1, 78), padded("Executing at 0000, Stopped at 0000")) << "G 0 runs nothing";
+    EXPECT_EQ(terminal.shown().cursorShape, CursorShape::Hidden);
+}
+
+TEST_F(RunControlTest, EscAtTheCountPromptRunsNothingAndWritesNothing) {
+    keys({'5', key::Esc});
+    EXPECT_EQ(goCommand(*session), CommandFinish::Refresh);
+    EXPECT_EQ(machine().cpu.pc, 0x0000);
+    EXPECT_EQ(runLine(), std::string(78, ' '));
+}
+
+TEST_F(RunControlTest, ARunStartingOnABreakpointGoesOnUntilItComesBack) {
+    code(0x0100, {nop, nop, 0x80, 0xFC});  // NOP, NOP, SJMP 0100
+    machine().cpu.pc = 0x0100;
+    breakpointAt(0x0100);
+    keys({key::Enter});
+    goCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0100);
+    EXPECT_EQ(machine().trace.next, 3) << "NOP, NOP, SJMP";
+    EXPECT_EQ(runLine(), padded("Executing at 0100, Stopped at 0100"));
+}
+
+TEST_F(RunControlTest, ABreakpointEndsACountedRunBeforeItsCount) {
+    breakpointAt(0x0003);
+    keys({'1', '0', key::Enter});
+    goCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0003);
+}
+
+TEST_F(RunControlTest, TheEndMarkIsNoBreakpointAtZero) {
+    // A loop through 0000 with a breakpoint elsewhere must not stop at 0000.
+    code(0x0000, {nop, 0x80, 0xFD});  // NOP, SJMP 0000
+    breakpointAt(0x0200);
+    keys({'9', key::Enter});
+    goCommand(*session);
+    EXPECT_EQ(machine().trace.next, 9);
+}
+
+TEST_F(RunControlTest, AnUndefinedOpcodeStopsTheRunOnIt) {
+    code(0x0000, {nop, nop, undefined});
+    keys({key::Enter});
+    goCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0002);
+    EXPECT_EQ(runLine(), padded("Executing at 0000, Stopped at 0002"));
+}
+
+TEST_F(RunControlTest, SerialOutputStandsBetweenTheTwoTexts) {
+    code(0x0000, {0x75, 0x99, 'H', 0x75, 0x99, 'i', undefined});  // MOV SBUF,#'H'; MOV SBUF,#'i'
+    keys({key::Enter});
+    goCommand(*session);
+    EXPECT_EQ(runLine(), padded("Executing at 0000Hi, Stopped at 0006"));
+}
+
+TEST_F(RunControlTest, KeysTypedDuringARunAreReceivedAndEscEndsIt) {
+    code(0x0000, loopHere);
+    // Enter at the prompt; x during the run; Esc and Enter on "End simulation".
+    keys({key::Enter, 'x', key::Esc, key::Enter});
+    goCommand(*session);
+    EXPECT_EQ(sbuf(), 0x78);
+    EXPECT_TRUE(ri());
+    EXPECT_EQ(machine().cpu.pc, 0x0000);
+    EXPECT_EQ(runLine(), padded("Executing at 0000, Stopped at 0000"));
+    EXPECT_EQ(terminal.keysLeft(), 0u);
+}
+
+TEST_F(RunControlTest, KeysReachTheReceiverAsCharacterCodes) {
+    struct Case {
+        KeyCode key;
+        uint8_t code;
+    };
+    for (const Case& c : {Case{key::Enter, 0x0D}, Case{'a', 0x61}, Case{key::Up, 0x00}, Case{key::F1, 0x00},
+                          Case{key::Backspace, 0x08}, Case{'\t', 0x09}}) {
+        machine().sfr.at(sfr::SCON) = 0;
+        keys({key::Enter, c.key, key::Esc, key::Enter});
+        goCommand(*session);
+        EXPECT_EQ(sbuf(), c.code) << c.key;
+        EXPECT_TRUE(ri()) << c.key;
+    }
+}
+
+TEST_F(RunControlTest, SendEscapeDeliversEscapeAndTheRunGoesOn) {
+    code(0x0000, {0x30, 0x98, 0xFD, nop, 0x80, 0xFE});  // JNB RI,$; NOP; SJMP $
+    keys({key::Enter, key::Esc, key::Down, key::Enter, key::Esc, key::Up, key::Enter});
+    goCommand(*session);
+    EXPECT_EQ(sbuf(), 0x1B);
+    EXPECT_TRUE(ri());
+    EXPECT_EQ(machine().cpu.pc, 0x0004) << "the program saw RI and went on";
+    EXPECT_EQ(session->runControl.runMenuChoice, 0);
+}
+
+TEST_F(RunControlTest, TheRunMenuRemembersTheChoiceMadeWithEnter) {
+    code(0x0000, loopHere);
+    keys({key::Enter, key::Esc, key::Down, key::Enter, key::Esc, key::Up, key::Enter});
+    goCommand(*session);
+    session->runControl.runMenuChoice = 1;
+    // Enter alone now takes "Send ESCAPE"; Esc in the menu changes nothing.
+    machine().sfr.at(sfr::SCON) = 0;
+    keys({key::Enter, key::Esc, key::Enter, key::Esc, key::Esc, key::Esc, key::Up, key::Enter});
+    goCommand(*session);
+    EXPECT_EQ(sbuf(), 0x1B);
+    EXPECT_TRUE(ri());
+    EXPECT_EQ(session->runControl.runMenuChoice, 0);
+}
+
+TEST_F(RunControlTest, EscInTheRunMenuContinuesTheRun) {
+    code(0x0000, {0x30, 0x98, 0xFD, nop, 0x80, 0xFE});
+    keys({key::Enter, key::Esc, key::Esc, 'k', key::Esc, key::Enter});
+    goCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0004) << "the k after the menu reached the program";
+    EXPECT_EQ(sbuf(), 'k');
+}
+
+TEST_F(RunControlTest, TheRunMenuStandsAtItsPlace) {
+    code(0x0000, loopHere);
+    keys({key::Enter, key::Esc});
+    freezeWhenKeysRunOut([&] { goCommand(*session); });
+    EXPECT_EQ(shownAt(32, 9, 1), "+");
+    EXPECT_EQ(shownAt(33, 10, 16), " End simulation ");
+    EXPECT_EQ(shownAt(33, 11, 16), " Send ESCAPE    ");
+    EXPECT_EQ(shownAt(33, 12, 16), " Zoom window    ");
+    EXPECT_EQ(terminal.attr(34, 10), 0x07) << "the preselected item in swapped colours";
+}
+
+// MOV SBUF,#'Z'; SJMP back: prints without pause.
+constexpr std::initializer_list<uint8_t> printZForever = {0x75, 0x99, 'Z', 0x80, 0xFB};
+
+TEST_F(RunControlTest, TheZoomWindowFillsTheScreenWithTheOutput) {
+    code(0x0000, printZForever);
+    keys({key::Enter, key::Esc, key::End, key::Enter});
+    // The second look for a key after the menu is one of the watcher's
+    // flushes: the screen it shows has the program's output on it.
+    terminal.setIdleLimit(3);
+    EXPECT_THROW(goCommand(*session), std::runtime_error);
+    EXPECT_TRUE(session->runControl.zoomWindowOpen);
+    EXPECT_EQ(shownAt(0, 0, 1), "+");
+    EXPECT_EQ(shownAt(79, 24, 1), "+");
+    EXPECT_EQ(shownAt(1, 1, 78), std::string(78, 'Z'));
+    EXPECT_EQ(terminal.attr(1, 1), 0x30) << "the message window's colours";
+}
+
+TEST_F(RunControlTest, TheZoomWindowGoesWithTheRunOrWithTheMenu) {
+    code(0x0000, printZForever);
+    const std::string codeTop = row(0);
+    // Opened and left open: the end of the run closes it.
+    keys({key::Enter, key::Esc, key::End, key::Enter, key::Esc, key::Home, key::Enter});
+    goCommand(*session);
+    EXPECT_FALSE(session->runControl.zoomWindowOpen);
+    EXPECT_EQ(row(0), codeTop);
+    EXPECT_EQ(session->console.activeWindow(), session->windows.messages);
+    EXPECT_EQ(row(21).substr(1, 33), "Executing at 0000, Stopped at 000") << "the output went to the zoom window";
+
+    // Opened and closed again from the menu while the run goes on.
+    keys({key::Enter, key::Esc, key::End, key::Enter, key::Esc, key::Enter, key::Esc, key::Home, key::Enter});
+    goCommand(*session);
+    EXPECT_FALSE(session->runControl.zoomWindowOpen);
+    EXPECT_EQ(row(0), codeTop);
+}
+
+TEST_F(RunControlTest, WithThePhysicalPortEscEndsTheRunAtOnceAndKeysAreDropped) {
+    session->serialPort.physicalSerial = true;
+    code(0x0000, loopHere);
+    keys({key::Enter, 'x', key::Esc});
+    goCommand(*session);
+    EXPECT_EQ(terminal.keysLeft(), 0u);
+    EXPECT_FALSE(ri());
+    EXPECT_EQ(sbuf(), 0x00);
+    EXPECT_EQ(runLine(), padded("Executing at 0000, Stopped at 0000"));
+}
+
+TEST_F(RunControlTest, AnimationStepsTheCountAndDropsKeys) {
+    keys({'3', key::Enter, 'x'});
+    EXPECT_EQ(animateCommand(*session), CommandFinish::Refresh);
+    EXPECT_EQ(machine().cpu.pc, 0x0003);
+    EXPECT_FALSE(ri());
+    EXPECT_EQ(terminal.keysLeft(), 0u);
+    EXPECT_EQ(runLine(), padded("Animating at 0000, Stopped at 0003"));
+
+    keys({'0', key::Enter});
+    animateCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0003);
+    EXPECT_EQ(row(22).substr(1, 78), padded("Animating at 0003, Stopped at 0003"));
+}
+
+TEST_F(RunControlTest, AnimationStopsOnEscOrABreakpointAfterTheFirstStep) {
+    keys({key::Enter, nop, nop, key::Esc});
+    animateCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0003) << "Esc read after the third step";
+
+    machine().cpu.pc = 0x0010;
+    breakpointAt(0x0010);
+    breakpointAt(0x0012);
+    keys({key::Enter});
+    animateCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0012);
+}
+
+TEST_F(RunControlTest, AnimationEscAtThePromptIsDirect) {
+    keys({key::Esc});
+    EXPECT_EQ(animateCommand(*session), CommandFinish::Direct);
+    EXPECT_EQ(machine().cpu.pc, 0x0000);
+}
+
+TEST_F(RunControlTest, AnimationMeetsTheUndefinedOpcodeAgainAndAgain) {
+    code(0x0000, {undefined});
+    keys({'4', key::Enter});
+    animateCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0000);
+    EXPECT_EQ(machine().trace.next, 4);
+}
+
+TEST_F(RunControlTest, SpaceStepsOneInstructionWithoutMessageOrBreakpoints) {
+    const std::string before = runLine();
+    breakpointAt(0x0001);
+    EXPECT_EQ(stepCommand(*session), CommandFinish::Refresh);
+    EXPECT_EQ(machine().cpu.pc, 0x0001);
+    EXPECT_EQ(stepCommand(*session), CommandFinish::Refresh);
+    EXPECT_EQ(machine().cpu.pc, 0x0002);
+    EXPECT_EQ(runLine(), before);
+}
+
+TEST_F(RunControlTest, SerialReceiveVectorPushesThePcAndSetsRi) {
+    machine().cpu.sp = 0x07;
+    machine().cpu.pc = 0x1234;
+    keys({'S', key::Enter});
+    EXPECT_EQ(vectorCommand(*session), CommandFinish::Refresh);
+    EXPECT_EQ(machine().iram[0x08], 0x34);
+    EXPECT_EQ(machine().iram[0x09], 0x12);
+    EXPECT_EQ(machine().cpu.sp, 0x09);
+    EXPECT_EQ(machine().cpu.pc, 0x0023);
+    EXPECT_TRUE(ri());
+    EXPECT_EQ(session->runControl.vectorMenuChoice, 6);
+}
+
+struct VectorCase {
+    std::string name;
+    int downs;
+    uint16_t vector;
+    uint8_t flagAddress;  // 0: none
+    uint8_t flagMask;
+};
+
+void PrintTo(const VectorCase& c, std::ostream* os) { *os << c.name; }
+
+class VectorToInterrupt : public RunControlTest, public ::testing::WithParamInterface<VectorCase> {};
+
+TEST_P(VectorToInterrupt, EntersTheVectorAndSetsOnlyItsFlag) {
+    const VectorCase& c = GetParam();
+    machine().cpu.pc = 0x0456;
+    const SfrFile before = machine().sfr;
+    terminal.pushKey(key::Home);
+    for (int i = 0; i < c.downs; ++i) terminal.pushKey(key::Down);
+    terminal.pushKey(key::Enter);
+    vectorCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, c.vector);
+    SfrFile expected = before;
+    if (c.flagAddress != 0) expected.at(c.flagAddress) |= c.flagMask;
+    EXPECT_EQ(machine().sfr.bytes, expected.bytes);
+    EXPECT_EQ(session->runControl.vectorMenuChoice, c.downs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunControl, VectorToInterrupt,
+    ::testing::Values(VectorCase{"External0", 0, 0x0003, 0, 0}, VectorCase{"External1", 1, 0x0013, 0, 0},
+                      VectorCase{"Timer0", 2, 0x000B, 0, 0}, VectorCase{"Timer1", 3, 0x001B, 0, 0},
+                      VectorCase{"Timer2Overflow", 4, 0x002B, 0xC8, 0x80},
+                      VectorCase{"Timer2External", 5, 0x002B, 0xC8, 0x40},
+                      VectorCase{"SerialReceive", 6, 0x0023, 0x98, 0x01},
+                      VectorCase{"SerialTransmit", 7, 0x0023, 0x98, 0x02}),
+    [](const ::testing::TestParamInfo<VectorCase>& info) { return info.param.name; });
+
+TEST_F(RunControlTest, VectorMenuEscChangesNothingAndTheChoiceIsRemembered) {
+    keys({key::End, key::Enter});
+    vectorCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0023);
+    keys({key::Esc});
+    vectorCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0023);
+    EXPECT_EQ(machine().cpu.sp, 0x09);
+    keys({key::Enter});  // "Serial Transmit" again
+    vectorCommand(*session);
+    EXPECT_EQ(machine().cpu.sp, 0x0B);
+    EXPECT_EQ(machine().iram[0x0A], 0x23);
+}
+
+TEST_F(RunControlTest, VectorMenuStandsAtItsPlaceInThePopupStyle) {
+    freezeWhenKeysRunOut([&] { vectorCommand(*session); });
+    EXPECT_EQ(shownAt(32, 7, 18), " External 0       ");
+    EXPECT_EQ(shownAt(32, 8, 18), " External 1       ");
+    EXPECT_EQ(shownAt(32, 9, 18), " Timer 0 overflow ");
+    EXPECT_EQ(shownAt(32, 14, 18), " Serial Transmit  ");
+    EXPECT_EQ(terminal.attr(33, 8), 0x67);
+}
+
+TEST(RawCharacterCode, KeysAsTheKeyboardBufferHoldsThem) {
+    EXPECT_EQ(rawCharacterCode(key::Enter), 0x0D);
+    EXPECT_EQ(rawCharacterCode(key::Esc), 0x1B);
+    EXPECT_EQ(rawCharacterCode(key::Backspace), 0x08);
+    EXPECT_EQ(rawCharacterCode('A'), 0x41);
+    EXPECT_EQ(rawCharacterCode(0x01), 0x01);
+    for (KeyCode k : {key::Up, key::PgDn, key::F10, key::Del, key::CtrlRight}) EXPECT_EQ(rawCharacterCode(k), 0x00);
+}
+
+}  // namespace
+}  // namespace tarno::test

@@ -1,0 +1,177 @@
+#pragma once
+// Serial lines without serial hardware: a pseudo-terminal whose slave end
+// TARNO opens as its device while the test holds the master end, and a fake
+// target board on such a line.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tarno::test {
+
+using Bytes = std::vector<uint8_t>;
+using namespace std::chrono_literals;
+
+// The far end of a serial line.
+class TestLine {
+public:
+    TestLine() {
+        std::array<char, 128> name{};
+        int slave = -1;
+        if (::openpty(&master_, &slave, name.data(), nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+        // Raw on both sides until TARNO programs the line itself.
+        termios t{};
+        ::tcgetattr(slave, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(slave, TCSANOW, &t);
+        ::close(slave);
+        path_ = name.data();
+    }
+    ~TestLine() { closeMaster(); }
+    TestLine(const TestLine&) = delete;
+    TestLine& operator=(const TestLine&) = delete;
+
+    // The device path for TARNO.
+    const std::string& path() const { return path_; }
+    int fd() const { return master_; }
+
+    void send(const Bytes& bytes) const {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // Up to count bytes, waiting at most limit for each.
+    Bytes receive(std::size_t count, std::chrono::milliseconds limit = 1000ms) const {
+        Bytes got;
+        while (got.size() < count) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(limit.count())) <= 0 || (p.revents & POLLIN) == 0) break;
+            uint8_t byte;
+            if (::read(master_, &byte, 1) != 1) break;
+            got.push_back(byte);
+        }
+        return got;
+    }
+    // Everything that has arrived within a short while.
+    Bytes drain() const { return receive(1 << 20, 50ms); }
+
+    // The line goes dead for TARNO, as when an adapter is unplugged.
+    void closeMaster() {
+        if (master_ >= 0) ::close(master_);
+        master_ = -1;
+    }
+
+private:
+    int master_ = -1;
+    std::string path_;
+};
+
+// A target board on the far end: a register file for the direct addresses
+// 80-FF that answers read requests at once and applies writes, and keeps
+// every byte it received in order.
+class FakeTarget {
+public:
+    enum class Answer { AtOnce, Never, TooLate };
+
+    explicit FakeTarget(TestLine& line, Answer answer = Answer::AtOnce) : line_(line), answer_(answer) {
+        registers.fill(0x00);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FakeTarget() {
+        stop_ = true;
+        thread_.join();
+    }
+
+    std::array<uint8_t, 128> registers{};  // written by the thread only while serving
+    uint8_t reg(uint8_t address) {
+        std::lock_guard lock(mutex_);
+        return registers[address & 0x7F];
+    }
+    void setReg(uint8_t address, uint8_t value) {
+        std::lock_guard lock(mutex_);
+        registers[address & 0x7F] = value;
+    }
+
+    // The bytes received so far, once count of them have come or after a second.
+    Bytes received(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, 1s, [&] { return received_.size() >= count; });
+        return received_;
+    }
+    // All received so far, after a short quiet time.
+    Bytes receivedSoFar() {
+        std::this_thread::sleep_for(30ms);
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        received_.clear();
+    }
+
+private:
+    std::optional<uint8_t> next() {
+        while (!stop_) {
+            pollfd p{line_.fd(), POLLIN, 0};
+            if (::poll(&p, 1, 10) > 0 && (p.revents & POLLIN) != 0) {
+                uint8_t byte;
+                if (::read(line_.fd(), &byte, 1) == 1) {
+                    std::lock_guard lock(mutex_);
+                    received_.push_back(byte);
+                    changed_.notify_all();
+                    return byte;
+                }
+            }
+            // Until TARNO has the slave end open the master reports a hang-up at once.
+            if ((p.revents & POLLIN) == 0) std::this_thread::sleep_for(1ms);
+        }
+        return std::nullopt;
+    }
+
+    void serve() {
+        while (const auto first = next()) {
+            if ((*first & 0x80) != 0) {
+                if (answer_ == Answer::Never) continue;
+                if (answer_ == Answer::TooLate) std::this_thread::sleep_for(150ms);
+                const uint8_t value = reg(*first);
+                if (::write(line_.fd(), &value, 1) != 1) return;
+                continue;
+            }
+            const auto value = next();
+            if (!value) return;
+            setReg(*first, *value);
+        }
+    }
+
+    TestLine& line_;
+    Answer answer_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Bytes received_;
+    std::thread thread_;
+};
+
+// Bytes as "10 55" for failure messages.
+inline std::string hexBytes(const Bytes& bytes) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (uint8_t b : bytes) {
+        if (!text.empty()) text += ' ';
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
+
+}  // namespace tarno::test
