@@ -48,11 +48,6 @@ StepOutcome step(RunningCore& core) {
     return op::executeInstruction(core, opcode) ? StepOutcome::Executed : StepOutcome::UndefinedOpcode;
 }
 
-// SJMP, AJMP or LJMP onto its own address: nothing but an interrupt could leave it.
-constexpr bool isJumpToSelf(uint8_t opcode) {
-    return opcode == 0x80 || opcode == 0x02 || (opcode & 0x1F) == 0x01;
-}
-
 // One bit per code address: a breakpoint test costs the same for one
 // breakpoint as for ten.
 class BreakpointMarks {

@@ -120,8 +120,6 @@ struct ScriptedPoll {
     }
 };
 
-bool isJumpToSelfOpcode(uint8_t opcode) { return opcode == 0x80 || opcode == 0x02 || (opcode & 0x1F) == 0x01; }
-
 // Run control's loop written out over single steps: the count, then a
 // breakpoint at the new pc, then a jump to itself, after every instruction.
 RunResult steppedRun(Machine& m, const RunLimits& limits) {
@@ -137,7 +135,7 @@ RunResult steppedRun(Machine& m, const RunLimits& limits) {
         if (std::find(limits.breakpoints.begin(), limits.breakpoints.end(), m.cpu.pc) != limits.breakpoints.end()) {
             return {RunStop::Breakpoint, executed};
         }
-        if (limits.stopOnSelfLoop && m.cpu.pc == start && isJumpToSelfOpcode(opcode)) {
+        if (limits.stopOnSelfLoop && m.cpu.pc == start && isJumpToSelf(opcode)) {
             return {RunStop::SelfLoop, executed};
         }
     }
