@@ -47,6 +47,10 @@ struct RunResult {
 // While it runs, the registers live in a local copy; the Machine's cpu, flags
 // and trace.next are brought up to date for every call out of the core (the
 // key poll, the serial port, the hardware link) and at the return.
+// The key request is served before an instruction begins: after a call out
+// of the core (which is how the program's own serial traffic, the link or the
+// poll arm it) before the very next one; armed from outside the run (another
+// thread, a signal handler) within the next 1024 instructions.
 RunResult runInstructions(Machine& m, const RunLimits& limits);
 
 }  // namespace tarno
