@@ -213,8 +213,29 @@ StepOutcome stepInstruction(Machine& m) {
     return outcome;
 }
 
+#ifdef __OPTIMIZE__
 RunResult runInstructions(Machine& m, const RunLimits& limits) {
     return limits.breakpoints.empty() ? runLoop<false>(m, limits) : runLoop<true>(m, limits);
 }
+#else
+// Unoptimised (the sanitizer build), the threaded loop takes the compiler a
+// quarter of an hour and more: such builds run the single steps with the same
+// stop tests, which is what the lockstep test holds the threaded loop to.
+RunResult runInstructions(Machine& m, const RunLimits& limits) {
+    const BreakpointMarks breakpoints(limits.breakpoints);
+    uint64_t executed = 0;
+    for (;;) {
+        const uint16_t start = m.cpu.pc;
+        const uint8_t opcode = (*m.program)[start];
+        const StepOutcome outcome = stepInstruction(m);
+        if (outcome == StepOutcome::UserStop) return {RunStop::UserStop, executed};
+        if (outcome == StepOutcome::UndefinedOpcode) return {RunStop::UndefinedOpcode, executed};
+        ++executed;
+        if (executed == limits.maxInstructions) return {RunStop::Count, executed};
+        if (breakpoints.has(m.cpu.pc)) return {RunStop::Breakpoint, executed};
+        if (limits.stopOnSelfLoop && m.cpu.pc == start && isJumpToSelf(opcode)) return {RunStop::SelfLoop, executed};
+    }
+}
+#endif
 
 }  // namespace tarno
