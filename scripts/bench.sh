@@ -1,65 +1,110 @@
 #!/usr/bin/env bash
-# Speed of TARNO's batch mode against ucsim's s51 on the same HEX file.
+# Speed of TARNO's batch mode against ucsim's s51 on the same HEX files.
 # usage: scripts/bench.sh BUILD/tarno
-# TARNO runs bench/bench.asm to its end (about 1e9 instructions); s51, being
-# slower, runs its first S51_INSTRUCTIONS (default 15000000). Both rates come
-# from wall-clock times; s51's start-up is measured apart and taken off.
-# The last line is "tarno R instr/s, s51 R instr/s, ratio N"; then
-# scripts/bench_go_run.sh compares a G run with batch mode.
+#
+# Two programs, each built here from bench/: bench.c (SDCC-compiled C: CRC16,
+# a bubble sort, 16- and 32-bit library arithmetic) and bench.asm (a hand-made
+# mix). TARNO runs each to its closing A5 (about 1e9 instructions); s51, being
+# slower, runs its first S51_INSTRUCTIONS (default 15000000). Rates come from
+# wall-clock times; s51's start-up is measured apart and taken off. Each
+# program is measured BENCH_RUNS times (default 3), TARNO and s51 taking turns,
+# and the median rates give its ratio.
+#
+# Benchmarks of another kind (scripts/bench_go_run.sh: a G run in the
+# full-screen program against batch mode) are scripts of their own, called
+# with the tarno path in the list near the end. The last line of the whole
+# run gives the lower of the two ratios against s51.
 set -euo pipefail
 
 tarno=${1:?usage: $0 BUILD/tarno}
 s51_instructions=${S51_INSTRUCTIONS:-15000000}
+runs=${BENCH_RUNS:-3}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-for tool in sdas8051 sdld s51; do
+for tool in sdcc sdas8051 sdld s51; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is not installed (Debian packages sdcc, sdcc-ucsim)" >&2; exit 1; }
 done
 [ -x "$tarno" ] || { echo "bench: no tarno at $tarno" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-sdas8051 -plosgff "$work/bench.rel" "$root/bench/bench.asm"
-sdld -i "$work/bench.ihx" "$work/bench.rel" >/dev/null
 
 now() { date +%s.%N; }
+seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", b - a }'; }
 json_number() { sed -n "s/.*\"$1\":\([0-9.eE+-]*\).*/\1/p"; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-start=$(now)
-report=$("$tarno" --batch "$work/bench.ihx" --json 2>/dev/null)
-end=$(now)
-tarno_count=$(json_number instructions <<<"$report")
-stop=$(sed -n 's/.*"stop":"\([a-z-]*\)".*/\1/p' <<<"$report")
-[ "$stop" = undefined-opcode ] || { echo "bench: tarno stopped by $stop, not on the closing A5" >&2; exit 1; }
-tarno_seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
+# tarno_rate HEX: one full run to the closing A5; prints instructions/s.
+tarno_rate() {
+  local start end report count stop
+  start=$(now)
+  report=$("$tarno" --batch "$1" --json 2>/dev/null)
+  end=$(now)
+  count=$(json_number instructions <<<"$report")
+  stop=$(sed -n 's/.*"stop":"\([a-z-]*\)".*/\1/p' <<<"$report")
+  [ "$stop" = undefined-opcode ] || { echo "bench: tarno stopped on $1 by $stop, not on the closing A5" >&2; exit 1; }
+  awk -v c="$count" -v t="$(seconds_between "$start" "$end")" 'BEGIN { printf "%.6e\n", c / t }'
+}
 
-s51_run() {
+s51_session() {
   cat >"$work/s51.cmd" <<CMD
 set error stack off
-file "$work/bench.ihx"
+file "$1"
 pc 0
-step $1
+step $2
 state
 CMD
   s51 -t 8052 -X 12M -b -C "$work/s51.cmd" </dev/null
 }
-start=$(now)
-s51_run 1 >/dev/null
-end=$(now)
-s51_startup=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
-start=$(now)
-s51_output=$(s51_run "$s51_instructions")
-end=$(now)
-s51_count=$(sed -n 's/^Inst= \([0-9]*\).*/\1/p' <<<"$s51_output" | tail -n 1)
-[ -n "$s51_count" ] || { echo "bench: no instruction count from s51" >&2; exit 1; }
-s51_seconds=$(awk -v a="$start" -v b="$end" -v s="$s51_startup" 'BEGIN { t = b - a - s; if (t <= 0) t = b - a; printf "%.6f", t }')
 
-echo "tarno: $tarno_count instructions in $tarno_seconds s"
-echo "s51:   $s51_count instructions in $s51_seconds s (start-up of $s51_startup s taken off)"
-awk -v tc="$tarno_count" -v ts="$tarno_seconds" -v sc="$s51_count" -v ss="$s51_seconds" 'BEGIN {
-  t = tc / ts; s = sc / ss
-  printf "tarno %.2e instr/s, s51 %.2e instr/s, ratio %.0f\n", t, s, t / s
-}'
+# s51_rate HEX: the first S51_INSTRUCTIONS instructions; prints instructions/s.
+s51_rate() {
+  local start end startup output count
+  start=$(now)
+  s51_session "$1" 1 >/dev/null
+  end=$(now)
+  startup=$(seconds_between "$start" "$end")
+  start=$(now)
+  output=$(s51_session "$1" "$s51_instructions")
+  end=$(now)
+  count=$(sed -n 's/^Inst= \([0-9]*\).*/\1/p' <<<"$output" | tail -n 1)
+  [ -n "$count" ] || { echo "bench: no instruction count from s51 on $1" >&2; exit 1; }
+  awk -v c="$count" -v a="$start" -v b="$end" -v s="$startup" \
+    'BEGIN { t = b - a - s; if (t <= 0) t = b - a; printf "%.6e\n", c / t }'
+}
 
-# A G run in the full-screen program against batch mode.
-"$root/scripts/bench_go_run.sh" "$tarno"
+ratios=()
+
+# measure NAME HEX: BENCH_RUNS turns of both simulators, then the medians.
+measure() {
+  local name=$1 hex=$2 tarno_rates=() s51_rates=() t s ratio
+  for ((run = 0; run < runs; run++)); do
+    tarno_rates+=("$(tarno_rate "$hex")")
+    s51_rates+=("$(s51_rate "$hex")")
+  done
+  t=$(printf '%s\n' "${tarno_rates[@]}" | median)
+  s=$(printf '%s\n' "${s51_rates[@]}" | median)
+  ratio=$(awk -v t="$t" -v s="$s" 'BEGIN { printf "%.0f", t / s }')
+  printf '%-10s tarno %s instr/s\n' "$name" "$(printf '%.3g ' "${tarno_rates[@]}")"
+  printf '%-10s s51   %s instr/s\n' "$name" "$(printf '%.3g ' "${s51_rates[@]}")"
+  awk -v n="$name" -v t="$t" -v s="$s" -v r="$ratio" \
+    'BEGIN { printf "%-10s median: tarno %.3e instr/s, s51 %.3e instr/s, ratio %s\n", n, t, s, r }'
+  ratios+=("$name=$ratio")
+}
+
+sdcc -mmcs51 --std-c99 -o "$work/bench_c.ihx" "$root/bench/bench.c" >/dev/null
+sdas8051 -plosgff "$work/bench_asm.rel" "$root/bench/bench.asm"
+sdld -i "$work/bench_asm.ihx" "$work/bench_asm.rel" >/dev/null
+
+echo "load: $(cut -d ' ' -f 1-3 /proc/loadavg) on $(nproc) cores"
+measure C "$work/bench_c.ihx"
+measure assembly "$work/bench_asm.ihx"
+
+echo "load after: $(cut -d " " -f 1-3 /proc/loadavg)"
+
+for script in "$root/scripts/bench_go_run.sh"; do
+  "$script" "$tarno"
+done
+
+lowest=$(printf '%s\n' "${ratios[@]}" | sort -t = -k 2 -g | head -n 1)
+echo "lowest ratio against s51: ${lowest%%=*}, ratio ${lowest#*=}"

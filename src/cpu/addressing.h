@@ -1,5 +1,4 @@
 #pragma once
-#include <bit>
 #include <cstdint>
 
 #include "cpu/running_core.h"
@@ -20,8 +19,10 @@ void writeSbuf(Machine& m, uint8_t value);
 uint8_t linkRead(Machine& m, uint8_t address);
 void linkWrite(Machine& m, uint8_t address, uint8_t value);
 
+// __builtin_parity rather than std::popcount: without a POPCNT target the
+// latter is a library call, while the parity of one byte is a host flag.
 template <class M>
-[[gnu::always_inline]] inline uint8_t parity(const M& m) { return static_cast<uint8_t>(std::popcount(m.cpu.a) & 1); }
+[[gnu::always_inline]] inline uint8_t parity(const M& m) { return static_cast<uint8_t>(__builtin_parity(m.cpu.a)); }
 
 // Bits 5-3 and the user flag F1 (bit 1) come from psw, the flags from
 // ArithmeticFlags, P from A. SDCC's float library keeps an operand's sign in
@@ -60,15 +61,18 @@ template <class M>
 template <class M>
 [[gnu::always_inline]] inline void writeIndirect(M& m, unsigned i, uint8_t value) { indirectCell(m, i) = value; }
 
+// DPL, DPH and B, the SFRs compiled code addresses most, are tested before
+// the switch, which would otherwise send them through a compare chain and a
+// second jump table.
 template <class M>
 [[gnu::always_inline]] inline uint8_t readSfr(M& m, uint8_t address) {
+    if (address == sfr::DPL) return static_cast<uint8_t>(m.cpu.dptr);
+    if (address == sfr::DPH) return static_cast<uint8_t>(m.cpu.dptr >> 8);
+    if (address == sfr::B) return m.cpu.b;
     switch (address) {
     case sfr::ACC: return m.cpu.a;
-    case sfr::B: return m.cpu.b;
     case sfr::PSW: return composePsw(m);
     case sfr::SP: return m.cpu.sp;
-    case sfr::DPL: return static_cast<uint8_t>(m.cpu.dptr);
-    case sfr::DPH: return static_cast<uint8_t>(m.cpu.dptr >> 8);
     case sfr::SCON: return readScon(callOut(m).machine);
     case sfr::SBUF: return readSbuf(callOut(m).machine);
     default: return m.hardwareEmulation ? linkRead(callOut(m).machine, address) : m.sfr.at(address);
@@ -77,13 +81,22 @@ template <class M>
 
 template <class M>
 [[gnu::always_inline]] inline void writeSfr(M& m, uint8_t address, uint8_t value) {
+    if (address == sfr::DPL) {
+        m.cpu.dptr = static_cast<uint16_t>((m.cpu.dptr & 0xFF00) | value);
+        return;
+    }
+    if (address == sfr::DPH) {
+        m.cpu.dptr = static_cast<uint16_t>((m.cpu.dptr & 0x00FF) | (value << 8));
+        return;
+    }
+    if (address == sfr::B) {
+        m.cpu.b = value;
+        return;
+    }
     switch (address) {
     case sfr::ACC: m.cpu.a = value; return;
-    case sfr::B: m.cpu.b = value; return;
     case sfr::PSW: writePsw(m, value); return;
     case sfr::SP: m.cpu.sp = value; return;
-    case sfr::DPL: m.cpu.dptr = static_cast<uint16_t>((m.cpu.dptr & 0xFF00) | value); return;
-    case sfr::DPH: m.cpu.dptr = static_cast<uint16_t>((m.cpu.dptr & 0x00FF) | (value << 8)); return;
     case sfr::SCON: m.sfr.at(sfr::SCON) = value; return;
     case sfr::SBUF: writeSbuf(callOut(m).machine, value); return;
     default:

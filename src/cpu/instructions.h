@@ -132,16 +132,16 @@ inline void addc(RunningCore& m, uint8_t source) { m.cpu.a = addWithCarry(m.flag
 
 // INC and DEC on A, direct, [Ri] and Rn: delta is +1 or -1; no flag changes.
 [[gnu::always_inline]]
-inline void stepA(RunningCore& m, int delta) { m.cpu.a = static_cast<uint8_t>(m.cpu.a + delta); }
-[[gnu::always_inline]] inline void stepDirect(RunningCore& m, int delta) {
+inline void incDecA(RunningCore& m, int delta) { m.cpu.a = static_cast<uint8_t>(m.cpu.a + delta); }
+[[gnu::always_inline]] inline void incDecDirect(RunningCore& m, int delta) {
     const uint8_t address = fetchByte(m);
     writeDirect(m, address, static_cast<uint8_t>(readDirect(m, address) + delta));
 }
-[[gnu::always_inline]] inline void stepIndirect(RunningCore& m, uint8_t opcode, int delta) {
+[[gnu::always_inline]] inline void incDecIndirect(RunningCore& m, uint8_t opcode, int delta) {
     uint8_t& cell = indirectCell(m, opcode);
     cell = static_cast<uint8_t>(cell + delta);
 }
-[[gnu::always_inline]] inline void stepRegister(RunningCore& m, uint8_t opcode, int delta) {
+[[gnu::always_inline]] inline void incDecRegister(RunningCore& m, uint8_t opcode, int delta) {
     uint8_t& cell = registerCell(m, opcode);
     cell = static_cast<uint8_t>(cell + delta);
 }
@@ -197,7 +197,8 @@ inline void swap(RunningCore& m) { m.cpu.a = static_cast<uint8_t>((m.cpu.a << 4)
 
 // --- Boolean -------------------------------------------------------------------
 
-[[gnu::always_inline]] inline void writeBitOperand(RunningCore& m, bool value) { writeBit(m, fetchByte(m), value); }
+[[gnu::always_inline]] inline void clrBit(RunningCore& m) { writeBit(m, fetchByte(m), false); }
+[[gnu::always_inline]] inline void setbBit(RunningCore& m) { writeBit(m, fetchByte(m), true); }
 [[gnu::always_inline]] inline void cplBit(RunningCore& m) {
     const uint8_t bit = fetchByte(m);
     writeBit(m, bit, !readBit(m, bit));
@@ -323,8 +324,8 @@ inline void cjneADirect(RunningCore& m) { compareAndJump(m, m.cpu.a, readDirect(
     case 0x92: movBitC(m); break;
     case 0xA2: movCBit(m); break;
     case 0xB2: cplBit(m); break;
-    case 0xC2: writeBitOperand(m, false); break;
-    case 0xD2: writeBitOperand(m, true); break;
+    case 0xC2: clrBit(m); break;
+    case 0xD2: setbBit(m); break;
     case 0xE2: case 0xE3: movxFromIndirect(m, opcode); break;
     case 0xF2: case 0xF3: movxToIndirect(m, opcode); break;
 
@@ -345,8 +346,8 @@ inline void cjneADirect(RunningCore& m) { compareAndJump(m, m.cpu.a, readDirect(
     case 0xD3: m.flags.cy = true; break;
 
     // Column x4
-    case 0x04: stepA(m, +1); break;
-    case 0x14: stepA(m, -1); break;
+    case 0x04: incDecA(m, +1); break;
+    case 0x14: incDecA(m, -1); break;
     case 0x84: div(m); break;
     case 0xA4: mul(m); break;
     case 0xB4: cjneAImmediate(m); break;
@@ -356,8 +357,8 @@ inline void cjneADirect(RunningCore& m) { compareAndJump(m, m.cpu.a, readDirect(
     case 0xF4: m.cpu.a = static_cast<uint8_t>(~m.cpu.a); break;
 
     // Column x5 (those without a source form)
-    case 0x05: stepDirect(m, +1); break;
-    case 0x15: stepDirect(m, -1); break;
+    case 0x05: incDecDirect(m, +1); break;
+    case 0x15: incDecDirect(m, -1); break;
     case 0x75: movDirectImmediate(m); break;
     case 0x85: movDirectDirect(m); break;
     case 0xA5:
@@ -413,8 +414,8 @@ inline void cjneADirect(RunningCore& m) { compareAndJump(m, m.cpu.a, readDirect(
         break;
 
     // Columns x6-x7: [Ri]
-    case 0x06: case 0x07: stepIndirect(m, opcode, +1); break;
-    case 0x16: case 0x17: stepIndirect(m, opcode, -1); break;
+    case 0x06: case 0x07: incDecIndirect(m, opcode, +1); break;
+    case 0x16: case 0x17: incDecIndirect(m, opcode, -1); break;
     case 0x76: case 0x77: movIndirectImmediate(m, opcode); break;
     case 0x86: case 0x87: movDirectIndirect(m, opcode); break;
     case 0xA6: case 0xA7: movIndirectDirect(m, opcode); break;
@@ -425,10 +426,10 @@ inline void cjneADirect(RunningCore& m) { compareAndJump(m, m.cpu.a, readDirect(
 
     // Columns x8-xF: Rn
     case 0x08: case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x0F:
-        stepRegister(m, opcode, +1);
+        incDecRegister(m, opcode, +1);
         break;
     case 0x18: case 0x19: case 0x1A: case 0x1B: case 0x1C: case 0x1D: case 0x1E: case 0x1F:
-        stepRegister(m, opcode, -1);
+        incDecRegister(m, opcode, -1);
         break;
     case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
         movRegisterImmediate(m, opcode);

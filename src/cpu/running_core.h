@@ -15,6 +15,8 @@ struct RunningCore {
           program(m.program),
           external(m.external),
           hardwareEmulation(m.hardwareEmulation) {
+        slot = m.trace.next;
+        lapBase = 0 - slot;
         reload();
     }
 
@@ -30,7 +32,7 @@ struct RunningCore {
         machine.flags.cy = flags.cy;
         machine.flags.ac = flags.ac;
         machine.flags.ov = flags.ov;
-        machine.trace.next = traceNext;
+        machine.trace.next = static_cast<uint16_t>(slot & traceMask);
     }
     [[gnu::always_inline]] void reload() {
         cpu.a = machine.cpu.a;
@@ -42,13 +44,43 @@ struct RunningCore {
         flags.cy = machine.flags.cy;
         flags.ac = machine.flags.ac;
         flags.ov = machine.flags.ov;
-        traceNext = machine.trace.next;
+        // A callee may have moved the trace index; the count stays as it was.
+        // Without a branch: this is inlined at every call out of the core.
+        const uint64_t executed = executedSince();
+        slot = machine.trace.next;
+        lapBase = executed - slot;
+        // Whatever the callee did (armed the key request, say), the run
+        // loop looks again before the next instruction.
+        checkpoint = slot;
+    }
+
+    // Instructions begun since the start of the run (or of the step).
+    [[gnu::always_inline]] uint64_t executedSince() const { return lapBase + slot; }
+    // The trace record of an instruction begun. The run loop leaves the wrap
+    // of the ring to its checkpoints; a single step wraps at once.
+    [[gnu::always_inline]] void recordTrace() {
+        machine.trace.entries[slot] = cpu.pc;
+        ++slot;
+    }
+    [[gnu::always_inline]] void wrapTrace() {
+        if (slot == TraceBuffer::size) {
+            slot = 0;
+            lapBase += TraceBuffer::size;
+        }
     }
 
     Machine& machine;
     CpuState cpu;
     ArithmeticFlags flags;
-    uint16_t traceNext = 0;  // the trace buffer's next, held here while running
+    // slot is the trace slot of the next instruction, and lapBase + slot the
+    // number of instructions begun so far (lapBase wraps below zero at the
+    // start, as the ring's index does not start at 0). So the one increment
+    // of the trace store counts too, and the run loop's one compare, of slot
+    // against checkpoint, stands for the count, the key poll and the ring's wrap.
+    static constexpr uint64_t traceMask = TraceBuffer::size - 1;
+    uint64_t slot = 0;
+    uint64_t lapBase = 0;
+    uint64_t checkpoint = 0;  // slot at which the run loop looks at its stops
     InternalRam& iram;
     SfrFile& sfr;
     MemoryBlock* program;

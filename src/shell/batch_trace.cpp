@@ -9,13 +9,6 @@
 #include "views/code_line.h"
 
 namespace tarno {
-namespace {
-
-// The same test as the full-speed loop's: SJMP, LJMP or AJMP, which onto its
-// own address nothing but an interrupt could leave.
-bool isJumpToSelf(uint8_t opcode) { return opcode == 0x80 || opcode == 0x02 || (opcode & 0x1F) == 0x01; }
-
-}  // namespace
 
 TraceFormatter::TraceFormatter(std::span<const uint16_t> breakpoints)
     : breakpoints_(breakpoints.begin(), breakpoints.end()) {}

@@ -256,3 +256,20 @@ TEST_F(Cycle, RunLeavesTheRegistersInTheMachine) {
 
 }  // namespace
 }  // namespace tarno::test
+
+namespace tarno::test {
+namespace {
+
+// The self-loop stop is for the unconditional jumps to a fixed address only:
+// a conditional branch or JMP [A+DPTR] onto itself may be left again.
+TEST(JumpToSelf, OnlySjmpAjmpAndLjmp) {
+    std::vector<std::string> found;
+    for (unsigned opcode = 0; opcode < 256; ++opcode) {
+        if (isJumpToSelf(static_cast<uint8_t>(opcode))) found.push_back(hex(opcode, 2));
+    }
+    const std::vector<std::string> expected{"01", "02", "21", "41", "61", "80", "81", "A1", "C1", "E1"};
+    EXPECT_EQ(found, expected);
+}
+
+}  // namespace
+}  // namespace tarno::test

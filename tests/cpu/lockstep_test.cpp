@@ -1,0 +1,337 @@
+// The threaded run loop against single steps: two machines given the same
+// random program, one run by runInstructions, the other by stepInstruction
+// with run control's stop tests written out, compared whole at every stop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cpu/addressing.h"
+#include "cpu/cycle.h"
+#include "cpu/peripherals.h"
+#include "machine_image.h"
+#include "recording_peripherals.h"
+
+namespace tarno::test {
+namespace {
+
+// xorshift32: the same seed gives both machines the same peripherals.
+class Random {
+public:
+    explicit Random(uint32_t seed) : state_(seed != 0 ? seed : 1) {}
+    uint32_t next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return state_;
+    }
+    uint32_t below(uint32_t bound) { return next() % bound; }
+    uint8_t byte() { return static_cast<uint8_t>(next()); }
+    bool chance(uint32_t oneIn) { return below(oneIn) == 0; }
+
+private:
+    uint32_t state_;
+};
+
+// A serial port whose flags, received bytes and key notices follow a fixed
+// random script, so that a key request arrives in the middle of a run at a
+// point fixed by the program's own serial traffic.
+class ScriptedSerial : public SerialPortAccess {
+public:
+    ScriptedSerial(Machine& m, uint32_t seed) : machine_(m), random_(seed) {}
+
+    uint8_t readScon(SfrFile& sfr) override {
+        log.push_back("SCON");
+        if (random_.chance(2)) sfr.at(sfr::SCON) |= sfr::TI;
+        if (random_.chance(4)) {
+            sfr.at(sfr::SBUF) = random_.byte();
+            sfr.at(sfr::SCON) |= 0x01;
+        }
+        maybeArm();
+        return sfr.at(sfr::SCON);
+    }
+    uint8_t readSbuf(const SfrFile& sfr) override {
+        log.push_back("SBUF");
+        maybeArm();
+        return sfr.at(sfr::SBUF);
+    }
+    void writeSbuf(uint8_t byte) override {
+        log.push_back(std::string("TX=").append(hex(byte, 2)));
+        maybeArm();
+    }
+
+    Log log;
+
+private:
+    void maybeArm() {
+        if (random_.chance(3)) machine_.keyRequest.store(true, std::memory_order_relaxed);
+    }
+    Machine& machine_;
+    Random random_;
+};
+
+class ScriptedLink : public HardwareLinkAccess {
+public:
+    ScriptedLink(Machine& m, uint32_t seed) : machine_(m), random_(seed) {}
+    uint8_t linkReadSfr(uint8_t address) override {
+        log.push_back(std::string("R").append(hex(address, 2)));
+        if (random_.chance(5)) machine_.keyRequest.store(true, std::memory_order_relaxed);
+        return random_.byte();
+    }
+    void linkWriteSfr(uint8_t address, uint8_t value) override {
+        log.push_back(std::string("W").append(hex(address, 2)).append("=").append(hex(value, 2)));
+        if (random_.chance(5)) machine_.keyRequest.store(true, std::memory_order_relaxed);
+    }
+    Log log;
+
+private:
+    Machine& machine_;
+    Random random_;
+};
+
+// What run control's key service may do: stop, deliver a key as a received
+// character, or (as a stand-in for whatever a hook may touch) switch the
+// register bank, change A, or arm the request again.
+struct ScriptedPoll {
+    Machine& machine;
+    Random random;
+    unsigned polls = 0;
+
+    bool operator()() {
+        ++polls;
+        switch (random.below(6)) {
+        case 0: return false;
+        case 1:
+            machine.sfr.at(sfr::SBUF) = random.byte();
+            machine.sfr.at(sfr::SCON) |= 0x01;
+            return true;
+        case 2: machine.cpu.psw ^= static_cast<uint8_t>(0x08 << random.below(2)); return true;
+        case 3: machine.cpu.a = random.byte(); return true;
+        case 4: machine.keyRequest.store(true, std::memory_order_relaxed); return true;
+        default: return true;
+        }
+    }
+};
+
+// Run control's loop written out over single steps: the count, then a
+// breakpoint at the new pc, then a jump to itself, after every instruction.
+RunResult steppedRun(Machine& m, const RunLimits& limits) {
+    uint64_t executed = 0;
+    for (;;) {
+        const uint16_t start = m.cpu.pc;
+        const uint8_t opcode = (*m.program)[start];
+        const StepOutcome outcome = stepInstruction(m);
+        if (outcome == StepOutcome::UserStop) return {RunStop::UserStop, executed};
+        if (outcome == StepOutcome::UndefinedOpcode) return {RunStop::UndefinedOpcode, executed};
+        ++executed;
+        if (executed == limits.maxInstructions) return {RunStop::Count, executed};
+        if (std::find(limits.breakpoints.begin(), limits.breakpoints.end(), m.cpu.pc) != limits.breakpoints.end()) {
+            return {RunStop::Breakpoint, executed};
+        }
+        if (limits.stopOnSelfLoop && m.cpu.pc == start && isJumpToSelf(opcode)) {
+            return {RunStop::SelfLoop, executed};
+        }
+    }
+}
+
+// Code pieces that reach what the run loop treats specially; between them
+// random bytes, so that every opcode turns up.
+void plantPiece(Random& random, MemoryBlock& code, uint16_t at, uint16_t region) {
+    auto put = [&](std::initializer_list<uint8_t> bytes) {
+        uint16_t address = at;
+        for (uint8_t byte : bytes) code[address++] = byte;
+    };
+    const auto low = static_cast<uint8_t>(random.below(region));
+    switch (random.below(12)) {
+    case 0: put({0x80, 0xFE}); break;                                          // SJMP $
+    case 1: {                                                                   // AJMP $
+        const auto page = static_cast<uint8_t>(((at >> 8) & 0x07) << 5);
+        put({static_cast<uint8_t>(page | 0x01), static_cast<uint8_t>(at)});
+        break;
+    }
+    case 2: put({0x02, static_cast<uint8_t>(at >> 8), static_cast<uint8_t>(at)}); break;  // LJMP $
+    case 3: put({0xF5, 0x99}); break;                                           // MOV SBUF,A
+    case 4: put({0xE5, 0x99}); break;                                           // MOV A,SBUF
+    case 5: put({0x30, 0x99, 0xFD}); break;                                     // JNB TI,$
+    case 6: put({0x75, 0xD0, static_cast<uint8_t>(random.below(4) << 3)}); break;  // MOV PSW,#bank
+    case 7: put({0xD2, static_cast<uint8_t>(0xD3 + random.below(2))}); break;  // SETB RS0 / RS1
+    case 8: put({0x90, 0x00, low, 0xF0}); break;                                // MOV DPTR,#code; MOVX [DPTR],A
+    case 9: put({0xE5, static_cast<uint8_t>(0x90 + (random.below(4) << 4))}); break;  // MOV A,Pn
+    case 10: put({0x80, static_cast<uint8_t>(-static_cast<int>(random.below(40)) - 2)}); break;  // SJMP back
+    default: put({0x02, 0x00, low}); break;                                     // LJMP into the code
+    }
+}
+
+struct LockstepCase {
+    const char* name;
+    bool overlapped;
+    bool hardwareEmulation;
+    uint32_t seed;
+};
+
+void PrintTo(const LockstepCase& c, std::ostream* out) { *out << c.name; }
+
+std::string describeRun(const RunResult& r) {
+    static constexpr const char* names[] = {"UndefinedOpcode", "UserStop", "Count", "Breakpoint", "SelfLoop"};
+    return std::string(names[static_cast<int>(r.stop)]) + " after " + std::to_string(r.executed);
+}
+
+class Lockstep : public ::testing::TestWithParam<LockstepCase> {};
+
+// Both machines as one simulated processor, with their own peripherals.
+struct Twin {
+    Twin(const LockstepCase& c, uint32_t seed)
+        : machine(c.overlapped), serial(machine, seed), link(machine, seed * 7 + 1), poll{machine, Random(seed * 3 + 5)} {
+        machine.serial = &serial;
+        machine.link = &link;
+        machine.hardwareEmulation = c.hardwareEmulation;
+        machine.hooks.keyboardPoll = [this] { return poll(); };
+    }
+    Machine machine;
+    ScriptedSerial serial;
+    ScriptedLink link;
+    ScriptedPoll poll;
+};
+
+TEST_P(Lockstep, FastRunsMatchSingleStepsAtEveryStop) {
+    const LockstepCase& c = GetParam();
+    Random random(c.seed);
+    uint64_t instructions = 0;
+    std::array<int, 5> stopsSeen{};
+    unsigned polls = 0;
+    for (int program = 0; program < 24; ++program) {
+        const uint32_t peripheralSeed = random.next();
+        Twin fast(c, peripheralSeed);
+        Twin stepped(c, peripheralSeed);
+        resetProcessor(fast.machine);
+        // A small region, so that the jumps land in the code.
+        const auto region = static_cast<uint16_t>(0x40 + random.below(0x200));
+        MemoryBlock& code = *fast.machine.program;
+        for (uint16_t a = 0; a < region; ++a) code[a] = random.chance(97) ? 0xA5 : random.byte();
+        for (int piece = 0, pieces = static_cast<int>(region / 6); piece < pieces; ++piece) {
+            plantPiece(random, code, static_cast<uint16_t>(random.below(region)), region);
+        }
+        // And a way back from the end of the region.
+        code[region] = 0x02;
+        code[region + 1] = 0x00;
+        code[region + 2] = static_cast<uint8_t>(random.below(0x40));
+        for (auto& byte : fast.machine.iram) byte = random.byte();
+        fast.machine.cpu.sp = static_cast<uint8_t>(0x30 + random.below(0x40));
+        fast.machine.cpu.psw = static_cast<uint8_t>(random.below(4) << 3);
+
+        resetProcessor(stepped.machine);
+        *stepped.machine.program = *fast.machine.program;
+        stepped.machine.iram = fast.machine.iram;
+        stepped.machine.cpu = fast.machine.cpu;
+
+        for (int run = 0; run < 30; ++run) {
+            std::vector<uint16_t> breakpoints;
+            if (random.chance(2)) {
+                for (uint32_t k = 0, n = 1 + random.below(10); k < n; ++k) {
+                    breakpoints.push_back(static_cast<uint16_t>(random.below(region)));
+                }
+            }
+            RunLimits limits;
+            limits.maxInstructions = random.chance(3) ? 1 + random.below(8) : 1 + random.below(20000);
+            limits.breakpoints = breakpoints;
+            limits.stopOnSelfLoop = !random.chance(4);
+            if (random.chance(6)) {
+                fast.machine.keyRequest = true;  // armed before the run begins
+                stepped.machine.keyRequest = true;
+            }
+
+            for (Twin* twin : {&fast, &stepped}) {
+                // beginRun clears the request; one armed before the run is armed again after it.
+                const bool armed = twin->machine.keyRequest.load();
+                beginRun(twin->machine);
+                twin->machine.keyRequest = armed;
+            }
+            const RunResult fastResult = runInstructions(fast.machine, limits);
+            const RunResult steppedResult = steppedRun(stepped.machine, limits);
+            endRun(fast.machine);
+            endRun(stepped.machine);
+            instructions += steppedResult.executed;
+            ++stopsSeen[static_cast<std::size_t>(steppedResult.stop)];
+
+            const std::string where = std::string(c.name)
+                                          .append(", program ")
+                                          .append(std::to_string(program))
+                                          .append(", run ")
+                                          .append(std::to_string(run));
+            ASSERT_EQ(describeRun(fastResult), describeRun(steppedResult)) << where;
+            const std::string differences =
+                describeDifferences(MachineImage::of(stepped.machine), MachineImage::of(fast.machine));
+            ASSERT_EQ(differences, "") << where;
+            ASSERT_EQ(fast.machine.trace.next, stepped.machine.trace.next) << where;
+            ASSERT_TRUE(fast.machine.trace.entries == stepped.machine.trace.entries) << where;
+            ASSERT_EQ(fast.serial.log, stepped.serial.log) << where;
+            ASSERT_EQ(fast.link.log, stepped.link.log) << where;
+            ASSERT_EQ(fast.poll.polls, stepped.poll.polls) << where;
+
+            polls = std::max(polls, stepped.poll.polls);
+            // Off the stop now and then, as a user who moves the PC would.
+            if (random.chance(3) || fastResult.stop == RunStop::UndefinedOpcode) {
+                const auto pc = static_cast<uint16_t>(random.below(region));
+                fast.machine.cpu.pc = pc;
+                stepped.machine.cpu.pc = pc;
+            }
+        }
+    }
+    // The random programs must run long enough, and reach every kind of stop
+    // and the key service, for the comparison to mean something.
+    EXPECT_GT(instructions, 100000u);
+    for (std::size_t stop = 0; stop < stopsSeen.size(); ++stop) {
+        EXPECT_GT(stopsSeen[stop], 0) << describeRun({static_cast<RunStop>(stop), 0});
+    }
+    EXPECT_GT(polls, 0u);
+    std::printf("%s: %llu instructions; stops: %d undefined, %d user, %d count, %d breakpoint, %d self-loop\n",
+                c.name, static_cast<unsigned long long>(instructions), stopsSeen[0], stopsSeen[1], stopsSeen[2],
+                stopsSeen[3], stopsSeen[4]);
+}
+
+const LockstepCase lockstepCases[] = {
+    {"Separate", false, false, 0x1234},
+    {"SeparateAgain", false, false, 0xBEEF},
+    {"Overlapped", true, false, 0x5150},
+    {"OverlappedAgain", true, false, 0x7777},
+    {"HardwareEmulation", false, true, 0x4242},
+    {"OverlappedWithHardwareEmulation", true, true, 0x0C0D},
+};
+
+INSTANTIATE_TEST_SUITE_P(RandomPrograms, Lockstep, ::testing::ValuesIn(lockstepCases),
+                         [](const ::testing::TestParamInfo<LockstepCase>& info) { return info.param.name; });
+
+// A request armed by another thread, as the key reader of a full-speed run
+// arms it, ends a run that nothing else would end.
+TEST(KeyRequest, ArmedFromAnotherThreadEndsAnEndlessRun) {
+    Machine m;
+    resetProcessor(m);
+    loadCode(m, 0x0000, {0x04, 0x80, 0xFD});  // INC A; SJMP back
+    std::atomic<bool> polled{false};
+    m.hooks.keyboardPoll = [&] {
+        polled = true;
+        return false;
+    };
+    beginRun(m);
+    std::thread notifier([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        m.keyRequest.store(true, std::memory_order_relaxed);
+    });
+    const RunResult result = runInstructions(m, RunLimits{});
+    notifier.join();
+    endRun(m);
+    EXPECT_EQ(result.stop, RunStop::UserStop);
+    EXPECT_TRUE(polled.load());
+    EXPECT_FALSE(m.keyRequest.load());
+    EXPECT_EQ(m.trace.next, result.executed % TraceBuffer::size);
+}
+
+}  // namespace
+}  // namespace tarno::test
