@@ -213,6 +213,25 @@ StepOutcome stepInstruction(Machine& m) {
     return outcome;
 }
 
+RunResult runStepped(Machine& m, const RunLimits& limits, const StepObserver& afterStep) {
+    const BreakpointMarks breakpoints(limits.breakpoints);
+    const MemoryBlock& program = *m.program;
+    uint64_t executed = 0;
+    for (;;) {
+        const uint16_t start = m.cpu.pc;
+        const std::array<uint8_t, 3> bytes{program[start], program[static_cast<uint16_t>(start + 1)],
+                                           program[static_cast<uint16_t>(start + 2)]};
+        const StepOutcome outcome = stepInstruction(m);
+        if (outcome == StepOutcome::UserStop) return {RunStop::UserStop, executed};
+        if (outcome == StepOutcome::UndefinedOpcode) return {RunStop::UndefinedOpcode, executed};
+        ++executed;
+        if (afterStep) afterStep(start, bytes);
+        if (executed == limits.maxInstructions) return {RunStop::Count, executed};
+        if (breakpoints.has(m.cpu.pc)) return {RunStop::Breakpoint, executed};
+        if (limits.stopOnSelfLoop && m.cpu.pc == start && isJumpToSelf(bytes[0])) return {RunStop::SelfLoop, executed};
+    }
+}
+
 #ifdef __OPTIMIZE__
 RunResult runInstructions(Machine& m, const RunLimits& limits) {
     return limits.breakpoints.empty() ? runLoop<false>(m, limits) : runLoop<true>(m, limits);
@@ -221,21 +240,7 @@ RunResult runInstructions(Machine& m, const RunLimits& limits) {
 // Unoptimised (the sanitizer build), the threaded loop takes the compiler a
 // quarter of an hour and more: such builds run the single steps with the same
 // stop tests, which is what the lockstep test holds the threaded loop to.
-RunResult runInstructions(Machine& m, const RunLimits& limits) {
-    const BreakpointMarks breakpoints(limits.breakpoints);
-    uint64_t executed = 0;
-    for (;;) {
-        const uint16_t start = m.cpu.pc;
-        const uint8_t opcode = (*m.program)[start];
-        const StepOutcome outcome = stepInstruction(m);
-        if (outcome == StepOutcome::UserStop) return {RunStop::UserStop, executed};
-        if (outcome == StepOutcome::UndefinedOpcode) return {RunStop::UndefinedOpcode, executed};
-        ++executed;
-        if (executed == limits.maxInstructions) return {RunStop::Count, executed};
-        if (breakpoints.has(m.cpu.pc)) return {RunStop::Breakpoint, executed};
-        if (limits.stopOnSelfLoop && m.cpu.pc == start && isJumpToSelf(opcode)) return {RunStop::SelfLoop, executed};
-    }
-}
+RunResult runInstructions(Machine& m, const RunLimits& limits) { return runStepped(m, limits, {}); }
 #endif
 
 }  // namespace tarno

@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "cpu/opcode_table.h"
@@ -52,5 +54,12 @@ struct RunResult {
 // poll arm it) before the very next one; armed from outside the run (another
 // thread, a signal handler) within the next 1024 instructions.
 RunResult runInstructions(Machine& m, const RunLimits& limits);
+
+// The same stops taken one instruction at a time, for runs in which every
+// instruction must be seen (the batch trace): after each executed instruction
+// afterStep, when given, has its address and its bytes as they were when it
+// ran, with the registers as it left them. Bracketed like runInstructions.
+using StepObserver = std::function<void(uint16_t start, const std::array<uint8_t, 3>& bytes)>;
+RunResult runStepped(Machine& m, const RunLimits& limits, const StepObserver& afterStep);
 
 }  // namespace tarno

@@ -1,8 +1,6 @@
 #include "shell/batch_trace.h"
 
 #include <algorithm>
-#include <bitset>
-#include <limits>
 
 #include "console/format.h"
 #include "cpu/addressing.h"
@@ -33,30 +31,9 @@ void TraceRing::add(const TraceStep& step) {
 }
 
 RunResult runTraced(Machine& m, const RunLimits& limits, const std::function<void(const TraceStep&)>& record) {
-    const uint64_t limit =
-        limits.maxInstructions != 0 ? limits.maxInstructions : std::numeric_limits<uint64_t>::max();
-    std::bitset<0x10000> breakpoints;
-    for (const uint16_t address : limits.breakpoints) breakpoints.set(address);
-    const MemoryBlock& program = *m.program;
-    uint64_t executed = 0;
-    for (;;) {
-        const uint16_t start = m.cpu.pc;
-        TraceStep step{start,
-                       {program[start], program[static_cast<uint16_t>(start + 1)],
-                        program[static_cast<uint16_t>(start + 2)]},
-                       0, 0, 0};
-        const StepOutcome outcome = stepInstruction(m);
-        if (outcome == StepOutcome::UserStop) return {RunStop::UserStop, executed};
-        if (outcome == StepOutcome::UndefinedOpcode) return {RunStop::UndefinedOpcode, executed};
-        ++executed;
-        step.a = m.cpu.a;
-        step.psw = composePsw(m);
-        step.sp = m.cpu.sp;
-        record(step);
-        if (executed == limit) return {RunStop::Count, executed};
-        if (!limits.breakpoints.empty() && breakpoints.test(m.cpu.pc)) return {RunStop::Breakpoint, executed};
-        if (limits.stopOnSelfLoop && m.cpu.pc == start && isJumpToSelf(program[start])) return {RunStop::SelfLoop, executed};
-    }
+    return runStepped(m, limits, [&](uint16_t start, const std::array<uint8_t, 3>& bytes) {
+        record(TraceStep{start, bytes, m.cpu.a, composePsw(m), m.cpu.sp});
+    });
 }
 
 }  // namespace tarno
