@@ -7,12 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "cpu/memory_space.h"
 #include "shell/com_options.h"
 #include "shell/options.h"
 
 namespace tarno {
 
-enum class DumpSpace { Internal, Data, Program };
+// A dump reads the memories as the editors do.
+using DumpSpace = MemorySpace;
 
 // One --dump SPACE:ADDR:LEN, within its space; the key is the argument exactly as typed.
 struct DumpRequest {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "console/format.h"
+#include "cpu/memory_space.h"
 #include "cpu/sfr_peek.h"
 
 namespace tarno {
@@ -45,12 +46,7 @@ std::string dumpHex(const Machine& m, const DumpRequest& dump) {
     std::string out;
     out.reserve(dump.length * 2);
     for (uint32_t i = 0; i < dump.length; ++i) {
-        const uint32_t address = dump.address + i;
-        switch (dump.space) {
-            case DumpSpace::Internal: appendHex(out, m.iram[address]); break;
-            case DumpSpace::Data: appendHex(out, (*m.external)[address]); break;
-            case DumpSpace::Program: appendHex(out, (*m.program)[address]); break;
-        }
+        appendHex(out, readMemoryByte(m, dump.space, static_cast<uint16_t>(dump.address + i)));
     }
     return out;
 }

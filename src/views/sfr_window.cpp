@@ -36,7 +36,8 @@ std::optional<std::size_t> sfrEntryForLetter(const SfrList& list, std::size_t co
 }
 
 void drawSfrList(Console& console, WindowHandle window, Machine& m, const SfrList& list, std::size_t column) {
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::size_t entries = list.size();
+    for (std::size_t i = 0; i < entries; ++i) {
         const SfrListEntry entry = *list.entry(i);
         const std::size_t entryColumn = i / sfrRowsPerColumn;
         const std::size_t row = i % sfrRowsPerColumn;

@@ -37,7 +37,7 @@ constexpr std::size_t sfrColumnCount(std::size_t entries) {
     return (entries + sfrRowsPerColumn - 1) / sfrRowsPerColumn;
 }
 constexpr int sfrWindowWidth(std::size_t entries) {
-    return static_cast<int>(((entries - 1) / sfrRowsPerColumn + 1) * sfrColumnWidth + 2);
+    return static_cast<int>(sfrColumnCount(entries)) * sfrColumnWidth + 2;
 }
 
 // The entry a letter names in the selected column, if there is one.
