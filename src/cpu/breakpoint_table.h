@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,13 +31,9 @@ constexpr std::span<const uint16_t> activeBreakpoints(const BreakpointTable& tab
     return std::span<const uint16_t>(table.addresses).first(breakpointCount(table));
 }
 
-// Scans up to the end mark; the mark itself is not a breakpoint, so 0000 never is.
+// Only the slots before the end mark count, so 0000 never is a breakpoint.
 constexpr bool isBreakpoint(const BreakpointTable& table, uint16_t address) {
-    for (const uint16_t slot : table.addresses) {
-        if (slot == BreakpointTable::endMark) return false;
-        if (slot == address) return true;
-    }
-    return false;
+    return std::ranges::find(activeBreakpoints(table), address) != activeBreakpoints(table).end();
 }
 
 enum class AddBreakpoint { Added, AlreadySet, Full };

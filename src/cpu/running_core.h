@@ -15,8 +15,7 @@ struct RunningCore {
           program(m.program),
           external(m.external),
           hardwareEmulation(m.hardwareEmulation) {
-        slot = m.trace.next;
-        lapBase = 0 - slot;
+        // From a count of 0, reload takes the trace index as the first slot.
         reload();
     }
 
