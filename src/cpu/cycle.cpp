@@ -1,6 +1,8 @@
 #include "cpu/cycle.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <array>
 #include <limits>
 #include <type_traits>
@@ -13,6 +15,7 @@ namespace tarno {
 namespace {
 
 static_assert((TraceBuffer::size & (TraceBuffer::size - 1)) == 0, "the trace index wraps by masking");
+static_assert(offsetof(ProgramStore, pastTheEnd) == 0x10000, "the bytes past FFFF follow program memory");
 
 // Kept out of the loop body: it runs only after a key notice.
 [[gnu::noinline, gnu::cold]] bool serveKeyRequest(Machine& m) {
@@ -42,8 +45,9 @@ StepOutcome step(RunningCore& core) {
     if (!keyServiceGoesOn(core)) {
         return StepOutcome::UserStop;
     }
-    core.recordTrace();
-    core.wrapTrace();
+    TraceBuffer& trace = core.machine.trace;
+    trace.entries[trace.next] = static_cast<uint16_t>(core.cpu.pc);
+    trace.next = static_cast<uint16_t>((trace.next + 1) & (TraceBuffer::size - 1));
     const uint8_t opcode = fetchByte(core);
     return op::executeInstruction(core, opcode) ? StepOutcome::Executed : StepOutcome::UndefinedOpcode;
 }
@@ -61,15 +65,50 @@ private:
     std::array<uint64_t, 0x10000 / 64> bits_{};
 };
 
-struct NoBreakpoints {
-    explicit NoBreakpoints(std::span<const uint16_t>) {}
-    static constexpr bool has(uint16_t) { return false; }
-};
+// The threaded loop is built only by optimised builds (see runInstructions).
+#ifdef __OPTIMIZE__
 
-// The key request is looked at every keyPollInterval instructions and after
-// every call out of the core, which is where a request armed by the program's
-// own serial traffic or a hook comes from.
+constexpr uint32_t addressSpace = 0x10000;
+
+// The opcodes after which the fast handlers look at the run's stops: those
+// that can send the pc elsewhere than to the next instruction.
+constexpr bool transfersControl(uint8_t opcode) {
+    const OpcodeKind kind = opcodeFacts(opcode).kind;
+    return kind != OpcodeKind::Plain && kind != OpcodeKind::Undefined;
+}
+
+// The fast handlers look at the stops only after a control transfer, after a
+// call out of the core, and when a straight run passes FFFF. Between two
+// looks a straight run advances the pc by at least one a time from below
+// 10000, so no more than this many instructions are carried out.
+constexpr uint64_t longestStraightRun = addressSpace;
+
+// The key request is looked at every keyPollInterval instructions or so (at
+// the next look of the fast handlers after that) and after every call out of
+// the core, which is where a request armed by the program's own serial traffic
+// or a hook comes from.
 constexpr uint64_t keyPollInterval = 1024;
+
+// The trace of a run is written in order into a buffer of the loop's own and
+// folded into the ring when a look finds foldAt records or more: only the
+// last 4096 of them are copied, so a fold costs little once every foldAt.
+constexpr uint64_t foldAt = 0x10000;
+using RunTrace = std::array<uint16_t, foldAt + longestStraightRun + 2>;
+
+// The last records of the run's trace into the ring, where single steps
+// would have put them.
+[[gnu::noinline]] void foldTrace(TraceBuffer& trace, const RunTrace& records, uint64_t count) {
+    constexpr uint64_t size = TraceBuffer::size;
+    const uint64_t kept = std::min(count, size);
+    // The first kept record goes where the ring stands kept records before its new end.
+    const uint64_t end = (trace.next + count) & (size - 1);
+    const uint64_t start = (end + size - kept) & (size - 1);
+    const uint16_t* from = records.data() + (count - kept);
+    const uint64_t first = std::min(kept, size - start);
+    std::memcpy(trace.entries.data() + start, from, first * sizeof(uint16_t));
+    std::memcpy(trace.entries.data(), from + first, (kept - first) * sizeof(uint16_t));
+    trace.next = static_cast<uint16_t>(end);
+}
 
 // One opcode's operation as a function of its own, so that the compiler folds
 // the switch down to that opcode's case before the operation is inlined into
@@ -79,106 +118,157 @@ template <uint8_t Opcode>
     return op::executeInstruction(core, Opcode);
 }
 
-// Labels can only be written out by the preprocessor, so the 256 entry points
-// of the threaded loop are made by these macros and nothing else.
+// Labels can only be written out by the preprocessor, so the two sets of 256
+// entry points of the threaded loop are made by these macros and nothing else.
 //
-// After every instruction, in the order run control has always seen them:
-// the count, a breakpoint at the new pc, a jump to itself (in the three jump
-// handlers only), then before the next instruction the key request (at a
-// checkpoint). The count and the key poll share one compare against
-// core.checkpoint; what it meant is sorted out at `boundary`.
-#define TARNO_NEXT_INSTRUCTION()                                                 \
+// The careful handlers look after every instruction, in the order run
+// control has always seen them: the count (at a checkpoint), a breakpoint at
+// the new pc, a jump to itself (in the three jump handlers only), then before
+// the next instruction the key request (at a checkpoint). The fast handlers
+// serve runs without breakpoints while the count limit is far: they look only
+// after control transfers (at a checkpoint), after call-outs and at the wrap
+// past FFFF. `look` sorts out what a checkpoint meant and picks the set for
+// the next instruction.
+#define TARNO_BEGIN_NEXT(table)                                                  \
     do {                                                                         \
-        if (core.slot == core.checkpoint) [[unlikely]] goto boundary;            \
-        if constexpr (TestBreakpoints) {                                         \
-            if (breakpoints.has(core.cpu.pc)) [[unlikely]] goto breakpointStop;  \
-        }                                                                        \
-        core.recordTrace();                                                      \
-        goto* handlers[fetchByte(core)];                                         \
+        records[core.slot] = static_cast<uint16_t>(core.cpu.pc);                 \
+        ++core.slot;                                                             \
+        const uint32_t at = core.cpu.pc;                                         \
+        core.cpu.pc = at + 1;                                                    \
+        goto* table[opcodes[at]];                                                \
     } while (false)
 
-#define TARNO_HANDLER(code)                                                                   \
-    opcode_##code : {                                                                         \
-        [[maybe_unused]] const auto start = static_cast<uint16_t>(core.cpu.pc - 1);           \
-        if (!executeOpcode<0x##code>(core)) goto undefinedOpcode;                         \
-        if constexpr (isJumpToSelf(0x##code)) {                                               \
-            if (core.cpu.pc == start && limits.stopOnSelfLoop) [[unlikely]] goto selfLoop;    \
-        }                                                                                     \
-        TARNO_NEXT_INSTRUCTION();                                                             \
+#define TARNO_HANDLER(set, code)                                                                  \
+    set##_##code : {                                                                              \
+        [[maybe_unused]] const auto start = static_cast<uint16_t>(core.cpu.pc - 1);               \
+        if constexpr (0x##code == 0xA5) {                                                         \
+            if (core.cpu.pc > addressSpace) goto wrapped;                                         \
+        }                                                                                         \
+        core.calledOut = false;                                                                   \
+        if (!executeOpcode<0x##code>(core)) goto undefinedOpcode;                                 \
+        if constexpr (isJumpToSelf(0x##code)) {                                                   \
+            if (core.cpu.pc == start && limits.stopOnSelfLoop) [[unlikely]] goto selfLoop;        \
+        }                                                                                         \
+        if constexpr (Careful<Set::set>) {                                                        \
+            if (core.slot >= core.checkpoint) [[unlikely]] goto look;                             \
+            if (breakpoints.has(static_cast<uint16_t>(core.cpu.pc))) [[unlikely]] goto breakpointStop; \
+        } else if constexpr (transfersControl(0x##code)) {                                        \
+            if (core.slot >= core.checkpoint) [[unlikely]] goto look;                             \
+        } else {                                                                                  \
+            if (core.calledOut) [[unlikely]] goto look;                                           \
+        }                                                                                         \
+        TARNO_BEGIN_NEXT(set##Handlers);                                                          \
     }
 
-#define TARNO_HANDLER_ROW(high)                                                               \
-    TARNO_HANDLER(high##0) TARNO_HANDLER(high##1) TARNO_HANDLER(high##2) TARNO_HANDLER(high##3) \
-    TARNO_HANDLER(high##4) TARNO_HANDLER(high##5) TARNO_HANDLER(high##6) TARNO_HANDLER(high##7) \
-    TARNO_HANDLER(high##8) TARNO_HANDLER(high##9) TARNO_HANDLER(high##A) TARNO_HANDLER(high##B) \
-    TARNO_HANDLER(high##C) TARNO_HANDLER(high##D) TARNO_HANDLER(high##E) TARNO_HANDLER(high##F)
+#define TARNO_HANDLER_ROW(set, high)                                                              \
+    TARNO_HANDLER(set, high##0) TARNO_HANDLER(set, high##1) TARNO_HANDLER(set, high##2)            \
+    TARNO_HANDLER(set, high##3) TARNO_HANDLER(set, high##4) TARNO_HANDLER(set, high##5)            \
+    TARNO_HANDLER(set, high##6) TARNO_HANDLER(set, high##7) TARNO_HANDLER(set, high##8)            \
+    TARNO_HANDLER(set, high##9) TARNO_HANDLER(set, high##A) TARNO_HANDLER(set, high##B)            \
+    TARNO_HANDLER(set, high##C) TARNO_HANDLER(set, high##D) TARNO_HANDLER(set, high##E)            \
+    TARNO_HANDLER(set, high##F)
 
-#define TARNO_LABEL_ROW(high)                                                                 \
-    &&opcode_##high##0, &&opcode_##high##1, &&opcode_##high##2, &&opcode_##high##3,           \
-    &&opcode_##high##4, &&opcode_##high##5, &&opcode_##high##6, &&opcode_##high##7,           \
-    &&opcode_##high##8, &&opcode_##high##9, &&opcode_##high##A, &&opcode_##high##B,           \
-    &&opcode_##high##C, &&opcode_##high##D, &&opcode_##high##E, &&opcode_##high##F
+#define TARNO_HANDLER_SET(set)                                                                    \
+    TARNO_HANDLER_ROW(set, 0) TARNO_HANDLER_ROW(set, 1) TARNO_HANDLER_ROW(set, 2)                 \
+    TARNO_HANDLER_ROW(set, 3) TARNO_HANDLER_ROW(set, 4) TARNO_HANDLER_ROW(set, 5)                 \
+    TARNO_HANDLER_ROW(set, 6) TARNO_HANDLER_ROW(set, 7) TARNO_HANDLER_ROW(set, 8)                 \
+    TARNO_HANDLER_ROW(set, 9) TARNO_HANDLER_ROW(set, A) TARNO_HANDLER_ROW(set, B)                 \
+    TARNO_HANDLER_ROW(set, C) TARNO_HANDLER_ROW(set, D) TARNO_HANDLER_ROW(set, E)                 \
+    TARNO_HANDLER_ROW(set, F)
+
+#define TARNO_LABEL_ROW(set, high)                                                                \
+    &&set##_##high##0, &&set##_##high##1, &&set##_##high##2, &&set##_##high##3,                   \
+    &&set##_##high##4, &&set##_##high##5, &&set##_##high##6, &&set##_##high##7,                   \
+    &&set##_##high##8, &&set##_##high##9, &&set##_##high##A, &&set##_##high##B,                   \
+    &&set##_##high##C, &&set##_##high##D, &&set##_##high##E, &&set##_##high##F
+
+#define TARNO_LABEL_TABLE(set)                                                                    \
+    {                                                                                             \
+        TARNO_LABEL_ROW(set, 0), TARNO_LABEL_ROW(set, 1), TARNO_LABEL_ROW(set, 2),                \
+        TARNO_LABEL_ROW(set, 3), TARNO_LABEL_ROW(set, 4), TARNO_LABEL_ROW(set, 5),                \
+        TARNO_LABEL_ROW(set, 6), TARNO_LABEL_ROW(set, 7), TARNO_LABEL_ROW(set, 8),                \
+        TARNO_LABEL_ROW(set, 9), TARNO_LABEL_ROW(set, A), TARNO_LABEL_ROW(set, B),                \
+        TARNO_LABEL_ROW(set, C), TARNO_LABEL_ROW(set, D), TARNO_LABEL_ROW(set, E),                \
+        TARNO_LABEL_ROW(set, F)                                                                   \
+    }
+
+enum class Set { careful, fast };
+template <Set S>
+constexpr bool Careful = S == Set::careful;
 
 // The full-speed loop, threaded: every handler ends in a dispatch of its own,
-// so the host predicts each opcode's successor from that opcode. Two copies
-// only, with and without the breakpoint test. This file is built without the
-// basic-block vectorizer (see CMakeLists.txt): it would pack the RunningCore's
-// registers into vector registers and unpack them at every instruction.
-template <bool TestBreakpoints>
+// so the host predicts each opcode's successor from that opcode. This file is
+// built without the basic-block vectorizer (see CMakeLists.txt): it would pack
+// the RunningCore's registers into vector registers and unpack them at every
+// instruction.
 RunResult runLoop(Machine& m, const RunLimits& limits) {
-    static constexpr const void* handlers[256] = {
-        TARNO_LABEL_ROW(0), TARNO_LABEL_ROW(1), TARNO_LABEL_ROW(2), TARNO_LABEL_ROW(3),
-        TARNO_LABEL_ROW(4), TARNO_LABEL_ROW(5), TARNO_LABEL_ROW(6), TARNO_LABEL_ROW(7),
-        TARNO_LABEL_ROW(8), TARNO_LABEL_ROW(9), TARNO_LABEL_ROW(A), TARNO_LABEL_ROW(B),
-        TARNO_LABEL_ROW(C), TARNO_LABEL_ROW(D), TARNO_LABEL_ROW(E), TARNO_LABEL_ROW(F),
-    };
+    static constexpr const void* carefulHandlers[256] = TARNO_LABEL_TABLE(careful);
+    static constexpr const void* fastHandlers[256] = TARNO_LABEL_TABLE(fast);
 
     // A local copy whose address never escapes, so its registers stay in host registers.
     RunningCore core(m);
-    [[maybe_unused]] const std::conditional_t<TestBreakpoints, BreakpointMarks, NoBreakpoints> breakpoints(
-        limits.breakpoints);
+    const BreakpointMarks breakpoints(limits.breakpoints);
+    const bool anyBreakpoint = !limits.breakpoints.empty();
     const uint64_t limit =
         limits.maxInstructions != 0 ? limits.maxInstructions : std::numeric_limits<uint64_t>::max();
+    // The opcode fetch reads past FFFF into the A5s kept there: program memory
+    // is always the first member of the machine's ProgramStore. Taken from
+    // the core's own pointer, so that one host register serves both fetches.
+    const uint8_t* const opcodes = reinterpret_cast<const uint8_t*>(core.program);
+    RunTrace records;
     RunStop stop;
+    core.slot = 0;
+    core.lapBase = 0;
 
     // Before the first instruction only the key request is looked at.
     goto keyService;
 
-    TARNO_HANDLER_ROW(0) TARNO_HANDLER_ROW(1) TARNO_HANDLER_ROW(2) TARNO_HANDLER_ROW(3)
-    TARNO_HANDLER_ROW(4) TARNO_HANDLER_ROW(5) TARNO_HANDLER_ROW(6) TARNO_HANDLER_ROW(7)
-    TARNO_HANDLER_ROW(8) TARNO_HANDLER_ROW(9) TARNO_HANDLER_ROW(A) TARNO_HANDLER_ROW(B)
-    TARNO_HANDLER_ROW(C) TARNO_HANDLER_ROW(D) TARNO_HANDLER_ROW(E) TARNO_HANDLER_ROW(F)
+    TARNO_HANDLER_SET(careful)
+    TARNO_HANDLER_SET(fast)
 
-boundary:
-    core.wrapTrace();
-    if (core.executedSince() == limit) {
+wrapped:
+    // The fetch ran into the bytes past FFFF. The instruction there is the one
+    // at the bottom of memory, recorded again once the stops are looked at.
+    --core.slot;
+    core.cpu.pc -= addressSpace + 1;
+    goto look;
+
+look:
+    if (core.slot >= foldAt) {
+        foldTrace(m.trace, records, core.slot);
+        core.lapBase += core.slot;
+        core.slot = 0;
+    }
+    // At or past: were the count ever passed, the run would still end.
+    if (core.lapBase + core.slot >= limit) {
         stop = RunStop::Count;
         goto stopped;
     }
-    if (breakpoints.has(core.cpu.pc)) goto breakpointStop;
+    if (breakpoints.has(static_cast<uint16_t>(core.cpu.pc))) goto breakpointStop;
 keyService:
     if (!keyServiceGoesOn(core)) {
         stop = RunStop::UserStop;
         goto stopped;
     }
     {
-        // A request armed again during the poll is served before the next
-        // instruction; the ring's end is a checkpoint too, where it wraps.
-        const uint64_t executed = core.executedSince();
-        const uint64_t next = core.machine.keyRequest.load(std::memory_order_relaxed)
-                                  ? executed + 1
-                                  : std::min(std::min(limit, executed + keyPollInterval),
-                                             core.lapBase + TraceBuffer::size);
-        core.checkpoint = next - core.lapBase;
+        // A request armed again during the poll is served after the next
+        // instruction; the fast handlers serve runs with no breakpoint while
+        // the count limit lies beyond the longest straight run.
+        const uint64_t remaining = limit - (core.lapBase + core.slot);
+        const bool rearmed = core.machine.keyRequest.load(std::memory_order_relaxed);
+        const bool fast = !anyBreakpoint && !rearmed && remaining > longestStraightRun;
+        const uint64_t toLimit = fast ? remaining - longestStraightRun : remaining;
+        core.checkpoint =
+            core.slot + (rearmed ? 1 : std::min(std::min(foldAt - core.slot, keyPollInterval), toLimit));
+        if (fast) TARNO_BEGIN_NEXT(fastHandlers);
     }
-    core.recordTrace();
-    goto* handlers[fetchByte(core)];
+    TARNO_BEGIN_NEXT(carefulHandlers);
 
 selfLoop:
     // The count and a breakpoint come first, as after any other instruction.
-    if (core.executedSince() == limit) {
+    if (core.lapBase + core.slot >= limit) {
         stop = RunStop::Count;
-    } else if (breakpoints.has(core.cpu.pc)) {
+    } else if (breakpoints.has(static_cast<uint16_t>(core.cpu.pc))) {
         stop = RunStop::Breakpoint;
     } else {
         stop = RunStop::SelfLoop;
@@ -192,17 +282,23 @@ breakpointStop:
 undefinedOpcode:
     // Its trace record stays, but it is not counted as executed.
     core.store();
-    return {RunStop::UndefinedOpcode, core.executedSince() - 1};
+    foldTrace(m.trace, records, core.slot);
+    return {RunStop::UndefinedOpcode, core.lapBase + core.slot - 1};
 
 stopped:
     core.store();
-    return {stop, core.executedSince()};
+    foldTrace(m.trace, records, core.slot);
+    return {stop, core.lapBase + core.slot};
 }
 
+#endif  // __OPTIMIZE__
+
+#undef TARNO_LABEL_TABLE
+#undef TARNO_HANDLER_SET
+#undef TARNO_BEGIN_NEXT
 #undef TARNO_LABEL_ROW
 #undef TARNO_HANDLER_ROW
 #undef TARNO_HANDLER
-#undef TARNO_NEXT_INSTRUCTION
 
 }  // namespace
 
@@ -233,9 +329,7 @@ RunResult runStepped(Machine& m, const RunLimits& limits, const StepObserver& af
 }
 
 #ifdef __OPTIMIZE__
-RunResult runInstructions(Machine& m, const RunLimits& limits) {
-    return limits.breakpoints.empty() ? runLoop<false>(m, limits) : runLoop<true>(m, limits);
-}
+RunResult runInstructions(Machine& m, const RunLimits& limits) { return runLoop(m, limits); }
 #else
 // Unoptimised (the sanitizer build), the threaded loop takes the compiler a
 // quarter of an hour and more: such builds run the single steps with the same

@@ -11,11 +11,13 @@ namespace tarno {
 
 enum class StepOutcome { Executed, UndefinedOpcode, UserStop };
 
-// The byte at pc; pc moves on, from FFFF to 0000.
+// The byte at pc; pc moves on, from FFFF to 0000. In a run the pc is held
+// wider, so that it may stand past FFFF after a straight instruction until the
+// loop's next opcode fetch takes it back; its low 16 bits are the address.
 template <class M>
 [[gnu::always_inline]] inline uint8_t fetchByte(M& m) {
-    const uint8_t byte = (*m.program)[m.cpu.pc];
-    m.cpu.pc = static_cast<uint16_t>(m.cpu.pc + 1);
+    const uint8_t byte = (*m.program)[static_cast<uint16_t>(m.cpu.pc)];
+    m.cpu.pc = static_cast<decltype(m.cpu.pc)>(m.cpu.pc + 1);
     return byte;
 }
 
@@ -46,13 +48,15 @@ struct RunResult {
 };
 
 // The full-speed loop. The caller brackets it with beginRun and endRun.
-// While it runs, the registers live in a local copy; the Machine's cpu, flags
-// and trace.next are brought up to date for every call out of the core (the
-// key poll, the serial port, the hardware link) and at the return.
+// While it runs, the registers live in a local copy; the Machine's cpu and
+// flags are brought up to date for every call out of the core (the key poll,
+// the serial port, the hardware link), and with the trace at the return.
 // The key request is served before an instruction begins: after a call out
 // of the core (which is how the program's own serial traffic, the link or the
 // poll arm it) before the very next one; armed from outside the run (another
-// thread, a signal handler) within the next 1024 instructions.
+// thread, a signal handler) within about 1024 instructions, and in a run with
+// no breakpoint, which looks at its stops only at control transfers, within
+// 1024 + 65536 at the most (a straight run round all of memory).
 RunResult runInstructions(Machine& m, const RunLimits& limits);
 
 // The same stops taken one instruction at a time, for runs in which every

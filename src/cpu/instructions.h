@@ -216,7 +216,8 @@ inline void swap(RunningCore& m) { m.cpu.a = static_cast<uint8_t>((m.cpu.a << 4)
 
 // --- Branching -----------------------------------------------------------------
 
-// The 2 KB page is that of the following instruction, not of the AJMP itself.
+// The 2 KB page is that of the following instruction, not of the AJMP itself
+// (page 0 for an AJMP at FFFE, whose pc stands at 10000 in a run).
 [[gnu::always_inline]] inline uint16_t absoluteTarget(RunningCore& m, uint8_t opcode) {
     const uint8_t low = fetchByte(m);
     return static_cast<uint16_t>((m.cpu.pc & 0xF800) | ((opcode & 0xE0) << 3) | low);
@@ -224,13 +225,13 @@ inline void swap(RunningCore& m) { m.cpu.a = static_cast<uint8_t>((m.cpu.a << 4)
 [[gnu::always_inline]] inline void ajmp(RunningCore& m, uint8_t opcode) { m.cpu.pc = absoluteTarget(m, opcode); }
 [[gnu::always_inline]] inline void acall(RunningCore& m, uint8_t opcode) {
     const uint16_t target = absoluteTarget(m, opcode);
-    pushWord(m, m.cpu.pc);
+    pushWord(m, static_cast<uint16_t>(m.cpu.pc));
     m.cpu.pc = target;
 }
 [[gnu::always_inline]] inline void ljmp(RunningCore& m) { m.cpu.pc = fetchWord(m); }
 [[gnu::always_inline]] inline void lcall(RunningCore& m) {
     const uint16_t target = fetchWord(m);
-    pushWord(m, m.cpu.pc);
+    pushWord(m, static_cast<uint16_t>(m.cpu.pc));
     m.cpu.pc = target;
 }
 // RETI is RET: there is no interrupt-in-progress state to clear.

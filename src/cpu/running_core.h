@@ -3,6 +3,18 @@
 
 namespace tarno {
 
+// CpuState as a run holds it: the pc is wider, so that the run loop can tell
+// a straight run that passed FFFF (see ProgramStore); its low 16 bits are the
+// address, and the operations take them alone wherever they use it.
+struct RunningRegisters {
+    uint8_t a = 0x00;
+    uint8_t b = 0x00;
+    uint8_t psw = 0x00;
+    uint8_t sp = 0x07;
+    uint16_t dptr = 0x0000;
+    uint32_t pc = 0x0000;
+};
+
 // The registers of a Machine copied into a local record for the length of a
 // run or a step. Held there, out of reach of the byte stores into the memory
 // arrays, the compiler can keep them in host registers; store() hands them back.
@@ -12,26 +24,25 @@ struct RunningCore {
         : machine(m),
           iram(m.iram),
           sfr(m.sfr),
-          program(m.program),
+          program(&m.programStore.bytes),
           external(m.external),
           hardwareEmulation(m.hardwareEmulation) {
-        // From a count of 0, reload takes the trace index as the first slot.
         reload();
     }
 
     // Field by field rather than as aggregates, which lets the compiler give
-    // each register a host register of its own.
+    // each register a host register of its own. The trace is not part of it:
+    // no callee reads it, and each loop keeps it in its own way.
     [[gnu::always_inline]] void store() const {
         machine.cpu.a = cpu.a;
         machine.cpu.b = cpu.b;
         machine.cpu.psw = cpu.psw;
         machine.cpu.sp = cpu.sp;
         machine.cpu.dptr = cpu.dptr;
-        machine.cpu.pc = cpu.pc;
+        machine.cpu.pc = static_cast<uint16_t>(cpu.pc);
         machine.flags.cy = flags.cy;
         machine.flags.ac = flags.ac;
         machine.flags.ov = flags.ov;
-        machine.trace.next = static_cast<uint16_t>(slot & traceMask);
     }
     [[gnu::always_inline]] void reload() {
         cpu.a = machine.cpu.a;
@@ -43,43 +54,23 @@ struct RunningCore {
         flags.cy = machine.flags.cy;
         flags.ac = machine.flags.ac;
         flags.ov = machine.flags.ov;
-        // A callee may have moved the trace index; the count stays as it was.
-        // Without a branch: this is inlined at every call out of the core.
-        const uint64_t executed = executedSince();
-        slot = machine.trace.next;
-        lapBase = executed - slot;
         // Whatever the callee did (armed the key request, say), the run
-        // loop looks again before the next instruction.
+        // loop looks at its stops before the next instruction.
         checkpoint = slot;
-    }
-
-    // Instructions begun since the start of the run (or of the step).
-    [[gnu::always_inline]] uint64_t executedSince() const { return lapBase + slot; }
-    // The trace record of an instruction begun. The run loop leaves the wrap
-    // of the ring to its checkpoints; a single step wraps at once.
-    [[gnu::always_inline]] void recordTrace() {
-        machine.trace.entries[slot] = cpu.pc;
-        ++slot;
-    }
-    [[gnu::always_inline]] void wrapTrace() {
-        if (slot == TraceBuffer::size) {
-            slot = 0;
-            lapBase += TraceBuffer::size;
-        }
+        calledOut = true;
     }
 
     Machine& machine;
-    CpuState cpu;
+    RunningRegisters cpu;
     ArithmeticFlags flags;
-    // slot is the trace slot of the next instruction, and lapBase + slot the
-    // number of instructions begun so far (lapBase wraps below zero at the
-    // start, as the ring's index does not start at 0). So the one increment
-    // of the trace store counts too, and the run loop's one compare, of slot
-    // against checkpoint, stands for the count, the key poll and the ring's wrap.
-    static constexpr uint64_t traceMask = TraceBuffer::size - 1;
+    // The run loop's count: slot indexes its trace records since the last
+    // fold into the ring, and lapBase + slot is the number of instructions
+    // begun so far. checkpoint is the slot at which it next looks at its
+    // stops; calledOut says that an instruction called out of the core.
     uint64_t slot = 0;
     uint64_t lapBase = 0;
-    uint64_t checkpoint = 0;  // slot at which the run loop looks at its stops
+    uint64_t checkpoint = 0;
+    bool calledOut = false;
     InternalRam& iram;
     SfrFile& sfr;
     MemoryBlock* program;

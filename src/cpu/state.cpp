@@ -5,10 +5,9 @@
 namespace tarno {
 
 Machine::Machine(bool overlapped)
-    : programBlock(std::make_unique<MemoryBlock>()),
-      dataBlock(overlapped ? nullptr : std::make_unique<MemoryBlock>()),
-      program(programBlock.get()),
-      external(overlapped ? programBlock.get() : dataBlock.get()) {}
+    : dataBlock(overlapped ? nullptr : std::make_unique<MemoryBlock>()),
+      program(&programStore.bytes),
+      external(overlapped ? &programStore.bytes : dataBlock.get()) {}
 
 void resetProcessor(Machine& m) {
     m.program->fill(0x00);

@@ -40,6 +40,16 @@ struct SfrFile {
 
 using MemoryBlock = std::array<uint8_t, 0x10000>;
 
+// Program memory and three bytes past FFFF. The run loop fetches opcodes
+// without wrapping the address, so a straight run of instructions that passes
+// FFFF meets the A5 held there, and the loop, rather than taking it for an
+// undefined opcode, carries on at 0000 after a look at its stops. Nothing
+// else reads them.
+struct ProgramStore {
+    MemoryBlock bytes{};
+    std::array<uint8_t, 3> pastTheEnd{0xA5, 0xA5, 0xA5};
+};
+
 // The PCs of the last 4096 instructions begun.
 struct TraceBuffer {
     static constexpr std::size_t size = 4096;
@@ -68,10 +78,12 @@ struct Machine {
     SfrFile sfr;
     TraceBuffer trace;
 
-    std::unique_ptr<MemoryBlock> programBlock;
+    // Program memory lies in the record itself: the run loop then reaches it
+    // from the one host register that holds the machine, as it does iram.
+    ProgramStore programStore;
     std::unique_ptr<MemoryBlock> dataBlock;  // empty when code and data overlap
-    MemoryBlock* program;                    // ProgramMemory
-    MemoryBlock* external;                   // ExternalData: the same block when overlapped
+    MemoryBlock* program;                    // ProgramMemory: always programStore.bytes
+    MemoryBlock* external;                   // ExternalData: programStore.bytes too when overlapped
 
     SerialPortAccess* serial = nullptr;      // null: no port, SCON and SBUF plain bytes, output dropped
     HardwareLinkAccess* link = nullptr;

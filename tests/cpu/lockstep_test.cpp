@@ -149,7 +149,7 @@ void plantPiece(Random& random, MemoryBlock& code, uint16_t at, uint16_t region)
         for (uint8_t byte : bytes) code[address++] = byte;
     };
     const auto low = static_cast<uint8_t>(random.below(region));
-    switch (random.below(12)) {
+    switch (random.below(13)) {
     case 0: put({0x80, 0xFE}); break;                                          // SJMP $
     case 1: {                                                                   // AJMP $
         const auto page = static_cast<uint8_t>(((at >> 8) & 0x07) << 5);
@@ -165,6 +165,7 @@ void plantPiece(Random& random, MemoryBlock& code, uint16_t at, uint16_t region)
     case 8: put({0x90, 0x00, low, 0xF0}); break;                                // MOV DPTR,#code; MOVX [DPTR],A
     case 9: put({0xE5, static_cast<uint8_t>(0x90 + (random.below(4) << 4))}); break;  // MOV A,Pn
     case 10: put({0x80, static_cast<uint8_t>(-static_cast<int>(random.below(40)) - 2)}); break;  // SJMP back
+    case 11: put({0x02, 0xFF, static_cast<uint8_t>(0xC0 + random.below(0x40))}); break;  // LJMP near FFFF
     default: put({0x02, 0x00, low}); break;                                     // LJMP into the code
     }
 }
@@ -222,6 +223,9 @@ TEST_P(Lockstep, FastRunsMatchSingleStepsAtEveryStop) {
         code[region] = 0x02;
         code[region + 1] = 0x00;
         code[region + 2] = static_cast<uint8_t>(random.below(0x40));
+        // The last bytes of memory, reached by the LJMPs near FFFF: straight
+        // runs from there pass the end of memory into the region.
+        for (unsigned a = 0xFFC0; a <= 0xFFFF; ++a) code[a] = random.chance(97) ? 0xA5 : random.byte();
         for (auto& byte : fast.machine.iram) byte = random.byte();
         fast.machine.cpu.sp = static_cast<uint8_t>(0x30 + random.below(0x40));
         fast.machine.cpu.psw = static_cast<uint8_t>(random.below(4) << 3);
@@ -239,7 +243,11 @@ TEST_P(Lockstep, FastRunsMatchSingleStepsAtEveryStop) {
                 }
             }
             RunLimits limits;
-            limits.maxInstructions = random.chance(3) ? 1 + random.below(8) : 1 + random.below(20000);
+            // Short counts, longer ones, and counts beyond the longest straight
+            // run, which the loop serves faster until it comes near them.
+            limits.maxInstructions = random.chance(3)   ? 1 + random.below(8)
+                                     : random.chance(4) ? 0xFF00 + random.below(0x20000)
+                                                        : 1 + random.below(20000);
             limits.breakpoints = breakpoints;
             limits.stopOnSelfLoop = !random.chance(4);
             if (random.chance(6)) {
@@ -307,6 +315,93 @@ const LockstepCase lockstepCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(RandomPrograms, Lockstep, ::testing::ValuesIn(lockstepCases),
                          [](const ::testing::TestParamInfo<LockstepCase>& info) { return info.param.name; });
+
+// Straight runs that pass FFFF, against single steps: the run loop meets the
+// end of memory in its opcode fetch and must carry on at 0000 as a step does,
+// whatever straddles the end, and with the stops looked at as always.
+struct WrapCase {
+    const char* name;
+    std::vector<uint8_t> top;     // the last bytes of memory
+    std::vector<uint8_t> bottom;  // from 0000
+    uint64_t maxInstructions;
+    std::vector<uint16_t> breakpoints;
+};
+
+void PrintTo(const WrapCase& c, std::ostream* out) { *out << c.name; }
+
+class WrapPastFFFF : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(WrapPastFFFF, RunsAsSingleStepsDo) {
+    const WrapCase& c = GetParam();
+    Machine fast;
+    Machine stepped;
+    for (Machine* m : {&fast, &stepped}) {
+        resetProcessor(*m);
+        const auto top = static_cast<uint16_t>(0x10000 - c.top.size());
+        loadCode(*m, top, c.top);
+        loadCode(*m, 0x0000, c.bottom);
+        m->cpu.pc = top;
+        beginRun(*m);
+    }
+    RunLimits limits;
+    limits.maxInstructions = c.maxInstructions;
+    limits.breakpoints = c.breakpoints;
+    limits.stopOnSelfLoop = true;
+    const RunResult fastResult = runInstructions(fast, limits);
+    const RunResult steppedResult = steppedRun(stepped, limits);
+    endRun(fast);
+    endRun(stepped);
+    EXPECT_EQ(describeRun(fastResult), describeRun(steppedResult));
+    EXPECT_EQ(describeDifferences(MachineImage::of(stepped), MachineImage::of(fast)), "");
+    EXPECT_EQ(fast.trace.next, stepped.trace.next);
+    EXPECT_TRUE(fast.trace.entries == stepped.trace.entries);
+}
+
+const WrapCase wrapCases[] = {
+    // INC A at FFFF, then SJMP $ at 0000.
+    {"OneByteInstructionAtFFFF", {0x04}, {0x80, 0xFE}, 0, {}},
+    // MOV A,#5A at FFFF takes its operand from 0000.
+    {"TwoByteInstructionAtFFFF", {0x74}, {0x5A, 0x80, 0xFE}, 0, {}},
+    // MOV DPTR,#1234 at FFFE and FFFF, its operands on both sides of the end.
+    {"ThreeByteInstructionAtFFFE", {0x90, 0x12}, {0x34, 0x80, 0xFE}, 0, {}},
+    {"ThreeByteInstructionAtFFFF", {0x90}, {0x12, 0x34, 0x80, 0xFE}, 0, {}},
+    // An SJMP $ at FFFE, and an AJMP at FFFE, whose page is that of 0000.
+    {"SjmpToItselfAtFFFE", {0x80, 0xFE}, {}, 0, {}},
+    {"AjmpAtFFFEJumpsIntoPageZero", {0x01, 0x10}, {}, 0, {0x0010}},
+    // NOPs all through memory and round again: the count, the fold of the
+    // trace and the hand-over near the limit, far past the end.
+    {"NopsRoundMemoryTwiceToTheCount", {0x00}, {}, 0x24567, {}},
+    {"NopsToABreakpointAfterTheWrap", {0x00}, {}, 0, {0x0003}},
+    {"NopsToABreakpointAtZero", {0x00, 0x00, 0x00}, {}, 0, {0x0000}},
+    {"CountEndingOnTheWrap", {0x00, 0x00, 0x00, 0x00}, {}, 4, {}},
+    // A real undefined opcode at FFFF stays one.
+    {"UndefinedOpcodeAtFFFF", {0x00, 0xA5}, {}, 0, {}},
+    {"UndefinedOpcodeAtZeroAfterTheWrap", {0x00, 0x00}, {0xA5}, 0, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WrapPastFFFF, ::testing::ValuesIn(wrapCases),
+                         [](const ::testing::TestParamInfo<WrapCase>& info) { return info.param.name; });
+
+// Memory full of NOPs gives a straight run that never ends: a request armed
+// by another thread must still end it.
+TEST(KeyRequest, ArmedFromAnotherThreadEndsAStraightRunRoundAllOfMemory) {
+    Machine m;
+    resetProcessor(m);
+    m.hooks.keyboardPoll = [] { return false; };
+    beginRun(m);
+    std::thread notifier([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        m.keyRequest.store(true, std::memory_order_relaxed);
+    });
+    const RunResult result = runInstructions(m, RunLimits{});
+    notifier.join();
+    endRun(m);
+    EXPECT_EQ(result.stop, RunStop::UserStop);
+    EXPECT_EQ(m.cpu.pc, result.executed & 0xFFFF) << "every NOP counted";
+    EXPECT_EQ(m.trace.next, result.executed % TraceBuffer::size);
+    EXPECT_EQ(m.trace.entries[(m.trace.next + TraceBuffer::size - 1) % TraceBuffer::size],
+              static_cast<uint16_t>(result.executed - 1));
+}
 
 // A request armed by another thread, as the key reader of a full-speed run
 // arms it, ends a run that nothing else would end.
