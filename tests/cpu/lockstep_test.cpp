@@ -382,12 +382,9 @@ const WrapCase wrapCases[] = {
 INSTANTIATE_TEST_SUITE_P(Layouts, WrapPastFFFF, ::testing::ValuesIn(wrapCases),
                          [](const ::testing::TestParamInfo<WrapCase>& info) { return info.param.name; });
 
-// Memory full of NOPs gives a straight run that never ends: a request armed
-// by another thread must still end it.
-TEST(KeyRequest, ArmedFromAnotherThreadEndsAStraightRunRoundAllOfMemory) {
-    Machine m;
-    resetProcessor(m);
-    m.hooks.keyboardPoll = [] { return false; };
+// A run with no limit, during which another thread arms the key request as
+// the key reader of a full-speed run does.
+RunResult runArmedFromAnotherThread(Machine& m) {
     beginRun(m);
     std::thread notifier([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -396,6 +393,16 @@ TEST(KeyRequest, ArmedFromAnotherThreadEndsAStraightRunRoundAllOfMemory) {
     const RunResult result = runInstructions(m, RunLimits{});
     notifier.join();
     endRun(m);
+    return result;
+}
+
+// Memory full of NOPs gives a straight run that never ends: a request armed
+// by another thread must still end it.
+TEST(KeyRequest, ArmedFromAnotherThreadEndsAStraightRunRoundAllOfMemory) {
+    Machine m;
+    resetProcessor(m);
+    m.hooks.keyboardPoll = [] { return false; };
+    const RunResult result = runArmedFromAnotherThread(m);
     EXPECT_EQ(result.stop, RunStop::UserStop);
     EXPECT_EQ(m.cpu.pc, result.executed & 0xFFFF) << "every NOP counted";
     EXPECT_EQ(m.trace.next, result.executed % TraceBuffer::size);
@@ -414,14 +421,7 @@ TEST(KeyRequest, ArmedFromAnotherThreadEndsAnEndlessRun) {
         polled = true;
         return false;
     };
-    beginRun(m);
-    std::thread notifier([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        m.keyRequest.store(true, std::memory_order_relaxed);
-    });
-    const RunResult result = runInstructions(m, RunLimits{});
-    notifier.join();
-    endRun(m);
+    const RunResult result = runArmedFromAnotherThread(m);
     EXPECT_EQ(result.stop, RunStop::UserStop);
     EXPECT_TRUE(polled.load());
     EXPECT_FALSE(m.keyRequest.load());
