@@ -41,12 +41,24 @@ bool serveKey(Session& session, uint8_t code) {
         if (physical) return false;
         switch (runMenu(session)) {
             case RunMenuAnswer::Continue: return true;
-            case RunMenuAnswer::SendEscape: serialReceive(m.sfr, 0x1B); return true;
+            case RunMenuAnswer::SendEscape:
+                serialReceive(m.sfr, 0x1B);
+                session.runControl.keyDelivered = std::chrono::steady_clock::now();
+                return true;
             case RunMenuAnswer::EndSimulation: return false;
         }
     }
-    if (!physical) serialReceive(m.sfr, code);
+    if (!physical) {
+        serialReceive(m.sfr, code);
+        session.runControl.keyDelivered = std::chrono::steady_clock::now();
+    }
     return true;
+}
+
+bool keyWaitsForTheProgram(const Session& session) {
+    const Machine& m = *session.machine;
+    return !session.serialPort.physicalSerial && (m.sfr.at(sfr::SCON) & sfr::RI) != 0 &&
+           std::chrono::steady_clock::now() - session.runControl.keyDelivered < keyTakeWait;
 }
 
 }  // namespace
@@ -81,7 +93,12 @@ bool keyboardPoll(Session& session) {
     WatchedRun& watched = session.runControl.watched;
     watched.outputWaiting.store(false, std::memory_order_relaxed);
     watched.keysWaiting.store(false, std::memory_order_relaxed);
-    // Taking a key shows the screen first, serial output included.
+    // Taking a key, or looking for one, shows the screen first, serial output included.
+    if (keyWaitsForTheProgram(session)) {
+        // The watcher gives a waiting key another notice shortly.
+        if (console.waitForKey(0)) watched.keysWaiting.store(true, std::memory_order_relaxed);
+        return true;
+    }
     const KeyCode k = console.testKey();
     if (k == key::None) return true;
     const bool goOn = serveKey(session, rawCharacterCode(k));

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 
@@ -41,7 +42,15 @@ struct RunControlState {
     bool zoomWindowOpen = false;
     WindowHandle zoomWindow;
     WatchedRun watched;
+    // When the last key typed during a run went to the serial receiver.
+    std::chrono::steady_clock::time_point keyDelivered{};
 };
+
+// A key typed during a run waits while the program has not taken the one
+// before (RI still set), for this long at the most: a paste is then never
+// overrun by a host that holds the run up, and a program that takes no keys
+// still gets each of them, Esc among them, in turn.
+inline constexpr std::chrono::milliseconds keyTakeWait{200};
 
 enum class RunMenuAnswer { Continue, SendEscape, EndSimulation };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <initializer_list>
 #include <string>
 
@@ -114,6 +115,31 @@ TEST_F(RunControlTest, KeysTypedDuringARunAreReceivedAndEscEndsIt) {
     EXPECT_EQ(machine().cpu.pc, 0x0000);
     EXPECT_EQ(runLine(), padded("Executing at 0000, Stopped at 0000"));
     EXPECT_EQ(terminal.keysLeft(), 0u);
+}
+
+// A key typed before the program took the one before waits for it, however
+// long the host held the run up, but not without end: a program that takes
+// no keys gets the next one, Esc among them, after keyTakeWait.
+TEST_F(RunControlTest, AKeyWaitsUntilTheProgramHasTakenTheOneBefore) {
+    RunControlState& run = session->runControl;
+    machine().sfr.at(sfr::SBUF) = 'a';
+    machine().sfr.at(sfr::SCON) = sfr::RI;
+    run.keyDelivered = std::chrono::steady_clock::now();
+    keys({'b'});
+    EXPECT_TRUE(keyboardPoll(*session));
+    EXPECT_EQ(sbuf(), 'a') << "the program has not taken a yet";
+    EXPECT_TRUE(run.watched.keysWaiting.load()) << "b is noticed again";
+
+    machine().sfr.at(sfr::SCON) = 0;  // the program took it
+    EXPECT_TRUE(keyboardPoll(*session));
+    EXPECT_EQ(sbuf(), 'b');
+    EXPECT_TRUE(ri());
+
+    // Not taken for longer than the wait: the next key overruns it.
+    keys({'c'});
+    run.keyDelivered = std::chrono::steady_clock::now() - keyTakeWait;
+    EXPECT_TRUE(keyboardPoll(*session));
+    EXPECT_EQ(sbuf(), 'c');
 }
 
 TEST_F(RunControlTest, KeysReachTheReceiverAsCharacterCodes) {
