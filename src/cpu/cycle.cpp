@@ -1,11 +1,10 @@
 #include "cpu/cycle.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
-#include <array>
 #include <limits>
-#include <type_traits>
 
 #include "cpu/instructions.h"
 #include "cpu/running_core.h"
@@ -217,8 +216,6 @@ RunResult runLoop(Machine& m, const RunLimits& limits) {
     const uint8_t* const opcodes = reinterpret_cast<const uint8_t*>(core.program);
     RunTrace records;
     RunStop stop;
-    core.slot = 0;
-    core.lapBase = 0;
 
     // Before the first instruction only the key request is looked at.
     goto keyService;
@@ -231,8 +228,6 @@ wrapped:
     // at the bottom of memory, recorded again once the stops are looked at.
     --core.slot;
     core.cpu.pc -= addressSpace + 1;
-    goto look;
-
 look:
     if (core.slot >= foldAt) {
         foldTrace(m.trace, records, core.slot);

@@ -33,25 +33,24 @@ void connectRunHooks(Session& session) {
     hooks.keyboardPoll = [&session] { return keyboardPoll(session); };
 }
 
+// A key to the program's serial receiver, as typed.
+void deliverKey(Session& session, uint8_t code) {
+    serialReceive(session.machine->sfr, code);
+    session.runControl.keyDelivered = std::chrono::steady_clock::now();
+}
+
 // The answer for one key taken from the keyboard during a run.
 bool serveKey(Session& session, uint8_t code) {
-    Machine& m = *session.machine;
     const bool physical = session.serialPort.physicalSerial;
     if (code == 0x1B) {
         if (physical) return false;
         switch (runMenu(session)) {
             case RunMenuAnswer::Continue: return true;
-            case RunMenuAnswer::SendEscape:
-                serialReceive(m.sfr, 0x1B);
-                session.runControl.keyDelivered = std::chrono::steady_clock::now();
-                return true;
+            case RunMenuAnswer::SendEscape: deliverKey(session, 0x1B); return true;
             case RunMenuAnswer::EndSimulation: return false;
         }
     }
-    if (!physical) {
-        serialReceive(m.sfr, code);
-        session.runControl.keyDelivered = std::chrono::steady_clock::now();
-    }
+    if (!physical) deliverKey(session, code);
     return true;
 }
 
