@@ -9,7 +9,8 @@
 namespace tarno {
 
 // ADD (carry false) and ADDC.
-[[gnu::always_inline]] inline uint8_t addWithCarry(ArithmeticFlags& flags, uint8_t a, uint8_t source, bool carry) {
+template <class Flags>
+[[gnu::always_inline]] inline uint8_t addWithCarry(Flags& flags, uint8_t a, uint8_t source, bool carry) {
     const unsigned sum = a + source + (carry ? 1u : 0u);
     flags.cy = (sum & 0x100) != 0;
     // Bit 4 of a ^ source ^ sum is the carry out of the low nibble.
@@ -20,8 +21,9 @@ namespace tarno {
 }
 
 // SUBB: there is no subtract without borrow on the 8051.
+template <class Flags>
 [[gnu::always_inline]]
-inline uint8_t subtractWithBorrow(ArithmeticFlags& flags, uint8_t a, uint8_t source, bool borrow) {
+inline uint8_t subtractWithBorrow(Flags& flags, uint8_t a, uint8_t source, bool borrow) {
     const unsigned difference = a - source - (borrow ? 1u : 0u);
     flags.cy = (difference & 0x100) != 0;
     flags.ac = ((a ^ source ^ difference) & 0x10) != 0;
@@ -31,7 +33,8 @@ inline uint8_t subtractWithBorrow(ArithmeticFlags& flags, uint8_t a, uint8_t sou
 }
 
 // DA A only ever sets CY; AC and OV keep their values.
-[[gnu::always_inline]] inline uint8_t decimalAdjust(ArithmeticFlags& flags, uint8_t a) {
+template <class Flags>
+[[gnu::always_inline]] inline uint8_t decimalAdjust(Flags& flags, uint8_t a) {
     unsigned value = a;
     if ((value & 0x0F) > 9 || flags.ac) {
         value += 0x06;
@@ -46,7 +49,8 @@ inline uint8_t subtractWithBorrow(ArithmeticFlags& flags, uint8_t a, uint8_t sou
     return static_cast<uint8_t>(value);
 }
 
-[[gnu::always_inline]] inline void multiply(ArithmeticFlags& flags, uint8_t& a, uint8_t& b) {
+template <class Flags>
+[[gnu::always_inline]] inline void multiply(Flags& flags, uint8_t& a, uint8_t& b) {
     const unsigned product = unsigned{a} * unsigned{b};
     a = static_cast<uint8_t>(product);
     b = static_cast<uint8_t>(product >> 8);
@@ -55,7 +59,8 @@ inline uint8_t subtractWithBorrow(ArithmeticFlags& flags, uint8_t a, uint8_t sou
 }
 
 // Division by zero is defined: A and B stay, OV is set.
-[[gnu::always_inline]] inline void divide(ArithmeticFlags& flags, uint8_t& a, uint8_t& b) {
+template <class Flags>
+[[gnu::always_inline]] inline void divide(Flags& flags, uint8_t& a, uint8_t& b) {
     flags.cy = false;
     if (b == 0) {
         flags.ov = true;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "cpu/instructions.h"
+#include "cpu/paired_opcodes.h"
 #include "cpu/running_core.h"
 
 namespace tarno {
@@ -109,6 +110,44 @@ using RunTrace = std::array<uint16_t, foldAt + longestStraightRun + 2>;
     trace.next = static_cast<uint16_t>(end);
 }
 
+// The MOVX writes, and the address each has written: into program memory
+// when memory is overlapped.
+constexpr bool writesExternal(uint8_t opcode) { return opcode == 0xF0 || opcode == 0xF2 || opcode == 0xF3; }
+template <uint8_t Opcode>
+[[gnu::always_inline]] inline uint16_t externalWritten(RunningCore& core) {
+    if constexpr (Opcode == 0xF0) {
+        return core.cpu.dptr;
+    } else {
+        return externalAddress(core, Opcode);
+    }
+}
+
+// The fast handlers' entry points by code address, past FFFF included.
+using DispatchTable = std::array<const void*, sizeof(ProgramStore)>;
+
+// A pair's first instruction goes on to the next one, never writes program
+// memory and never stops the run by itself.
+constexpr bool pairsFirst(uint8_t opcode) {
+    return !transfersControl(opcode) && !writesExternal(opcode) && opcodeFacts(opcode).kind != OpcodeKind::Undefined;
+}
+
+// The pair handlers are written out in rows of 16 (see TARNO_PAIR_SET).
+static_assert(pairedOpcodes.size() == 64, "the pair handlers come in four rows");
+constexpr uint8_t noPair = 0xFF;
+
+// The number of the pair by first opcode * 256 + second, or noPair. A pair
+// that breaks the rules above does not compile.
+inline constexpr std::array<uint8_t, 0x10000> pairIndex = [] {
+    std::array<uint8_t, 0x10000> index{};
+    index.fill(noPair);
+    for (uint8_t n = 0; n < pairedOpcodes.size(); ++n) {
+        const auto [first, second] = pairedOpcodes[n];
+        if (!pairsFirst(first) || opcodeFacts(second).kind == OpcodeKind::Undefined) throw "not a pair";
+        index[first * 256 + second] = n;
+    }
+    return index;
+}();
+
 // One opcode's operation as a function of its own, so that the compiler folds
 // the switch down to that opcode's case before the operation is inlined into
 // the run loop; inlined whole 512 times there, it costs minutes of compile time.
@@ -118,7 +157,8 @@ template <uint8_t Opcode>
 }
 
 // Labels can only be written out by the preprocessor, so the two sets of 256
-// entry points of the threaded loop are made by these macros and nothing else.
+// entry points of the threaded loop and its 64 pairs are made by these macros
+// and nothing else.
 //
 // The careful handlers look after every instruction, in the order run
 // control has always seen them: the count (at a checkpoint), a breakpoint at
@@ -127,53 +167,82 @@ template <uint8_t Opcode>
 // serve runs without breakpoints while the count limit is far: they look only
 // after control transfers (at a checkpoint), after call-outs and at the wrap
 // past FFFF. `look` sorts out what a checkpoint meant and picks the set for
-// the next instruction.
-#define TARNO_BEGIN_NEXT(table)                                                  \
+// the next instruction. The pairs belong to the fast set: only its dispatch
+// table leads to them.
+#define TARNO_BEGIN_NEXT(set)                                                    \
     do {                                                                         \
         records[core.slot] = static_cast<uint16_t>(core.cpu.pc);                 \
         ++core.slot;                                                             \
         const uint32_t at = core.cpu.pc;                                         \
         core.cpu.pc = at + 1;                                                    \
-        goto* table[opcodes[at]];                                                \
+        if constexpr (Careful<Set::set>) {                                       \
+            goto* carefulHandlers[opcodes(at)];                                  \
+        } else {                                                                 \
+            goto* fastAt[at];                                                    \
+        }                                                                        \
     } while (false)
 
-#define TARNO_HANDLER(set, code)                                                                  \
-    set##_##code : {                                                                              \
+// One instruction from its opcode on: OPCODE is a constant expression, and
+// the pc stands past the opcode byte.
+#define TARNO_BODY(set, OPCODE)                                                                   \
+    {                                                                                             \
+        constexpr uint8_t opcode = OPCODE;                                                        \
         [[maybe_unused]] const auto start = static_cast<uint16_t>(core.cpu.pc - 1);               \
-        if constexpr (0x##code == 0xA5) {                                                         \
+        if constexpr (opcode == 0xA5) {                                                           \
             if (core.cpu.pc > addressSpace) goto wrapped;                                         \
         }                                                                                         \
         core.calledOut = false;                                                                   \
-        if (!executeOpcode<0x##code>(core)) goto undefinedOpcode;                                 \
-        if constexpr (isJumpToSelf(0x##code)) {                                                   \
+        if (!executeOpcode<opcode>(core)) goto undefinedOpcode;                                   \
+        if constexpr (writesExternal(opcode)) {                                                   \
+            if (core.external == core.program) codeWritten(externalWritten<opcode>(core));        \
+        }                                                                                         \
+        if constexpr (isJumpToSelf(opcode)) {                                                     \
             if (core.cpu.pc == start && limits.stopOnSelfLoop) [[unlikely]] goto selfLoop;        \
         }                                                                                         \
         if constexpr (Careful<Set::set>) {                                                        \
             if (core.slot >= core.checkpoint) [[unlikely]] goto look;                             \
             if (breakpoints.has(static_cast<uint16_t>(core.cpu.pc))) [[unlikely]] goto breakpointStop; \
-        } else if constexpr (transfersControl(0x##code)) {                                        \
+        } else if constexpr (transfersControl(opcode)) {                                          \
             if (core.slot >= core.checkpoint) [[unlikely]] goto look;                             \
         } else {                                                                                  \
             if (core.calledOut) [[unlikely]] goto look;                                           \
         }                                                                                         \
-        TARNO_BEGIN_NEXT(set##Handlers);                                                          \
+        TARNO_BEGIN_NEXT(set);                                                                    \
     }
 
-#define TARNO_HANDLER_ROW(set, high)                                                              \
-    TARNO_HANDLER(set, high##0) TARNO_HANDLER(set, high##1) TARNO_HANDLER(set, high##2)            \
-    TARNO_HANDLER(set, high##3) TARNO_HANDLER(set, high##4) TARNO_HANDLER(set, high##5)            \
-    TARNO_HANDLER(set, high##6) TARNO_HANDLER(set, high##7) TARNO_HANDLER(set, high##8)            \
-    TARNO_HANDLER(set, high##9) TARNO_HANDLER(set, high##A) TARNO_HANDLER(set, high##B)            \
-    TARNO_HANDLER(set, high##C) TARNO_HANDLER(set, high##D) TARNO_HANDLER(set, high##E)            \
-    TARNO_HANDLER(set, high##F)
+#define TARNO_HANDLER(set, code) set##_##code : TARNO_BODY(set, 0x##code)
 
-#define TARNO_HANDLER_SET(set)                                                                    \
-    TARNO_HANDLER_ROW(set, 0) TARNO_HANDLER_ROW(set, 1) TARNO_HANDLER_ROW(set, 2)                 \
-    TARNO_HANDLER_ROW(set, 3) TARNO_HANDLER_ROW(set, 4) TARNO_HANDLER_ROW(set, 5)                 \
-    TARNO_HANDLER_ROW(set, 6) TARNO_HANDLER_ROW(set, 7) TARNO_HANDLER_ROW(set, 8)                 \
-    TARNO_HANDLER_ROW(set, 9) TARNO_HANDLER_ROW(set, A) TARNO_HANDLER_ROW(set, B)                 \
-    TARNO_HANDLER_ROW(set, C) TARNO_HANDLER_ROW(set, D) TARNO_HANDLER_ROW(set, E)                 \
-    TARNO_HANDLER_ROW(set, F)
+// A pair: the first opcode runs straight on, without a dispatch of its own,
+// into the second, which is handled as by the fast set.
+#define TARNO_PAIR(set, code)                                                                     \
+    set##_##code : {                                                                              \
+        constexpr uint8_t first = pairedOpcodes[0x##code][0];                                     \
+        core.calledOut = false;                                                                   \
+        executeOpcode<first>(core);                                                               \
+        if (core.calledOut) [[unlikely]] goto look;                                               \
+        records[core.slot] = static_cast<uint16_t>(core.cpu.pc);                                  \
+        ++core.slot;                                                                              \
+        ++core.cpu.pc;                                                                            \
+        TARNO_BODY(fast, pairedOpcodes[0x##code][1])                                              \
+    }
+
+#define TARNO_ROW(HANDLER, set, high)                                                             \
+    HANDLER(set, high##0) HANDLER(set, high##1) HANDLER(set, high##2) HANDLER(set, high##3)       \
+    HANDLER(set, high##4) HANDLER(set, high##5) HANDLER(set, high##6) HANDLER(set, high##7)       \
+    HANDLER(set, high##8) HANDLER(set, high##9) HANDLER(set, high##A) HANDLER(set, high##B)       \
+    HANDLER(set, high##C) HANDLER(set, high##D) HANDLER(set, high##E) HANDLER(set, high##F)
+
+#define TARNO_HANDLER_SET(HANDLER, set)                                                           \
+    TARNO_ROW(HANDLER, set, 0) TARNO_ROW(HANDLER, set, 1) TARNO_ROW(HANDLER, set, 2)              \
+    TARNO_ROW(HANDLER, set, 3) TARNO_ROW(HANDLER, set, 4) TARNO_ROW(HANDLER, set, 5)              \
+    TARNO_ROW(HANDLER, set, 6) TARNO_ROW(HANDLER, set, 7) TARNO_ROW(HANDLER, set, 8)              \
+    TARNO_ROW(HANDLER, set, 9) TARNO_ROW(HANDLER, set, A) TARNO_ROW(HANDLER, set, B)              \
+    TARNO_ROW(HANDLER, set, C) TARNO_ROW(HANDLER, set, D) TARNO_ROW(HANDLER, set, E)              \
+    TARNO_ROW(HANDLER, set, F)
+
+#define TARNO_PAIR_SET                                                                            \
+    TARNO_ROW(TARNO_PAIR, pair, 0) TARNO_ROW(TARNO_PAIR, pair, 1) TARNO_ROW(TARNO_PAIR, pair, 2)  \
+    TARNO_ROW(TARNO_PAIR, pair, 3)
 
 #define TARNO_LABEL_ROW(set, high)                                                                \
     &&set##_##high##0, &&set##_##high##1, &&set##_##high##2, &&set##_##high##3,                   \
@@ -203,6 +272,8 @@ constexpr bool Careful = S == Set::careful;
 RunResult runLoop(Machine& m, const RunLimits& limits) {
     static constexpr const void* carefulHandlers[256] = TARNO_LABEL_TABLE(careful);
     static constexpr const void* fastHandlers[256] = TARNO_LABEL_TABLE(fast);
+    static constexpr const void* pairHandlers[64] = {TARNO_LABEL_ROW(pair, 0), TARNO_LABEL_ROW(pair, 1),
+                                                     TARNO_LABEL_ROW(pair, 2), TARNO_LABEL_ROW(pair, 3)};
 
     // A local copy whose address never escapes, so its registers stay in host registers.
     RunningCore core(m);
@@ -211,17 +282,38 @@ RunResult runLoop(Machine& m, const RunLimits& limits) {
     const uint64_t limit =
         limits.maxInstructions != 0 ? limits.maxInstructions : std::numeric_limits<uint64_t>::max();
     // The opcode fetch reads past FFFF into the A5s kept there: program memory
-    // is always the first member of the machine's ProgramStore. Taken from
-    // the core's own pointer, so that one host register serves both fetches.
-    const uint8_t* const opcodes = reinterpret_cast<const uint8_t*>(core.program);
+    // is always the first member of the machine's ProgramStore. Addressed
+    // from the machine, so that the fetch needs no host register of its own.
+    const auto opcodes = [&m](uint32_t at) { return reinterpret_cast<const uint8_t*>(&m.programStore)[at]; };
+    // The fast handlers dispatch through a table of entry points by code
+    // address, made at the start of the run: one load from the pc instead of
+    // two in a chain, and the place where a pair is found. During a run,
+    // program memory changes only through the program's own MOVX into
+    // overlapped memory, which brings the table up to date. On the stack with
+    // the trace records, it is addressed from the stack pointer.
+    DispatchTable fastAt;
+    const auto decode = [&](uint32_t at) {
+        const uint8_t opcode = opcodes(at);
+        const uint32_t next = at + opcodeFacts(opcode).length;
+        // No pair runs on past FFFF, where the wrap is looked at.
+        const uint8_t pair = next < addressSpace ? pairIndex[opcode * 256 + opcodes(next)] : noPair;
+        fastAt[at] = pair != noPair ? pairHandlers[pair] : fastHandlers[opcode];
+    };
+    for (uint32_t at = 0; at < fastAt.size(); ++at) decode(at);
+    // A pair's handler depends on its first opcode and on the byte that
+    // follows that instruction, up to three bytes on.
+    const auto codeWritten = [&](uint16_t address) {
+        for (uint32_t back = 0; back <= 3; ++back) decode(static_cast<uint16_t>(address - back));
+    };
     RunTrace records;
     RunStop stop;
 
     // Before the first instruction only the key request is looked at.
     goto keyService;
 
-    TARNO_HANDLER_SET(careful)
-    TARNO_HANDLER_SET(fast)
+    TARNO_HANDLER_SET(TARNO_HANDLER, careful)
+    TARNO_HANDLER_SET(TARNO_HANDLER, fast)
+    TARNO_PAIR_SET
 
 wrapped:
     // The fetch ran into the bytes past FFFF. The instruction there is the one
@@ -255,9 +347,9 @@ keyService:
         const uint64_t toLimit = fast ? remaining - longestStraightRun : remaining;
         core.checkpoint =
             core.slot + (rearmed ? 1 : std::min(std::min(foldAt - core.slot, keyPollInterval), toLimit));
-        if (fast) TARNO_BEGIN_NEXT(fastHandlers);
+        if (fast) TARNO_BEGIN_NEXT(fast);
     }
-    TARNO_BEGIN_NEXT(carefulHandlers);
+    TARNO_BEGIN_NEXT(careful);
 
 selfLoop:
     // The count and a breakpoint come first, as after any other instruction.
@@ -292,7 +384,10 @@ stopped:
 #undef TARNO_HANDLER_SET
 #undef TARNO_BEGIN_NEXT
 #undef TARNO_LABEL_ROW
-#undef TARNO_HANDLER_ROW
+#undef TARNO_ROW
+#undef TARNO_BODY
+#undef TARNO_PAIR
+#undef TARNO_PAIR_SET
 #undef TARNO_HANDLER
 
 }  // namespace

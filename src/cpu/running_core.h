@@ -5,14 +5,24 @@ namespace tarno {
 
 // CpuState as a run holds it: the pc is wider, so that the run loop can tell
 // a straight run that passed FFFF (see ProgramStore); its low 16 bits are the
-// address, and the operations take them alone wherever they use it.
+// address, and the operations take them alone wherever they use it. B, which
+// only MUL, DIV and a few moves use, stays in the machine, which leaves the
+// host registers to the others.
 struct RunningRegisters {
     uint8_t a = 0x00;
-    uint8_t b = 0x00;
+    uint8_t& b;
     uint8_t psw = 0x00;
     uint8_t sp = 0x07;
     uint16_t dptr = 0x0000;
     uint32_t pc = 0x0000;
+};
+
+// CY as a run holds it; AC and OV, written by every addition and
+// subtraction but read only with PSW, stay in the machine like B.
+struct RunningFlags {
+    bool cy = false;
+    bool& ac;
+    bool& ov;
 };
 
 // The registers of a Machine copied into a local record for the length of a
@@ -22,6 +32,8 @@ struct RunningRegisters {
 struct RunningCore {
     explicit RunningCore(Machine& m)
         : machine(m),
+          cpu{.b = m.cpu.b},
+          flags{false, m.flags.ac, m.flags.ov},
           iram(m.iram),
           sfr(m.sfr),
           program(&m.programStore.bytes),
@@ -35,25 +47,19 @@ struct RunningCore {
     // no callee reads it, and each loop keeps it in its own way.
     [[gnu::always_inline]] void store() const {
         machine.cpu.a = cpu.a;
-        machine.cpu.b = cpu.b;
         machine.cpu.psw = cpu.psw;
         machine.cpu.sp = cpu.sp;
         machine.cpu.dptr = cpu.dptr;
         machine.cpu.pc = static_cast<uint16_t>(cpu.pc);
         machine.flags.cy = flags.cy;
-        machine.flags.ac = flags.ac;
-        machine.flags.ov = flags.ov;
     }
     [[gnu::always_inline]] void reload() {
         cpu.a = machine.cpu.a;
-        cpu.b = machine.cpu.b;
         cpu.psw = machine.cpu.psw;
         cpu.sp = machine.cpu.sp;
         cpu.dptr = machine.cpu.dptr;
         cpu.pc = machine.cpu.pc;
         flags.cy = machine.flags.cy;
-        flags.ac = machine.flags.ac;
-        flags.ov = machine.flags.ov;
         // Whatever the callee did (armed the key request, say), the run
         // loop looks at its stops before the next instruction.
         checkpoint = slot;
@@ -62,7 +68,7 @@ struct RunningCore {
 
     Machine& machine;
     RunningRegisters cpu;
-    ArithmeticFlags flags;
+    RunningFlags flags;
     // The run loop's count: slot indexes its trace records since the last
     // fold into the ring, and lapBase + slot is the number of instructions
     // begun so far. checkpoint is the slot at which it next looks at its

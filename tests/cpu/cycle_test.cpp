@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "cpu/cycle.h"
+#include "cpu/opcode_table.h"
+#include "cpu/paired_opcodes.h"
 #include "machine_image.h"
 #include "recording_peripherals.h"
 
@@ -262,6 +265,64 @@ namespace {
 
 // The self-loop stop is for the unconditional jumps to a fixed address only:
 // a conditional branch or JMP [A+DPTR] onto itself may be left again.
+// With overlapped memory a program's MOVX rewrites code that a run at full
+// speed then executes: a single instruction, or either half of an opcode
+// pair that the run loop otherwise handles as one. Each case runs to its A5
+// at full speed and is held to the same program run one step at a time.
+struct RewrittenCode {
+    const char* name;
+    uint16_t rewritten;  // the address that the MOVX writes, from 0008 on
+};
+
+void PrintTo(const RewrittenCode& c, std::ostream* out) { *out << c.name; }
+
+class OverlappedCode : public ::testing::TestWithParam<RewrittenCode> {};
+
+// MOV DPTR,#address; MOV A,#04 (INC A); MOVX [DPTR],A; then at 0006 the
+// instructions given, their operands 00, then A5.
+void loadRewriter(Machine& m, uint16_t address, std::initializer_list<uint8_t> opcodes) {
+    loadCode(m, 0x0000, {0x90, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address), 0x74, 0x04, 0xF0});
+    uint16_t at = 0x0006;
+    for (uint8_t opcode : opcodes) {
+        (*m.program)[at++] = opcode;
+        for (unsigned k = 1; k < opcodeFacts(opcode).length; ++k) (*m.program)[at++] = 0x00;
+    }
+    (*m.program)[at] = 0xA5;
+}
+
+TEST_P(OverlappedCode, AFastRunExecutesWhatItsMovxWrote) {
+    // The first pair of the table, at 0006 behind a NOP, so that the MOVX can
+    // rewrite its first opcode (0007) or its second.
+    const auto [first, second] = pairedOpcodes[0];
+    const uint16_t secondAt = static_cast<uint16_t>(0x0007 + opcodeFacts(first).length);
+    const uint16_t address = GetParam().rewritten == 0 ? secondAt : GetParam().rewritten;
+    Machine fast(true);
+    Machine stepped(true);
+    for (Machine* m : {&fast, &stepped}) {
+        resetProcessor(*m);
+        loadRewriter(*m, address, {0x00, first, second});
+        m->iram.fill(0x11);
+    }
+    beginRun(fast);
+    const RunResult fastResult = runInstructions(fast, RunLimits{});
+    endRun(fast);
+    beginRun(stepped);
+    const RunResult steppedResult = runStepped(stepped, RunLimits{}, {});
+    endRun(stepped);
+    EXPECT_EQ(fastResult.stop, RunStop::UndefinedOpcode);
+    EXPECT_EQ(fastResult.executed, steppedResult.executed);
+    EXPECT_EQ(fast.cpu.a, stepped.cpu.a);
+    EXPECT_EQ(fast.cpu.pc, stepped.cpu.pc);
+    EXPECT_EQ(fast.iram, stepped.iram);
+    EXPECT_EQ((*fast.program)[address], 0x04);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rewrites, OverlappedCode,
+                         ::testing::Values(RewrittenCode{"TheNopBeforeThePair", 0x0006},
+                                           RewrittenCode{"ThePairsFirstOpcode", 0x0007},
+                                           RewrittenCode{"ThePairsSecondOpcode", 0x0000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(JumpToSelf, OnlySjmpAjmpAndLjmp) {
     std::vector<std::string> found;
     for (unsigned opcode = 0; opcode < 256; ++opcode) {

@@ -15,6 +15,8 @@
 
 #include "cpu/addressing.h"
 #include "cpu/cycle.h"
+#include "cpu/opcode_table.h"
+#include "cpu/paired_opcodes.h"
 #include "cpu/peripherals.h"
 #include "machine_image.h"
 #include "recording_peripherals.h"
@@ -149,7 +151,7 @@ void plantPiece(Random& random, MemoryBlock& code, uint16_t at, uint16_t region)
         for (uint8_t byte : bytes) code[address++] = byte;
     };
     const auto low = static_cast<uint8_t>(random.below(region));
-    switch (random.below(13)) {
+    switch (random.below(15)) {
     case 0: put({0x80, 0xFE}); break;                                          // SJMP $
     case 1: {                                                                   // AJMP $
         const auto page = static_cast<uint8_t>(((at >> 8) & 0x07) << 5);
@@ -166,6 +168,16 @@ void plantPiece(Random& random, MemoryBlock& code, uint16_t at, uint16_t region)
     case 9: put({0xE5, static_cast<uint8_t>(0x90 + (random.below(4) << 4))}); break;  // MOV A,Pn
     case 10: put({0x80, static_cast<uint8_t>(-static_cast<int>(random.below(40)) - 2)}); break;  // SJMP back
     case 11: put({0x02, 0xFF, static_cast<uint8_t>(0xC0 + random.below(0x40))}); break;  // LJMP near FFFF
+    case 12:
+    case 13: {  // a pair that the run loop handles as one, its operands random
+        const auto [first, second] = pairedOpcodes[random.below(pairedOpcodes.size())];
+        uint16_t address = at;
+        code[address] = first;
+        for (unsigned k = 1; k < opcodeFacts(first).length; ++k) code[++address] = random.byte();
+        code[++address] = second;
+        for (unsigned k = 1; k < opcodeFacts(second).length; ++k) code[++address] = random.byte();
+        break;
+    }
     default: put({0x02, 0x00, low}); break;                                     // LJMP into the code
     }
 }
