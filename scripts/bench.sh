@@ -7,8 +7,8 @@
 # mix). TARNO runs each to its closing A5 (about 1e9 instructions); s51, being
 # slower, runs its first S51_INSTRUCTIONS (default 15000000). Rates come from
 # wall-clock times; s51's start-up is measured apart and taken off. Each
-# program is measured BENCH_RUNS times (default 3), TARNO and s51 taking turns,
-# and the median rates give its ratio.
+# program is measured BENCH_RUNS times (default 5), TARNO and s51 taking turns,
+# and the median of the turns' ratios is its ratio.
 #
 # Benchmarks of another kind (scripts/bench_go_run.sh: a G run in the
 # full-screen program against batch mode) are scripts of their own, called
@@ -18,7 +18,7 @@ set -euo pipefail
 
 tarno=${1:?usage: $0 BUILD/tarno}
 s51_instructions=${S51_INSTRUCTIONS:-15000000}
-runs=${BENCH_RUNS:-3}
+runs=${BENCH_RUNS:-5}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 for tool in sdcc sdas8051 sdld s51; do
@@ -75,18 +75,25 @@ s51_rate() {
 
 ratios=()
 
-# measure NAME HEX: BENCH_RUNS turns of both simulators, then the medians.
+# measure NAME HEX: BENCH_RUNS turns of both simulators, one straight after
+# the other. The ratio is the median of the turns' own ratios: the host's
+# speed drifts over a run of the script, and each turn's two measurements
+# share the moment they were taken.
 measure() {
-  local name=$1 hex=$2 tarno_rates=() s51_rates=() t s ratio
+  local name=$1 hex=$2 tarno_rates=() s51_rates=() turn_ratios=() t s ratio
   for ((run = 0; run < runs; run++)); do
-    tarno_rates+=("$(tarno_rate "$hex")")
-    s51_rates+=("$(s51_rate "$hex")")
+    t=$(tarno_rate "$hex")
+    s=$(s51_rate "$hex")
+    tarno_rates+=("$t")
+    s51_rates+=("$s")
+    turn_ratios+=("$(awk -v t="$t" -v s="$s" 'BEGIN { printf "%.2f", t / s }')")
   done
   t=$(printf '%s\n' "${tarno_rates[@]}" | median)
   s=$(printf '%s\n' "${s51_rates[@]}" | median)
-  ratio=$(awk -v t="$t" -v s="$s" 'BEGIN { printf "%.0f", t / s }')
+  ratio=$(printf '%s\n' "${turn_ratios[@]}" | median | awk '{ printf "%.0f", $1 }')
   printf '%-10s tarno %s instr/s\n' "$name" "$(printf '%.3g ' "${tarno_rates[@]}")"
   printf '%-10s s51   %s instr/s\n' "$name" "$(printf '%.3g ' "${s51_rates[@]}")"
+  printf '%-10s turns %s\n' "$name" "$(printf '%.0f ' "${turn_ratios[@]}")"
   awk -v n="$name" -v t="$t" -v s="$s" -v r="$ratio" \
     'BEGIN { printf "%-10s median: tarno %.3e instr/s, s51 %.3e instr/s, ratio %s\n", n, t, s, r }'
   ratios+=("$name=$ratio")
