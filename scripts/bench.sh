@@ -7,7 +7,7 @@
 # mix). TARNO runs each to its closing A5 (about 1e9 instructions); s51, being
 # slower, runs its first S51_INSTRUCTIONS (default 15000000). Rates come from
 # wall-clock times; s51's start-up is measured apart and taken off. Each
-# program is measured BENCH_RUNS times (default 5), TARNO and s51 taking turns,
+# program is measured BENCH_RUNS times (default 9), TARNO and s51 taking turns,
 # and the median of the turns' ratios is its ratio.
 #
 # Benchmarks of another kind (scripts/bench_go_run.sh: a G run in the
@@ -18,7 +18,7 @@ set -euo pipefail
 
 tarno=${1:?usage: $0 BUILD/tarno}
 s51_instructions=${S51_INSTRUCTIONS:-15000000}
-runs=${BENCH_RUNS:-5}
+runs=${BENCH_RUNS:-9}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 for tool in sdcc sdas8051 sdld s51; do
@@ -30,6 +30,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 now() { date +%s.%N; }
+# Both simulators run on the same core (BENCH_CORE, by default the last one),
+# so that neither gains from the host's other cores being quieter.
+core=${BENCH_CORE:-$(($(nproc) - 1))}
+on_one_core() { if command -v taskset >/dev/null; then taskset -c "$core" "$@"; else "$@"; fi; }
 seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", b - a }'; }
 json_number() { sed -n "s/.*\"$1\":\([0-9.eE+-]*\).*/\1/p"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -38,7 +42,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 tarno_rate() {
   local start end report count stop
   start=$(now)
-  report=$("$tarno" --batch "$1" --json 2>/dev/null)
+  report=$(on_one_core "$tarno" --batch "$1" --json 2>/dev/null)
   end=$(now)
   count=$(json_number instructions <<<"$report")
   stop=$(sed -n 's/.*"stop":"\([a-z-]*\)".*/\1/p' <<<"$report")
@@ -54,7 +58,7 @@ pc 0
 step $2
 state
 CMD
-  s51 -t 8052 -X 12M -b -C "$work/s51.cmd" </dev/null
+  on_one_core s51 -t 8052 -X 12M -b -C "$work/s51.cmd" </dev/null
 }
 
 # s51_rate HEX: the first S51_INSTRUCTIONS instructions; prints instructions/s.
