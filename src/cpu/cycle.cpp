@@ -281,6 +281,9 @@ RunResult runLoop(Machine& m, const RunLimits& limits) {
     const bool anyBreakpoint = !limits.breakpoints.empty();
     const uint64_t limit =
         limits.maxInstructions != 0 ? limits.maxInstructions : std::numeric_limits<uint64_t>::max();
+    // With a breakpoint, or a count within the longest straight run, the
+    // careful handlers serve the whole run.
+    const bool mayRunFast = !anyBreakpoint && limit > longestStraightRun;
     // The opcode fetch reads past FFFF into the A5s kept there: program memory
     // is always the first member of the machine's ProgramStore. Addressed
     // from the machine, so that the fetch needs no host register of its own.
@@ -290,7 +293,8 @@ RunResult runLoop(Machine& m, const RunLimits& limits) {
     // two in a chain, and the place where a pair is found. During a run,
     // program memory changes only through the program's own MOVX into
     // overlapped memory, which brings the table up to date. On the stack with
-    // the trace records, it is addressed from the stack pointer.
+    // the trace records, it is addressed from the stack pointer. Made only
+    // for a run that may use it.
     DispatchTable fastAt;
     const auto decode = [&](uint32_t at) {
         const uint8_t opcode = opcodes(at);
@@ -299,10 +303,13 @@ RunResult runLoop(Machine& m, const RunLimits& limits) {
         const uint8_t pair = next < addressSpace ? pairIndex[opcode * 256 + opcodes(next)] : noPair;
         fastAt[at] = pair != noPair ? pairHandlers[pair] : fastHandlers[opcode];
     };
-    for (uint32_t at = 0; at < fastAt.size(); ++at) decode(at);
+    if (mayRunFast) {
+        for (uint32_t at = 0; at < fastAt.size(); ++at) decode(at);
+    }
     // A pair's handler depends on its first opcode and on the byte that
     // follows that instruction, up to three bytes on.
     const auto codeWritten = [&](uint16_t address) {
+        if (!mayRunFast) return;
         for (uint32_t back = 0; back <= 3; ++back) decode(static_cast<uint16_t>(address - back));
     };
     RunTrace records;
@@ -343,7 +350,7 @@ keyService:
         // the count limit lies beyond the longest straight run.
         const uint64_t remaining = limit - (core.lapBase + core.slot);
         const bool rearmed = core.machine.keyRequest.load(std::memory_order_relaxed);
-        const bool fast = !anyBreakpoint && !rearmed && remaining > longestStraightRun;
+        const bool fast = mayRunFast && !rearmed && remaining > longestStraightRun;
         const uint64_t toLimit = fast ? remaining - longestStraightRun : remaining;
         core.checkpoint =
             core.slot + (rearmed ? 1 : std::min(std::min(foldAt - core.slot, keyPollInterval), toLimit));

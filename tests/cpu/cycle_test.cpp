@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <string>
 #include <vector>
 
 #include "cpu/cycle.h"
 #include "cpu/opcode_table.h"
 #include "cpu/paired_opcodes.h"
 #include "machine_image.h"
+#include "support/case_names.h"
 #include "recording_peripherals.h"
 
 namespace tarno::test {
@@ -263,15 +263,13 @@ TEST_F(Cycle, RunLeavesTheRegistersInTheMachine) {
 namespace tarno::test {
 namespace {
 
-// The self-loop stop is for the unconditional jumps to a fixed address only:
-// a conditional branch or JMP [A+DPTR] onto itself may be left again.
 // With overlapped memory a program's MOVX rewrites code that a run at full
 // speed then executes: a single instruction, or either half of an opcode
 // pair that the run loop otherwise handles as one. Each case runs to its A5
 // at full speed and is held to the same program run one step at a time.
 struct RewrittenCode {
     const char* name;
-    uint16_t rewritten;  // the address that the MOVX writes, from 0008 on
+    uint16_t rewritten;  // the address that the MOVX writes; 0000: the pair's second opcode
 };
 
 void PrintTo(const RewrittenCode& c, std::ostream* out) { *out << c.name; }
@@ -321,8 +319,10 @@ INSTANTIATE_TEST_SUITE_P(Rewrites, OverlappedCode,
                          ::testing::Values(RewrittenCode{"TheNopBeforeThePair", 0x0006},
                                            RewrittenCode{"ThePairsFirstOpcode", 0x0007},
                                            RewrittenCode{"ThePairsSecondOpcode", 0x0000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         NamedAsPrinted());
 
+// The self-loop stop is for the unconditional jumps to a fixed address only:
+// a conditional branch or JMP [A+DPTR] onto itself may be left again.
 TEST(JumpToSelf, OnlySjmpAjmpAndLjmp) {
     std::vector<std::string> found;
     for (unsigned opcode = 0; opcode < 256; ++opcode) {
