@@ -7,6 +7,7 @@
 #include "console/format.h"
 #include "cpu/memory_space.h"
 #include "cpu/sfr_peek.h"
+#include "shell/run_figures.h"
 
 namespace tarno {
 namespace {
@@ -67,7 +68,7 @@ std::string_view batchStopName(BatchStop stop) {
 
 std::string stopReportText(const Machine& m, const BatchOutcome& outcome) {
     const CpuState& cpu = m.cpu;
-    std::string text = format("Stopped at %04x after %u instructions (%s)\n", cpu.pc, outcome.executed,
+    std::string text = format("Stopped at %04x after %s (%s)\n", cpu.pc, executedText(outcome.executed),
                               batchStopName(outcome.stop));
     text += format("A=%02x B=%02x PSW=%02x SP=%02x DPTR=%04x PC=%04x", cpu.a, cpu.b, cpu.psw, cpu.sp, cpu.dptr,
                    cpu.pc);

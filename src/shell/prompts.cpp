@@ -1,6 +1,7 @@
 #include "shell/prompts.h"
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "views/window_styles.h"
@@ -68,11 +69,14 @@ int enterNumber(Console& console, std::string_view prompt, int base, uint16_t& v
             continue;
         }
         const int digit = digitValue(key);
-        if (digit >= 0 && digit < base && digits < digitLimit) {
-            console.putChar(static_cast<uint8_t>(key));  // as typed: f stays lower case
-            ++digits;
-            number = static_cast<uint16_t>(number * base + digit);
-        }
+        if (digit < 0 || digit >= base || digits == digitLimit) continue;
+        // Five decimal digits reach past 16 bits: a digit that would is not
+        // taken, so that what the box shows is the value, never wrapped.
+        const uint32_t longer = uint32_t{number} * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
+        if (longer > UINT16_MAX) continue;
+        console.putChar(static_cast<uint8_t>(key));  // as typed: f stays lower case
+        ++digits;
+        number = static_cast<uint16_t>(longer);
     }
 }
 

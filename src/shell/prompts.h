@@ -23,7 +23,7 @@ void pause(int ms);
 KeyCode waitKey(Console& console);
 
 // Asks for a number in base 10 (5 digits) or 16 (4 digits) in a box on row
-// 10. Gives numberAccepted after storing into value, or key::Enter (Enter
+// 10; a digit that would take the number past 65535 is not taken. Gives numberAccepted after storing into value, or key::Enter (Enter
 // before any digit) or key::Esc, leaving value untouched.
 int enterNumber(Console& console, std::string_view prompt, int base, uint16_t& value);
 

@@ -62,18 +62,20 @@ bool keyWaitsForTheProgram(const Session& session) {
 
 }  // namespace
 
-void stepOnce(Session& session) {
+StepOutcome stepOnce(Session& session) {
     Machine& m = *session.machine;
     connectRunHooks(session);
     beginRun(m);
-    stepInstruction(m);
+    const StepOutcome outcome = stepInstruction(m);
     endRun(m);
+    return outcome;
 }
 
-void runProgram(Session& session, uint16_t count) {
+RunResult runProgram(Session& session, uint16_t count) {
     Machine& m = *session.machine;
     Console& console = session.console;
     connectRunHooks(session);
+    RunResult result{};
     {
         session.runControl.watched.keysWaiting.store(false, std::memory_order_relaxed);
         const KeyWatcher watcher(console.keyNoticeFd(), m.keyRequest, session.runControl.watched);
@@ -82,9 +84,10 @@ void runProgram(Session& session, uint16_t count) {
         // would give the watcher no notice.
         if (console.waitForKey(0)) m.keyRequest.store(true, std::memory_order_relaxed);
         const RunLimits limits{count, activeBreakpoints(session.breakpoints), false};
-        runInstructions(m, limits);
+        result = runInstructions(m, limits);
     }
     endRun(m);
+    return result;
 }
 
 bool keyboardPoll(Session& session) {

@@ -7,6 +7,8 @@
 
 #include "console/console.h"
 #include "console/keys.h"
+#include "cpu/cycle.h"
+#include "shell/animation_pace.h"
 #include "shell/key_watcher.h"
 
 namespace tarno {
@@ -44,6 +46,7 @@ struct RunControlState {
     WatchedRun watched;
     // When the last key typed during a run went to the serial receiver.
     std::chrono::steady_clock::time_point keyDelivered{};
+    int animationPace = startingAnimationPace;  // 1-9, kept from one animation to the next
 };
 
 // A key typed during a run waits while the program has not taken the one
@@ -63,12 +66,13 @@ constexpr uint8_t rawCharacterCode(KeyCode k) {
     return static_cast<uint8_t>(k);
 }
 
-// Exactly one instruction, no key notice, no breakpoints.
-void stepOnce(Session& session);
+// Exactly one instruction, no key notice, no breakpoints. An A5 met is not executed.
+StepOutcome stepOnce(Session& session);
 
 // Full speed; count 0 runs without limit. Stops on the count, after an
 // instruction that leads to a breakpoint, on A5, or when the user ends it.
-void runProgram(Session& session, uint16_t count);
+// Gives the instructions executed.
+RunResult runProgram(Session& session, uint16_t count);
 
 // Serves an armed key request: shows what waits to be shown, then takes one
 // key. False answers stop.

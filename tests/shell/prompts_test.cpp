@@ -50,8 +50,16 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"HexIgnoresGAndTakesLowerCaseF", 16, {'g', 'f', enter}, numberAccepted, 0x0F},
         NumberCase{"HexDigitsInEitherCase", 16, {'a', 'B', 'c', 'D', enter}, numberAccepted, 0xABCD},
         NumberCase{"DecimalIgnoresLetters", 10, {'a', 'f', '9', enter}, numberAccepted, 9},
-        NumberCase{"FiveNinesWrap", 10, {'9', '9', '9', '9', '9', enter}, numberAccepted, 34463},
-        NumberCase{"SeventyThousandWraps", 10, {'7', '0', '0', '0', '0', enter}, numberAccepted, 4464},
+        // A digit that would take the number past 65535 is not taken: nothing wraps.
+        NumberCase{"FiveNinesStopAtFour", 10, {'9', '9', '9', '9', '9', enter}, numberAccepted, 9999},
+        NumberCase{"SeventyThousandStopsAtSevenThousand", 10, {'7', '0', '0', '0', '0', enter}, numberAccepted, 7000},
+        NumberCase{"SixtyFiveThousandFiveHundredThirtySixStopsShort", 10, {'6', '5', '5', '3', '6', enter},
+                   numberAccepted, 6553},
+        NumberCase{"TheLargestValueIsTaken", 10, {'6', '5', '5', '3', '5', enter}, numberAccepted, 65535},
+        NumberCase{"ARefusedDigitLeavesRoomForASmallerOne", 10, {'6', '5', '5', '3', '9', '5', enter},
+                   numberAccepted, 65535},
+        NumberCase{"LeadingZerosStillCountAsDigits", 10, {'0', '9', '9', '9', '9', '9', enter}, numberAccepted, 9999},
+        NumberCase{"HexTakesFourDigitsUpToFFFF", 16, {'f', 'f', 'f', 'f', 'f', enter}, numberAccepted, 0xFFFF},
         NumberCase{"SixthDecimalDigitIgnored", 10, {'1', '2', '3', '4', '5', '6', enter}, numberAccepted, 12345},
         NumberCase{"LeadingZerosFillTheHexLimit", 16, {'0', '0', '0', '1', '2', enter}, numberAccepted, 1},
         NumberCase{"FreedDigitCanBeRetyped", 16, {'1', '2', '3', '4', bs, '5', enter}, numberAccepted, 0x1235},
@@ -89,6 +97,15 @@ TEST_F(PromptTest, HexDigitsEchoAsTyped) {
     freezeWhenKeysRunOut([&] { enterNumber(console, hexPrompt, 16, value); });
     const int width = 4 + static_cast<int>(hexPrompt.size()) + 3;
     EXPECT_EQ(at((80 - width) / 2 + 1, 11, hexPrompt.size() + 3), std::string(hexPrompt) + "fA ");
+}
+
+TEST_F(PromptTest, ADigitThatWouldPassTheLargestValueIsNotEchoed) {
+    terminal.pushKeys("65536");
+    uint16_t value = 0;
+    freezeWhenKeysRunOut([&] { enterNumber(console, decimalPrompt, 10, value); });
+    const int left = (80 - (5 + static_cast<int>(decimalPrompt.size()) + 3)) / 2 + 1;
+    EXPECT_EQ(at(left, 11, decimalPrompt.size() + 6), std::string(decimalPrompt) + "6553  ");
+    EXPECT_EQ(terminal.shown().cursorX, left + static_cast<int>(decimalPrompt.size()) + 4);
 }
 
 TEST_F(PromptTest, ClosingThePromptGivesBackTheScreenAndTheHiddenCursor) {

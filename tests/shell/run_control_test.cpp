@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <initializer_list>
+#include <regex>
 #include <string>
 
 #include "cpu/sfr_addresses.h"
@@ -28,8 +29,16 @@ protected:
     void keys(std::initializer_list<KeyCode> list) {
         for (KeyCode k : list) terminal.pushKey(k);
     }
+    // A line of the message window, with the time a G run took, which no two
+    // runs share, written as #.
+    std::string messageLine(int y) {
+        std::string line = std::regex_replace(row(y).substr(1, 78), std::regex(" in [0-9]+\\.[0-9]{3} m?s"), " in #");
+        return line.append(78 - line.size(), ' ');
+    }
     // The message window's line of the run: the one after "Press F1 for help".
-    std::string runLine() { return row(21).substr(1, 78); }
+    std::string runLine() { return messageLine(21); }
+    // The line of a run whose length the test does not know, as a pattern.
+    bool runLineMatches(const std::string& pattern) { return std::regex_match(runLine(), std::regex(pattern + " *")); }
     uint8_t sbuf() { return machine().sfr.at(sfr::SBUF); }
     bool ri() { return (machine().sfr.at(sfr::SCON) & sfr::RI) != 0; }
     void breakpointAt(uint16_t address) { ASSERT_EQ(addBreakpoint(session->breakpoints, address), AddBreakpoint::Added); }
@@ -51,8 +60,9 @@ TEST_F(RunControlTest, CountedRunsExecuteExactlyTheCount) {
         EXPECT_EQ(machine().trace.next, c.pc) << c.typed << ": instructions recorded";
     }
     // The last run, 300 instructions from 0000 over NOPs, scrolled the others up.
-    EXPECT_EQ(row(23).substr(1, 78), padded("Executing at 0000, Stopped at 012C"));
-    EXPECT_EQ(row(22).substr(1, 78), padded("Executing at 0000, Stopped at 0000")) << "G 0 runs nothing";
+    EXPECT_EQ(messageLine(23), padded("Executing at 0000, Stopped at 012C after 300 instructions in #"));
+    EXPECT_EQ(messageLine(22), padded("Executing at 0000, Stopped at 0000 after 0 instructions in #")) << "G 0 runs nothing";
+    EXPECT_EQ(messageLine(20), padded("Executing at 0000, Stopped at 0001 after 1 instruction in #"));
     EXPECT_EQ(terminal.shown().cursorShape, CursorShape::Hidden);
 }
 
@@ -71,7 +81,7 @@ TEST_F(RunControlTest, ARunStartingOnABreakpointGoesOnUntilItComesBack) {
     goCommand(*session);
     EXPECT_EQ(machine().cpu.pc, 0x0100);
     EXPECT_EQ(machine().trace.next, 3) << "NOP, NOP, SJMP";
-    EXPECT_EQ(runLine(), padded("Executing at 0100, Stopped at 0100"));
+    EXPECT_EQ(runLine(), padded("Executing at 0100, Stopped at 0100 after 3 instructions in #"));
 }
 
 TEST_F(RunControlTest, ABreakpointEndsACountedRunBeforeItsCount) {
@@ -95,14 +105,15 @@ TEST_F(RunControlTest, AnUndefinedOpcodeStopsTheRunOnIt) {
     keys({key::Enter});
     goCommand(*session);
     EXPECT_EQ(machine().cpu.pc, 0x0002);
-    EXPECT_EQ(runLine(), padded("Executing at 0000, Stopped at 0002"));
+    EXPECT_EQ(runLine(), padded("Executing at 0000, Stopped at 0002 after 2 instructions in #"))
+        << "the A5 is not executed";
 }
 
 TEST_F(RunControlTest, SerialOutputStandsBetweenTheTwoTexts) {
     code(0x0000, {0x75, 0x99, 'H', 0x75, 0x99, 'i', undefined});  // MOV SBUF,#'H'; MOV SBUF,#'i'
     keys({key::Enter});
     goCommand(*session);
-    EXPECT_EQ(runLine(), padded("Executing at 0000Hi, Stopped at 0006"));
+    EXPECT_EQ(runLine(), padded("Executing at 0000Hi, Stopped at 0006 after 2 instructions in #"));
 }
 
 TEST_F(RunControlTest, KeysTypedDuringARunAreReceivedAndEscEndsIt) {
@@ -113,7 +124,7 @@ TEST_F(RunControlTest, KeysTypedDuringARunAreReceivedAndEscEndsIt) {
     EXPECT_EQ(sbuf(), 0x78);
     EXPECT_TRUE(ri());
     EXPECT_EQ(machine().cpu.pc, 0x0000);
-    EXPECT_EQ(runLine(), padded("Executing at 0000, Stopped at 0000"));
+    EXPECT_TRUE(runLineMatches("Executing at 0000, Stopped at 0000 after [0-9]+ instructions in #")) << runLine();
     EXPECT_EQ(terminal.keysLeft(), 0u);
 }
 
@@ -243,7 +254,7 @@ TEST_F(RunControlTest, WithThePhysicalPortEscEndsTheRunAtOnceAndKeysAreDropped) 
     EXPECT_EQ(terminal.keysLeft(), 0u);
     EXPECT_FALSE(ri());
     EXPECT_EQ(sbuf(), 0x00);
-    EXPECT_EQ(runLine(), padded("Executing at 0000, Stopped at 0000"));
+    EXPECT_TRUE(runLineMatches("Executing at 0000, Stopped at 0000 after [0-9]+ instructions in #")) << runLine();
 }
 
 TEST_F(RunControlTest, AnimationStepsTheCountAndDropsKeys) {
@@ -252,12 +263,12 @@ TEST_F(RunControlTest, AnimationStepsTheCountAndDropsKeys) {
     EXPECT_EQ(machine().cpu.pc, 0x0003);
     EXPECT_FALSE(ri());
     EXPECT_EQ(terminal.keysLeft(), 0u);
-    EXPECT_EQ(runLine(), padded("Animating at 0000, Stopped at 0003"));
+    EXPECT_EQ(runLine(), padded("Animating at 0000, Stopped at 0003 after 3 instructions"));
 
     keys({'0', key::Enter});
     animateCommand(*session);
     EXPECT_EQ(machine().cpu.pc, 0x0003);
-    EXPECT_EQ(row(22).substr(1, 78), padded("Animating at 0003, Stopped at 0003"));
+    EXPECT_EQ(messageLine(22), padded("Animating at 0003, Stopped at 0003 after 0 instructions"));
 }
 
 TEST_F(RunControlTest, AnimationStopsOnEscOrABreakpointAfterTheFirstStep) {

@@ -1,0 +1,24 @@
+#include "shell/run_figures.h"
+
+#include <cstdio>
+
+#include "console/format.h"
+
+namespace tarno {
+
+std::string executedText(uint64_t executed) {
+    return format(executed == 1 ? "%u instruction" : "%u instructions", executed);
+}
+
+std::string elapsedText(std::chrono::duration<double> elapsed) {
+    const double seconds = elapsed.count();
+    char text[48];
+    if (seconds < 1.0) {
+        std::snprintf(text, sizeof text, "%.3f ms", seconds * 1000.0);
+    } else {
+        std::snprintf(text, sizeof text, "%.3f s", seconds);
+    }
+    return text;
+}
+
+}  // namespace tarno
