@@ -70,7 +70,6 @@ private:
 // its interval moves the beat on rather than making later steps hurry.
 class StepBeat {
 public:
-    Clock::time_point due() const { return due_; }
     Clock::time_point next(int pace) const { return due_ + stepInterval(pace); }
     void advance(int pace) {
         due_ = next(pace);
