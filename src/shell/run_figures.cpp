@@ -13,7 +13,8 @@ std::string executedText(uint64_t executed) {
 std::string elapsedText(std::chrono::duration<double> elapsed) {
     const double seconds = elapsed.count();
     char text[48];
-    if (seconds < 1.0) {
+    // Below what rounds to 1000.000 ms.
+    if (seconds < 0.9999995) {
         std::snprintf(text, sizeof text, "%.3f ms", seconds * 1000.0);
     } else {
         std::snprintf(text, sizeof text, "%.3f s", seconds);

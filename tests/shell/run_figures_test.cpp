@@ -25,7 +25,7 @@ TEST(RunFigures, TimeInMillisecondsUnderASecond) {
         std::chrono::duration<double> elapsed;
         const char* text;
     };
-    for (const Case& c : {Case{0s, "0.000 ms"}, Case{42us, "0.042 ms"}, Case{999ms, "999.000 ms"},
+    for (const Case& c : {Case{0s, "0.000 ms"}, Case{42us, "0.042 ms"}, Case{999ms, "999.000 ms"}, Case{999'999'900ns, "1.000 s"},
                           Case{1s, "1.000 s"}, Case{1250ms, "1.250 s"}, Case{3725s, "3725.000 s"}}) {
         EXPECT_EQ(elapsedText(c.elapsed), c.text) << c.elapsed.count();
     }
