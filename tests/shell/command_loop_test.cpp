@@ -226,7 +226,6 @@ TEST_F(CommandLoopTest, LoadOfAMissingFileReportsAndGoesOn) {
 
 TEST_F(CommandLoopTest, LoadOfAFileFollowsThePc) {
     const std::string file = writeFile("at300.hex", ":03030000020000F8\n:00000001FF\n");
-    if (file.size() > maxFileNameLength) GTEST_SKIP() << "the temporary directory is too deep for the name field";
     terminal.pushKey(key::PgUp);
     terminal.pushKeys(file);
     terminal.pushKey(key::Enter);
