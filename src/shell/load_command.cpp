@@ -65,6 +65,7 @@ CommandFinish loadCommand(Session& session) {
     // The remembered name stands selected: typing a new one replaces it whole,
     // while an editing key keeps it to be changed.
     InputField field{maxFileNameBytes, maxFileNameBytes, false, true};
+    const std::string previousName = session.currentFileName;
     for (;;) {
         const KeyCode key = inputString(console, fieldColumn, 0, session.currentFileName, field);
         if (key == key::F1) {
@@ -75,10 +76,13 @@ CommandFinish loadCommand(Session& session) {
             // The prompt stays up while the loader reports in the message window.
             const bool loaded = loadCurrentFile(session);
             closePrompt();
-            // A failed load changed nothing, the code window's place included.
+            // A failed load changes nothing: the name stays that of the
+            // program in memory, and the code window stays where it was.
             if (loaded) {
                 ViewContext view = session.view();
                 followPc(view);
+            } else {
+                session.currentFileName = previousName;
             }
             return CommandFinish::Refresh;
         }

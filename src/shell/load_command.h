@@ -9,7 +9,7 @@ namespace tarno {
 bool loadCurrentFile(Session& session);
 
 // L: edits currentFileName in a prompt and loads it on Enter. Edits stay in
-// the name whichever key ends the field.
+// the name whichever key ends the field, unless the load they asked for fails.
 CommandFinish loadCommand(Session& session);
 
 }  // namespace tarno

@@ -241,8 +241,9 @@ TEST_F(CommandLoopTest, LoadOfAFileFollowsThePc) {
 TEST_F(CommandLoopTest, F1InTheLoadPromptShowsStringInput) {
     terminal.pushKey(key::F1);
     freezeWhenKeysRunOut([&] { executeCommand(*session, 'L'); });
-    EXPECT_EQ(shownAt(8, 6, 14), " String input ");
-    EXPECT_EQ(shownAt(9, 7, 23), "Left - Move cursor left");
+    EXPECT_EQ(shownAt(8, 5, 14), " String input ");
+    EXPECT_EQ(shownAt(9, 6, 23), "Left - Move cursor left");
+    EXPECT_EQ(shownAt(9, 17, 47), "Text - First character typed replaces the name;");
 }
 
 TEST_F(CommandLoopTest, AfterTheStringInputPageTheFieldKeepsItsEdits) {
