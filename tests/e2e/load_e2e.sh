@@ -62,11 +62,11 @@ load-field-border)
 load-field-replace)
     # The remembered name is replaced by a shorter one typed over it, with no
     # tail of the old one; an editing key first keeps it to be edited.
-    cp "$SOURCE_DIR/examples/hello.hex" "$E2E_WORK/a-rather-longer-program-name.hex"
+    cp "$SOURCE_DIR/examples/hello.hex" "$E2E_WORK/a-longer-program.hex"
     cp "$SOURCE_DIR/examples/count.hex" "$E2E_WORK/count.hex"
-    start_in_work a-rather-longer-program-name.hex
+    start_in_work a-longer-program.hex
     open_load_prompt
-    e2e_wait_for 'Load file? a-rather-longer-program-name.hex'
+    e2e_wait_for 'Load file? a-longer-program.hex'
     e2e_tmux send-keys -t e2e -l 'count.hex'
     e2e_wait_for 'Load file? count.hex'
     e2e_expect_at $field_row $field_column "count.hex$(printf ' %.0s' $(seq $((field_cells - 9))))"
