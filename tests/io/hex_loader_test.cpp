@@ -472,7 +472,9 @@ TEST_F(HexLoaderFileTest, ProgressCountsTheBytesReadUpToTheFilesSize) {
     ASSERT_GE(told.size(), 2u) << "a file of several read blocks is told more than once";
     for (std::size_t i = 0; i < told.size(); ++i) {
         EXPECT_EQ(told[i].second, text.size());
-        if (i > 0) EXPECT_GT(told[i].first, told[i - 1].first);
+        if (i > 0) {
+            EXPECT_GT(told[i].first, told[i - 1].first);
+        }
     }
     EXPECT_EQ(told.back().first, text.size());
 }
