@@ -64,7 +64,7 @@ CommandFinish loadCommand(Session& session) {
     console.putString("Load file? ");
     // The remembered name stands selected: typing a new one replaces it whole,
     // while an editing key keeps it to be changed.
-    InputField field{maxFileNameBytes, maxFileNameBytes, false, true};
+    InputField field{.length = maxFileNameBytes, .maxBytes = maxFileNameBytes, .presetSelected = true};
     const std::string previousName = session.currentFileName;
     for (;;) {
         const KeyCode key = inputString(console, fieldColumn, 0, session.currentFileName, field);
