@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -118,11 +119,28 @@ private:
 int menuSelect(Console& console, int x, int y, WindowStyle style,
                std::span<const std::string_view> items, int& index);
 
-// Edits text in place in a field at (x, y) of the active window; flags & 0x7F
-// is the field width in characters, 0x80 admits digits only. Gives the key
-// that ended input. The text is UTF-8: each character shows as its CP437 code
-// ('?' where it has none, and for each byte that is not UTF-8) and keeps its
-// bytes; a typed CP437 character goes in as its UTF-8 form.
+// What a text field holds and how its first key acts.
+struct InputField {
+    // The most characters the text holds. The field shows those that fit
+    // between its column and the window's right edge, and scrolls sideways
+    // to keep the cursor in view: nothing is drawn outside the window.
+    std::size_t length = 0;
+    // The most bytes of the text in UTF-8 (a path's limit counts bytes).
+    std::size_t maxBytes = SIZE_MAX;
+    bool digitsOnly = false;
+    // The text is a preset shown as selected: the first printable key
+    // replaces all of it, while an editing key (cursor keys, Bs, Del, Ins,
+    // PgUp, PgDn) keeps it for editing. Cleared once a key has decided, so a
+    // field entered again after a help page keeps what was done in it.
+    bool presetSelected = false;
+};
+
+// Edits text in place in a field at (x, y) of the active window. Gives the
+// key that ended input. The text is UTF-8: each character shows as its CP437
+// code ('?' where it has none, and for each byte that is not UTF-8) and
+// keeps its bytes; a typed CP437 character goes in as its UTF-8 form.
+KeyCode inputString(Console& console, int x, int y, std::string& text, InputField& field);
+// The same with flags & 0x7F the length in characters and 0x80 for digits only.
 KeyCode inputString(Console& console, int x, int y, std::string& text, uint8_t flags);
 
 }  // namespace tarno

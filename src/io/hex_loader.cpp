@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -212,8 +213,13 @@ RecordResult loadLine(const Line& line, LoadState& state) {
 LoadResult loadRecords(TextSource source, MemoryBlock& memory, uint16_t& pc) {
     LoadState state{memory, pc};
     LineReader lines(std::move(source));
-    const auto result = [&](LoadOutcome outcome) { return LoadResult{outcome, state.count, state.leftOut, {}}; };
+    uint64_t lineNumber = 0;
+    const auto result = [&](LoadOutcome outcome) {
+        const uint64_t line = outcome == LoadOutcome::Loaded ? 0 : lineNumber;
+        return LoadResult{outcome, state.count, state.leftOut, line, {}};
+    };
     while (const auto line = lines.next()) {
+        ++lineNumber;
         switch (loadLine(*line, state)) {
             case RecordResult::Next: break;
             case RecordResult::End: return result(LoadOutcome::Loaded);
@@ -223,6 +229,27 @@ LoadResult loadRecords(TextSource source, MemoryBlock& memory, uint16_t& pc) {
     }
     return result(LoadOutcome::Loaded);
 }
+
+// The records go into a copy of the memory and reach the memory and the PC
+// only when the whole text has loaded: a load that fails half-way leaves the
+// old program as it was. The copy is one block, whatever the file's size.
+class ScratchLoad {
+public:
+    ScratchLoad(MemoryBlock& memory, uint16_t& pc)
+        : memory_(memory), pc_(pc), copy_(std::make_unique<MemoryBlock>(memory)), copyPc_(pc) {}
+
+    LoadResult run(TextSource source) { return loadRecords(std::move(source), *copy_, copyPc_); }
+    void commit() {
+        memory_ = *copy_;
+        pc_ = copyPc_;
+    }
+
+private:
+    MemoryBlock& memory_;
+    uint16_t& pc_;
+    std::unique_ptr<MemoryBlock> copy_;
+    uint16_t copyPc_;
+};
 
 // An open regular file, closed when it goes. Anything else (a FIFO, a
 // terminal, a device, a directory) is refused before it is opened, so that
@@ -247,6 +274,8 @@ public:
             failure_ = notRegular;
             ::close(fd_);
             fd_ = -1;
+        } else {
+            size_ = static_cast<uint64_t>(info.st_size);
         }
     }
     ~ProgramFile() {
@@ -256,6 +285,9 @@ public:
     ProgramFile& operator=(const ProgramFile&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
+    // The size when it was opened; the bytes read so far.
+    uint64_t size() const { return size_; }
+    uint64_t read() const { return read_; }
     // Why the file could not be opened or read to its end; empty while all is well.
     const std::string& failure() const { return failure_; }
 
@@ -263,7 +295,10 @@ public:
     std::string_view nextPiece() {
         for (;;) {
             const ssize_t got = ::read(fd_, block_.data(), block_.size());
-            if (got > 0) return std::string_view(block_.data(), static_cast<std::size_t>(got));
+            if (got > 0) {
+                read_ += static_cast<uint64_t>(got);
+                return std::string_view(block_.data(), static_cast<std::size_t>(got));
+            }
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) failure_ = std::strerror(errno);
             return std::string_view();
@@ -273,6 +308,8 @@ public:
 private:
     static constexpr const char* notRegular = "not a regular file";
     int fd_ = -1;
+    uint64_t size_ = 0;
+    uint64_t read_ = 0;
     std::string failure_;
     std::array<char, 16384> block_{};
 };
@@ -287,6 +324,7 @@ void reportName(std::string_view fileName, const LoadReport& report) {
 }  // namespace
 
 std::string loadOutcomeText(const LoadResult& result) {
+    const std::string where = result.line == 0 ? "" : " (line " + std::to_string(result.line) + ")";
     switch (result.outcome) {
         case LoadOutcome::Loaded: {
             std::string text = std::to_string(result.count) + " bytes loaded";
@@ -295,8 +333,8 @@ std::string loadOutcomeText(const LoadResult& result) {
         }
         case LoadOutcome::UnableToAccess:
             return result.reason.empty() ? "Unable to access" : "Unable to access (" + result.reason + ")";
-        case LoadOutcome::InvalidRecordFormat: return "Invalid record format";
-        case LoadOutcome::BadChecksum: return "Bad checksum";
+        case LoadOutcome::InvalidRecordFormat: return "Invalid record format" + where;
+        case LoadOutcome::BadChecksum: return "Bad checksum" + where;
     }
     return {};
 }
@@ -305,28 +343,43 @@ LoadResult loadProgramText(std::string_view fileName, std::string_view contents,
                            MemoryBlock& memory, uint16_t& pc, const LoadReport& report) {
     reportName(fileName, report);
     bool given = false;
-    const LoadResult result = loadRecords(
-        [&]() {
-            if (given) return std::string_view();
-            given = true;
-            return contents;
-        },
-        memory, pc);
+    ScratchLoad load(memory, pc);
+    const LoadResult result = load.run([&]() {
+        if (given) return std::string_view();
+        given = true;
+        return contents;
+    });
+    if (result.outcome == LoadOutcome::Loaded) load.commit();
     report(loadOutcomeText(result));
     return result;
 }
 
 LoadResult loadProgramFile(const std::string& fileName, MemoryBlock& memory, uint16_t& pc,
-                           const LoadReport& report) {
-    reportName(fileName, report);
+                           const LoadListener& listener) {
+    reportName(listener.shownName.empty() ? std::string_view(fileName) : listener.shownName, listener.report);
     ProgramFile file(fileName);
-    LoadResult result{LoadOutcome::UnableToAccess, 0, 0, {}};
-    if (file.isOpen()) result = loadRecords([&] { return file.nextPiece(); }, memory, pc);
-    // A read error fails the load whatever the records read so far said:
-    // the rest of the file was never seen.
-    if (!file.failure().empty()) result = LoadResult{LoadOutcome::UnableToAccess, result.count, 0, file.failure()};
-    report(loadOutcomeText(result));
+    LoadResult result{LoadOutcome::UnableToAccess, 0, 0, 0, {}};
+    if (file.isOpen()) {
+        ScratchLoad load(memory, pc);
+        result = load.run([&] {
+            const std::string_view piece = file.nextPiece();
+            if (listener.progress && !piece.empty()) listener.progress(file.read(), file.size());
+            return piece;
+        });
+        // A read error fails the load whatever the records read so far said:
+        // the rest of the file was never seen.
+        if (!file.failure().empty()) result = LoadResult{LoadOutcome::UnableToAccess, result.count, 0, 0, file.failure()};
+        if (result.outcome == LoadOutcome::Loaded) load.commit();
+    } else {
+        result.reason = file.failure();
+    }
+    listener.report(loadOutcomeText(result));
     return result;
+}
+
+LoadResult loadProgramFile(const std::string& fileName, MemoryBlock& memory, uint16_t& pc,
+                           const LoadReport& report) {
+    return loadProgramFile(fileName, memory, pc, LoadListener{report, {}, {}});
 }
 
 }  // namespace tarno

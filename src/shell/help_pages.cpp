@@ -54,7 +54,8 @@ constexpr std::array<std::string_view, 9> changeCommandsLines{{
     "Esc - Abort change command",
 }};
 
-constexpr std::array<std::string_view, 12> stringInputLines{{
+// The last two lines tell how the field treats the name it starts with.
+constexpr std::array<std::string_view, 14> stringInputLines{{
     "String input",
     "Left - Move cursor left",
     "Right- Move cursor right",
@@ -67,6 +68,8 @@ constexpr std::array<std::string_view, 12> stringInputLines{{
     "PgDn - Clear from cursor to end of field",
     "Enter- Accept entry",
     "Esc  - Abort input",
+    "Text - First character typed replaces the name;",
+    "       cursor and editing keys first keep it",
 }};
 
 constexpr std::array<std::string_view, 11> tracebackCommandsLines{{

@@ -1,8 +1,11 @@
 #include "shell/load_command.h"
 
+#include "console/cp437.h"
+#include "io/hex_loader.h"
+#include "shell/load_progress.h"
 #include "shell/options.h"
 #include "shell/prompts.h"
-#include "shell/startup.h"
+#include "shell/shown_file_name.h"
 #include "views/code_window.h"
 #include "views/window_styles.h"
 
@@ -16,24 +19,71 @@ constexpr int fieldColumn = 11;
 
 }  // namespace
 
+bool loadCurrentFile(Session& session) {
+    Console& console = session.console;
+    const WindowHandle messages = session.windows.messages;
+    // Where the text after the name begins: progress is written there and
+    // the outcome over it.
+    int afterNameX = 0, afterNameY = 0;
+    const auto backAfterName = [&] {
+        WindowRecord& w = console.record(messages);
+        w.cursorX = afterNameX;
+        w.cursorY = afterNameY;
+    };
+    LoadProgressMeter meter(session.loadTiming, [&](const std::string& text) {
+        backAfterName();
+        console.putString(text, messages);
+        console.clearToEndOfLine(messages);
+        console.refresh();
+    });
+    const std::string shownName = shownFileName(session.currentFileName);
+    LoadListener listener{
+        [&](std::string_view piece) {
+            if (meter.shown()) {
+                backAfterName();
+                console.clearToEndOfLine(messages);
+            }
+            // The name is UTF-8 as the user has it; the window shows CP437.
+            console.putString(utf8ToCp437(piece), messages);
+            const WindowRecord& w = console.record(messages);
+            afterNameX = w.cursorX;
+            afterNameY = w.cursorY;
+        },
+        shownName,
+        [&](uint64_t read, uint64_t size) { meter.update(read, size); },
+    };
+    const LoadResult result =
+        loadProgramFile(session.currentFileName, *session.machine->program, session.machine->cpu.pc, listener);
+    return result.outcome == LoadOutcome::Loaded;
+}
+
 CommandFinish loadCommand(Session& session) {
     Console& console = session.console;
     const WindowHandle prompt = console.openWindow(promptX, promptY, promptWidth, 3, promptStyle);
     const auto closePrompt = [&] { console.closeWindow(prompt); };
     console.putString("Load file? ");
+    // The remembered name stands selected: typing a new one replaces it whole,
+    // while an editing key keeps it to be changed.
+    InputField field{.length = maxFileNameBytes, .maxBytes = maxFileNameBytes, .presetSelected = true};
+    const std::string previousName = session.currentFileName;
     for (;;) {
-        const KeyCode key = inputString(console, fieldColumn, 0, session.currentFileName,
-                                        static_cast<uint8_t>(maxFileNameLength));
+        const KeyCode key = inputString(console, fieldColumn, 0, session.currentFileName, field);
         if (key == key::F1) {
             showHelp(console, HelpPageId::StringInput);
             continue;
         }
         if (key == key::Enter) {
             // The prompt stays up while the loader reports in the message window.
-            loadCurrentFile(session);
+            const bool loaded = loadCurrentFile(session);
             closePrompt();
-            ViewContext view = session.view();
-            followPc(view);
+            // A failed load changes nothing: the name stays that of the
+            // program in memory, and the code window stays where it was.
+            if (loaded) {
+                ViewContext view = session.view();
+                followPc(view);
+            } else {
+                session.currentFileName = previousName;
+            }
             return CommandFinish::Refresh;
         }
         closePrompt();

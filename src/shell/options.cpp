@@ -1,6 +1,5 @@
 #include "shell/options.h"
 
-#include "console/cp437.h"
 #include "console/keys.h"
 #include "shell/batch_options.h"
 
@@ -40,10 +39,9 @@ CommandLine parseOptions(std::span<const std::string_view> args) {
 
 std::optional<std::string> commandLineError(const CommandLine& commandLine) {
     if (!commandLine.comError.empty()) return "tarno: " + commandLine.comError + "\n";
-    // The name field holds characters, one screen position each.
-    if (utf8ToCp437(commandLine.fileName).size() > maxFileNameLength) {
-        return "tarno: the file name \"" + commandLine.fileName + "\" is longer than " +
-               std::to_string(maxFileNameLength) + " characters\n";
+    if (commandLine.fileName.size() > maxFileNameBytes) {
+        return "tarno: the file name is " + std::to_string(commandLine.fileName.size()) +
+               " bytes long; a path has at most " + std::to_string(maxFileNameBytes) + "\n";
     }
     return std::nullopt;
 }
@@ -52,8 +50,7 @@ std::string usageText() {
     std::string text =
         "usage: tarno [filename] [/Hardware[:baud] /Mono /Overlay /Reset /Swapcom]\n"
         "       A full-screen simulator and debugger for 8051/8052 programs.\n"
-        "       filename   an Intel HEX or Motorola S1/S9 file to load at start-up,\n"
-        "                  at most 49 characters\n"
+        "       filename   an Intel HEX or Motorola S1/S9 file to load at start-up\n"
         "       /Mono      monochrome window styles\n"
         "       /Overlay   code and external data share one 64 KB memory\n"
         "       /Hardware  forward peripheral SFR accesses to target hardware\n"

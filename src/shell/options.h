@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -25,7 +26,8 @@ struct LinkSwitches {
     bool swapCom = false;
 };
 
-inline constexpr std::size_t maxFileNameLength = 49;
+// The longest path the system opens: PATH_MAX counts its closing zero byte.
+inline constexpr std::size_t maxFileNameBytes = PATH_MAX - 1;
 inline constexpr std::string_view initialFileName = ".HEX";
 
 struct CommandLine {
@@ -46,8 +48,8 @@ std::optional<char> startupSwitch(std::string_view arg);
 // and the last name given wins. No argument is ever rejected here.
 CommandLine parseOptions(std::span<const std::string_view> args);
 
-// Why the command line cannot be used, if it cannot: the file name must fit
-// the 49-character name field that L edits later.
+// Why the command line cannot be used, if it cannot: the file name must be a
+// path the system could open, at most maxFileNameBytes long.
 std::optional<std::string> commandLineError(const CommandLine& commandLine);
 
 // The texts of --help and --version.

@@ -6,6 +6,7 @@
 #include "cpu/breakpoint_table.h"
 #include "cpu/state.h"
 #include "io/serial_port.h"
+#include "shell/load_progress.h"
 #include "shell/options.h"
 #include "shell/run_control.h"
 #include "shell/serial_links.h"
@@ -25,7 +26,8 @@ struct Session {
     Console console;
     StartupOptions options;
     LinkSwitches link;
-    std::string currentFileName;  // at most 49 characters
+    std::string currentFileName;  // at most maxFileNameBytes bytes
+    LoadProgressTiming loadTiming;
     const WindowStyleTable* styles = &colourStyles;
     std::optional<Machine> machine;  // obtained during start-up, once the styles are chosen
     SerialPort serialPort;

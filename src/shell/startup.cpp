@@ -1,9 +1,8 @@
 #include "shell/startup.h"
 
-#include "console/cp437.h"
-#include "io/hex_loader.h"
 #include "shell/banner.h"
 #include "shell/command_loop.h"
+#include "shell/load_command.h"
 #include "views/code_window.h"
 #include "views/register_windows.h"
 
@@ -22,14 +21,6 @@ void connectSerialPort(Session& session) {
 }
 
 }  // namespace
-
-void loadCurrentFile(Session& session) {
-    Console& console = session.console;
-    const WindowHandle messages = session.windows.messages;
-    loadProgramFile(session.currentFileName, *session.machine->program, session.machine->cpu.pc,
-                    // The name is UTF-8 as the user has it; the window shows CP437.
-                    [&](std::string_view text) { console.putString(utf8ToCp437(text), messages); });
-}
 
 void startUp(Session& session) {
     Console& console = session.console;

@@ -15,7 +15,4 @@ void shutDown(Session& session);
 // The whole full-screen program; gives the exit status.
 int runTarno(Terminal& terminal, const CommandLine& commandLine);
 
-// Loads currentFileName into program memory, reporting in the message window.
-void loadCurrentFile(Session& session);
-
 }  // namespace tarno

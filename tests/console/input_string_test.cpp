@@ -17,6 +17,10 @@ protected:
         for (const KeyCode k : keys) terminal.pushKey(k);
         return inputString(console, 2, 0, text, flags);
     }
+    KeyCode edit(std::string& text, InputField& field, const std::vector<KeyCode>& keys) {
+        for (const KeyCode k : keys) terminal.pushKey(k);
+        return inputString(console, 2, 0, text, field);
+    }
 
     // The field as last shown on the terminal (interior column 2 = screen column 13).
     std::string shownField(int width) const { return terminal.text(11).substr(13, static_cast<std::size_t>(width)); }
@@ -153,31 +157,148 @@ TEST_F(InputStringTest, CursorStartsOnTheFirstCharacter) {
     EXPECT_EQ(shownCursor(), 0);
 }
 
-TEST_F(InputStringTest, AFieldWiderThanTheWindowStillShowsEveryCharacter) {
-    // The L prompt: field at inner column 11 with 49 characters, two more than fit.
-    std::string text(49, 'n');
-    text.back() = 'Z';
-    terminal.pushKey(key::End);
-    EXPECT_THROW(inputString(console, 11, 0, text, 49), std::runtime_error);
-    EXPECT_EQ(terminal.ch(11 + 11 + 48, 11), 'Z');
-    EXPECT_EQ(terminal.shown().cursorX, 11 + 11 + 48);
+// The L prompt: a field at inner column 11 has 47 cells before the right
+// border (screen column 69), whatever the length of its text.
+class LongField : public InputStringTest {
+protected:
+    LongField() {
+        console.screen().at(70, 11) = Cell{'#', 0x1F};  // the window beside the prompt
+        border = console.screen().at(69, 11);
+    }
+
+    // Keys, then the screen as it stands while the field still waits.
+    void editWaiting(std::string& text, std::size_t length, const std::vector<KeyCode>& keys) {
+        for (const KeyCode k : keys) terminal.pushKey(k);
+        InputField field{length};
+        EXPECT_THROW(inputString(console, 11, 0, text, field), std::runtime_error);
+    }
+    void expectNothingOutside() {
+        EXPECT_EQ(console.screen().at(69, 11), border);
+        EXPECT_EQ(console.screen().at(70, 11), (Cell{'#', 0x1F}));
+        EXPECT_LE(terminal.shown().cursorX, 68);
+    }
+    std::string cells() const { return terminal.text(11).substr(22, 47); }
+
+    Cell border;
+};
+
+TEST_F(LongField, FortyNineCharactersStayInsideTheBorder) {
+    std::string text(48, 'n');
+    text += 'Z';
+    editWaiting(text, 49, {key::End});
+    expectNothingOutside();
+    // The end is scrolled into view with the cursor on the last character.
+    EXPECT_EQ(cells(), std::string(46, 'n') + "Z");
+    EXPECT_EQ(terminal.shown().cursorX, 68);
 }
 
-TEST_F(InputStringTest, PastTheInteriorOnlyTypedTextCoversTheScreen) {
-    // Interior columns 11-68; the field's last two positions are the border (69) and column 70.
-    const Cell border = console.screen().at(69, 11);
-    console.screen().at(70, 11) = Cell{'#', 0x1F};
-    std::string text = ".HEX";
-    EXPECT_THROW(inputString(console, 11, 0, text, 49), std::runtime_error);
-    EXPECT_EQ(terminal.ch(69, 11), border.ch);
-    EXPECT_EQ(terminal.ch(70, 11), '#');
+TEST_F(LongField, TypingPastTheBoxScrollsTheTextAndKeepsEveryCharacter) {
+    std::string text;
+    std::string typed;
+    for (int i = 0; i < 120; ++i) typed += static_cast<char>('a' + i % 26);
+    std::vector<KeyCode> keys(typed.begin(), typed.end());
+    editWaiting(text, 4095, keys);
+    EXPECT_EQ(text, typed);
+    expectNothingOutside();
+    EXPECT_EQ(cells(), typed.substr(120 - 46) + " ");
+    EXPECT_EQ(terminal.shown().cursorX, 68);
+}
 
-    text = std::string(49, 'x');
-    terminal.pushKey(key::Esc);
-    inputString(console, 11, 0, text, 49);
-    // Ended: the cells past the window are given back.
-    EXPECT_EQ(console.screen().at(69, 11), border);
-    EXPECT_EQ(console.screen().at(70, 11), (Cell{'#', 0x1F}));
+TEST_F(LongField, HomeScrollsBackAndTheCursorKeysMoveTheViewOnlyAsFarAsNeeded) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += static_cast<char>('0' + i % 10);
+    editWaiting(text, 4095, {key::End, key::Home, key::Right, key::Right});
+    EXPECT_EQ(cells(), text.substr(0, 47));
+    EXPECT_EQ(terminal.shown().cursorX, 22 + 2);
+    std::string again = text;
+    std::vector<KeyCode> keys(60, key::Right);
+    keys.push_back(key::Del);
+    editWaiting(again, 4095, keys);
+    EXPECT_EQ(again, text.substr(0, 60) + text.substr(61));
+    EXPECT_EQ(cells(), again.substr(14, 47));
+    expectNothingOutside();
+}
+
+TEST_F(LongField, TheByteLimitRefusesACharacterThatWouldPassIt) {
+    std::string text = "abcd";
+    for (const KeyCode k : {key::End, KeyCode{0x81}, KeyCode{'e'}, KeyCode{0x81}, KeyCode{key::Enter}}) terminal.pushKey(k);
+    InputField field{4095, 6};
+    EXPECT_EQ(inputString(console, 11, 0, text, field), key::Enter);
+    EXPECT_EQ(text, "abcd\xc3\xbc") << "the second u-umlaut would take it to 8 bytes, the e to 7";
+}
+
+struct PresetCase {
+    const char* name;
+    bool insert;
+    std::vector<KeyCode> keys;  // Enter follows
+    std::string expected;
+};
+
+void PrintTo(const PresetCase& c, std::ostream* os) { *os << c.name; }
+
+class SelectedPreset : public InputStringTest, public ::testing::WithParamInterface<PresetCase> {};
+
+// The name L remembers stands selected: typing a shorter one must not leave
+// the old one's tail behind, while an editing key keeps it to be changed.
+TEST_P(SelectedPreset, TheFirstPrintableKeyReplacesItAndEditingKeysKeepIt) {
+    const PresetCase& c = GetParam();
+    console.insertMode = c.insert;
+    std::string text = "examples/count.hex";
+    std::vector<KeyCode> keys = c.keys;
+    keys.push_back(key::Enter);
+    for (const KeyCode k : keys) terminal.pushKey(k);
+    InputField field{60};
+    field.presetSelected = true;
+    EXPECT_EQ(inputString(console, 2, 0, text, field), key::Enter);
+    EXPECT_EQ(text, c.expected);
+    EXPECT_FALSE(field.presetSelected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InputString, SelectedPreset,
+    ::testing::Values(
+        PresetCase{"TypingReplacesTheWholeName", false, K{'e', 'x', '.', 'h', 'e', 'x'}, "ex.hex"},
+        PresetCase{"InInsertModeToo", true, K{'a'}, "a"},
+        PresetCase{"ACp437KeyToo", false, K{0x81}, "\xc3\xbc"},
+        PresetCase{"EndKeepsItToAppend", false, K{key::End, 'x'}, "examples/count.hexx"},
+        PresetCase{"RightKeepsItToOverwrite", false, K{key::Right, 'X'}, "eXamples/count.hex"},
+        PresetCase{"HomeKeepsIt", false, K{key::Home, 'X'}, "Xxamples/count.hex"},
+        PresetCase{"LeftKeepsIt", true, K{key::Left, 'X'}, "Xexamples/count.hex"},
+        PresetCase{"DelEditsIt", false, K{key::Del, 'X'}, "Xamples/count.hex"},
+        PresetCase{"BackspaceKeepsIt", false, K{key::Backspace, 'X'}, "Xxamples/count.hex"},
+        PresetCase{"InsKeepsIt", false, K{key::Ins, 'X'}, "Xexamples/count.hex"},
+        PresetCase{"PgDnKeepsIt", false, K{key::End, key::Left, key::Left, key::PgDn, 'z'}, "examples/count.hz"},
+        PresetCase{"OnlyTheFirstKeyReplaces", false, K{'a', 'b', key::Home, 'c'}, "cb"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InputStringTest, ASelectedPresetShowsInTheSwappedColoursUntilAKeyDecides) {
+    std::string text = "old.hex";
+    InputField field{60};
+    field.presetSelected = true;
+    EXPECT_THROW(inputString(console, 2, 0, text, field), std::runtime_error);
+    EXPECT_EQ(terminal.attr(13, 11), 0x07);
+    EXPECT_EQ(terminal.attr(19, 11), 0x07);
+    EXPECT_EQ(terminal.attr(20, 11), 0x70) << "the free cells keep the field's colours";
+    terminal.pushKey(key::Right);
+    EXPECT_THROW(inputString(console, 2, 0, text, field), std::runtime_error);
+    EXPECT_EQ(terminal.attr(13, 11), 0x70);
+}
+
+TEST_F(InputStringTest, AKeyThatEndsTheFieldOrIsRefusedLeavesThePresetSelected) {
+    // As after F1 and the help page: the field entered again still replaces the name.
+    std::string text = "old.hex";
+    InputField field{60};
+    field.presetSelected = true;
+    EXPECT_EQ(edit(text, field, {0x01, key::F1}), key::F1);
+    EXPECT_TRUE(field.presetSelected);
+    EXPECT_EQ(edit(text, field, {'n', key::Enter}), key::Enter);
+    EXPECT_EQ(text, "n");
+}
+
+TEST_F(InputStringTest, AFieldWithoutAPresetOverwritesFromTheStart) {
+    std::string text = "examples/count.hex";
+    EXPECT_EQ(edit(text, 60, {'c', 'o', 'u', 'n', 't', '.', 'h', 'e', 'x', key::Enter}), key::Enter);
+    EXPECT_EQ(text, "count.hexcount.hex");
 }
 
 TEST_F(InputStringTest, AFieldOnARowBelowTheScreenTouchesNothing) {

@@ -127,11 +127,13 @@ terminate-yes)
     [[ "$after" == "$before"* ]] || e2e_fail "the screen before TARNO did not come back"
     ;;
 long-name)
-    long_name="$(printf 'x%.0s' {1..50}).hex"
+    # Longer than any path the system opens: refused before the screen starts.
+    long_name="$(printf 'x%.0s' {1..4096}).hex"
     "$E2E_BINARY" "$long_name" >"$E2E_WORK/out" 2>"$E2E_WORK/err" </dev/null
     status=$?
-    ((status != 0)) || { echo "FAIL: a 54-character name was accepted" >&2; exit 1; }
-    grep -qF "$long_name" "$E2E_WORK/err" || { echo "FAIL: no message naming the file" >&2; exit 1; }
+    ((status == 2)) || { echo "FAIL: a 4100-byte name gave exit status $status" >&2; exit 1; }
+    grep -qxF "tarno: the file name is 4100 bytes long; a path has at most 4095" "$E2E_WORK/err" ||
+        { echo "FAIL: the message was \"$(head -c 200 "$E2E_WORK/err")\"" >&2; exit 1; }
     ;;
 help-version)
     out="$("$E2E_BINARY" --version </dev/null)" || { echo "FAIL: --version exit status $?" >&2; exit 1; }

@@ -6,6 +6,11 @@ if(TARNO_TMUX)
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/shell_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)
   endforeach()
+  foreach(scenario load-field-border load-field-replace load-long-path)
+    add_test(NAME e2e.${scenario}
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/load_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
+    set_tests_properties(e2e.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)
+  endforeach()
   foreach(scenario go-echo send-escape zoom paste breakpoint animate traceback)
     add_test(NAME e2e.run.${scenario}
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})

@@ -169,13 +169,12 @@ TEST_F(HexLoaderTest, FirstDataRecordAloneSetsThePc) {
     EXPECT_EQ(pc, 0x0100);
 }
 
-TEST_F(HexLoaderTest, FirstRecordWithBadChecksumStillSetsThePc) {
+TEST_F(HexLoaderTest, FirstRecordWithBadChecksumChangesNeitherThePcNorMemory) {
     const LoadResult result = load(intelRecord(0x0400, {0x11, 0x22}, 0x00, 1) + intelEnd);
     EXPECT_EQ(result.outcome, LoadOutcome::BadChecksum);
-    EXPECT_EQ(report, "\nPROG.HEX: Bad checksum");
-    EXPECT_EQ(pc, 0x0400);
-    // The failing record's bytes were stored before the comparison.
-    EXPECT_EQ(bytesAt(0x0400, 2), (std::vector<uint8_t>{0x11, 0x22}));
+    EXPECT_EQ(report, "\nPROG.HEX: Bad checksum (line 1)");
+    EXPECT_EQ(pc, startPc);
+    EXPECT_TRUE(untouchedExcept(0, 0));
 }
 
 TEST_F(HexLoaderTest, RecordWrapsAtTheTopOfMemory) {
@@ -214,8 +213,8 @@ TEST_F(HexLoaderTest, LineLongerThanAnyRecordEndsTheLoad) {
         memory->fill(0xEE);
         const LoadResult result = load(intelRecord(0x0100, {1, 2}) + line + intelRecord(0x0300, {3}));
         EXPECT_EQ(result.outcome, LoadOutcome::InvalidRecordFormat) << line.size();
-        EXPECT_EQ(report, "\nPROG.HEX: Invalid record format");
-        EXPECT_TRUE(untouchedExcept(0x0100, 2)) << "nothing of the long line is stored";
+        EXPECT_EQ(report, "\nPROG.HEX: Invalid record format (line 2)");
+        EXPECT_TRUE(untouchedExcept(0, 0)) << "the records before the long line are not kept either";
     }
 }
 
@@ -351,15 +350,14 @@ TEST_F(HexLoaderTest, S1ChecksumIsOnesComplement) {
     std::string record = s1Record(0x0000, {0x55});
     record[11] = record[11] == '0' ? '1' : '0';  // spoil the checksum's low digit
     EXPECT_EQ(load(record).outcome, LoadOutcome::BadChecksum);
-    EXPECT_EQ((*memory)[0], 0x55);
-    EXPECT_EQ(pc, 0x0000);
+    EXPECT_TRUE(untouchedExcept(0, 0));
+    EXPECT_EQ(pc, startPc);
 }
 
 struct FailureCase {
     const char* name;
     std::string text;
     LoadOutcome outcome;
-    std::vector<uint8_t> storedAt0100;  // the bytes that must survive at 0100
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -367,37 +365,54 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 class HexLoaderFailureTest : public HexLoaderTest,
                              public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(HexLoaderFailureTest, StopsAtTheFaultKeepingWhatCameBefore) {
+// Good records before the bad one, and over them a program already in
+// memory: a failed load keeps that program and the PC, and names the line.
+TEST_P(HexLoaderFailureTest, StopsAtTheFaultChangingNothingAndNamesItsLine) {
     const FailureCase& c = GetParam();
-    const std::string before = intelRecord(0x0100, {0x01, 0x02});
+    const std::string before = intelRecord(0x0100, {0x01, 0x02}) + "\n" + s1Record(0x0110, {0x03});
     const std::string after = intelRecord(0x0200, {0x77});
     const LoadResult result = load(before + c.text + after + intelEnd);
     EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.line, 4u);
     const char* text = c.outcome == LoadOutcome::BadChecksum ? "Bad checksum" : "Invalid record format";
-    EXPECT_EQ(report, std::string("\nPROG.HEX: ") + text);
-    EXPECT_EQ(pc, 0x0100);
-    EXPECT_EQ(bytesAt(0x0100, c.storedAt0100.size()), c.storedAt0100);
-    EXPECT_TRUE(untouchedExcept(0x0100, c.storedAt0100.size()));
+    EXPECT_EQ(report, std::string("\nPROG.HEX: ") + text + " (line 4)");
+    EXPECT_EQ(pc, startPc);
+    EXPECT_TRUE(untouchedExcept(0, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HexLoaderFailureTest,
     ::testing::Values(
-        FailureCase{"comment line", "; not a record\n", LoadOutcome::InvalidRecordFormat, {1, 2}},
-        FailureCase{"lower-case s", "s1040102030000\n", LoadOutcome::InvalidRecordFormat, {1, 2}},
-        FailureCase{"digit first", "1000\n", LoadOutcome::InvalidRecordFormat, {1, 2}},
-        FailureCase{"wrong checksum", intelRecord(0x0102, {3, 4}, 0x00, 0x80),
-                    LoadOutcome::BadChecksum, {1, 2, 3, 4}},
-        FailureCase{"non-hex data pair", ":03010200030G0500\n", LoadOutcome::BadChecksum, {1, 2, 3}},
-        FailureCase{"non-hex length", ":G1010200FF\n", LoadOutcome::BadChecksum, {1, 2}},
-        FailureCase{"blank inside record", ":01 010200FF\n", LoadOutcome::BadChecksum, {1, 2}},
-        FailureCase{"pairs past end of line", ":0401020003\n", LoadOutcome::BadChecksum, {1, 2, 3}},
-        FailureCase{"odd digit at end", ":020102000304F\n", LoadOutcome::BadChecksum, {1, 2, 3, 4}},
-        FailureCase{"missing checksum", ":0101020005\n", LoadOutcome::BadChecksum, {1, 2, 5}},
-        FailureCase{"colon alone", ":\n", LoadOutcome::BadChecksum, {1, 2}},
-        FailureCase{"S1 count below 3", "S1020102FA\n", LoadOutcome::BadChecksum, {1, 2}},
-        FailureCase{"S1 cut short", "S105010203\n", LoadOutcome::BadChecksum, {1, 2, 3}}),
+        FailureCase{"comment line", "; not a record\n", LoadOutcome::InvalidRecordFormat},
+        FailureCase{"lower-case s", "s1040102030000\n", LoadOutcome::InvalidRecordFormat},
+        FailureCase{"digit first", "1000\n", LoadOutcome::InvalidRecordFormat},
+        FailureCase{"wrong checksum", intelRecord(0x0102, {3, 4}, 0x00, 0x80), LoadOutcome::BadChecksum},
+        FailureCase{"non-hex data pair", ":03010200030G0500\n", LoadOutcome::BadChecksum},
+        FailureCase{"non-hex length", ":G1010200FF\n", LoadOutcome::BadChecksum},
+        FailureCase{"blank inside record", ":01 010200FF\n", LoadOutcome::BadChecksum},
+        FailureCase{"pairs past end of line", ":0401020003\n", LoadOutcome::BadChecksum},
+        FailureCase{"odd digit at end", ":020102000304F\n", LoadOutcome::BadChecksum},
+        FailureCase{"missing checksum", ":0101020005\n", LoadOutcome::BadChecksum},
+        FailureCase{"colon alone", ":\n", LoadOutcome::BadChecksum},
+        FailureCase{"S1 count below 3", "S1020102FA\n", LoadOutcome::BadChecksum},
+        FailureCase{"S1 cut short", "S105010203\n", LoadOutcome::BadChecksum},
+        FailureCase{"address record of three bytes", intelRecord(0x0000, {0x00, 0x01, 0x00}, 0x04),
+                    LoadOutcome::InvalidRecordFormat}),
     test::NamedAsPrinted());
+
+TEST_F(HexLoaderTest, LineNumbersCountEveryLineAsATextReaderDoes) {
+    // CR LF ends, a stray CR, blank lines and ten good records before the bad one.
+    std::string text = "\r\n";
+    for (uint16_t i = 0; i < 10; ++i) {
+        const std::string record = intelRecord(static_cast<uint16_t>(i * 16), {static_cast<uint8_t>(i)});
+        text += i == 3 ? spliced(record, 5, "\r") : spliced(record, record.size() - 1, "\r");
+    }
+    text += intelRecord(0x0400, {1}, 0x00, 1);
+    const LoadResult result = load(text + intelEnd);
+    EXPECT_EQ(result.line, 12u);
+    EXPECT_EQ(report, "\nPROG.HEX: Bad checksum (line 12)");
+    EXPECT_TRUE(untouchedExcept(0, 0));
+}
 
 class HexLoaderFileTest : public HexLoaderTest {
 protected:
@@ -432,6 +447,42 @@ TEST_F(HexLoaderFileTest, RecordsAcrossReadBlocksLoad) {
     EXPECT_TRUE(report.ends_with(": 65536 bytes loaded")) << report;
     EXPECT_EQ(pc, 0x0000);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), memory->begin()));
+}
+
+TEST_F(HexLoaderFileTest, AFailureAfterManyReadBlocksKeepsTheOldProgramAndCountsLinesAcrossBlocks) {
+    // 40 000 records (over 800 KB, many reads of the file) overwrite all of memory; the last one is bad.
+    std::string text;
+    for (unsigned i = 0; i < 40000; ++i) text += intelRecord(static_cast<uint16_t>(i * 16), sequence(16, 0x11));
+    text += ":0100000001FF\n";
+    const std::string path = write("late.hex", text + intelEnd);
+    const LoadResult result = loadFile(path);
+    EXPECT_EQ(result.outcome, LoadOutcome::BadChecksum);
+    EXPECT_EQ(report, "\n" + path + ": Bad checksum (line 40001)");
+    EXPECT_EQ(pc, startPc);
+    EXPECT_TRUE(untouchedExcept(0, 0));
+}
+
+TEST_F(HexLoaderFileTest, ProgressCountsTheBytesReadUpToTheFilesSize) {
+    const std::string text = test::intelDataRecords(0x0000, std::vector<uint8_t>(0x4000, 0x5A)) + intelEnd;
+    const std::string path = write("progress.hex", text);
+    std::vector<std::pair<uint64_t, uint64_t>> told;
+    const LoadResult result = loadProgramFile(
+        path, *memory, pc, LoadListener{collect(), {}, [&](uint64_t read, uint64_t size) { told.emplace_back(read, size); }});
+    EXPECT_EQ(result.outcome, LoadOutcome::Loaded);
+    ASSERT_GE(told.size(), 2u) << "a file of several read blocks is told more than once";
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        EXPECT_EQ(told[i].second, text.size());
+        if (i > 0) {
+            EXPECT_GT(told[i].first, told[i - 1].first);
+        }
+    }
+    EXPECT_EQ(told.back().first, text.size());
+}
+
+TEST_F(HexLoaderFileTest, TheReportCanShowAnotherNameThanTheOneOpened) {
+    const std::string path = write("named.hex", intelRecord(0x0000, {1}));
+    loadProgramFile(path, *memory, pc, LoadListener{collect(), "short...name.hex", {}});
+    EXPECT_EQ(report, "\nshort...name.hex: 1 bytes loaded");
 }
 
 TEST_F(HexLoaderFileTest, CtrlZEndsAFile) {

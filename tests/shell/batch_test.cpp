@@ -519,8 +519,8 @@ TEST_F(BatchTest, FilesThatDoNotLoadExitWithOne) {
     };
     const Case cases[] = {
         {"missing", "", "Unable to access (No such file or directory)"},
-        {"invalid", test::intelRecord(0, {0x00}) + "junk\n", "Invalid record format"},
-        {"checksum", test::intelRecord(0, {0x00}, 0x00, 1), "Bad checksum"},
+        {"invalid", test::intelRecord(0, {0x00}) + "junk\n", "Invalid record format (line 2)"},
+        {"checksum", test::intelRecord(0, {0x00}, 0x00, 1), "Bad checksum (line 1)"},
     };
     for (const Case& c : cases) {
         const std::string file = c.text.empty() ? (directory / "absent.hex").string()

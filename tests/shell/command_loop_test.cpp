@@ -226,7 +226,6 @@ TEST_F(CommandLoopTest, LoadOfAMissingFileReportsAndGoesOn) {
 
 TEST_F(CommandLoopTest, LoadOfAFileFollowsThePc) {
     const std::string file = writeFile("at300.hex", ":03030000020000F8\n:00000001FF\n");
-    if (file.size() > maxFileNameLength) GTEST_SKIP() << "the temporary directory is too deep for the name field";
     terminal.pushKey(key::PgUp);
     terminal.pushKeys(file);
     terminal.pushKey(key::Enter);
@@ -242,8 +241,9 @@ TEST_F(CommandLoopTest, LoadOfAFileFollowsThePc) {
 TEST_F(CommandLoopTest, F1InTheLoadPromptShowsStringInput) {
     terminal.pushKey(key::F1);
     freezeWhenKeysRunOut([&] { executeCommand(*session, 'L'); });
-    EXPECT_EQ(shownAt(8, 6, 14), " String input ");
-    EXPECT_EQ(shownAt(9, 7, 23), "Left - Move cursor left");
+    EXPECT_EQ(shownAt(8, 5, 14), " String input ");
+    EXPECT_EQ(shownAt(9, 6, 23), "Left - Move cursor left");
+    EXPECT_EQ(shownAt(9, 17, 47), "Text - First character typed replaces the name;");
 }
 
 TEST_F(CommandLoopTest, AfterTheStringInputPageTheFieldKeepsItsEdits) {

@@ -80,11 +80,11 @@ TEST_F(FileNameTest, TheLoadFieldTakesCp437KeysAndOpensTheUtf8Name) {
     EXPECT_EQ(codesAt(21, 24), "pr\x81" "f.hex: 3 bytes loaded");
 }
 
-TEST_F(FileNameTest, TheLimitOnTheCommandLineCountsCharacters) {
+TEST_F(FileNameTest, TheLimitOnTheCommandLineCountsBytesAsThePathDoes) {
     std::string name;
-    for (int i = 0; i < 45; ++i) name += "\xc3\xbc";  // 45 characters, 90 bytes
-    name += ".hex";
-    const std::string longer = "x" + name;
+    for (std::size_t i = 0; i < maxFileNameBytes / 2; ++i) name += "\xc3\xbc";  // 2047 characters, 4094 bytes
+    name += "x";
+    const std::string longer = name + "y";
     const std::vector<std::string_view> fits{name}, tooLong{longer};
     EXPECT_FALSE(commandLineError(parseOptions(fits)));
     EXPECT_TRUE(commandLineError(parseOptions(tooLong)));

@@ -101,21 +101,23 @@ TEST(Options, TheLastFileNameWinsInAnyOrder) {
     EXPECT_EQ(switchesFirst.fileName, "A.HEX");
 }
 
-TEST(Options, FileNamesUpTo49CharactersAreAccepted) {
-    const std::string fits(49, 'a');
-    EXPECT_FALSE(commandLineError(parse({fits})));
+TEST(Options, FileNamesOfAnyLengthAPathCanHaveAreAccepted) {
+    // 50 characters were once refused; a deep build folder's path is longer still.
+    for (const std::size_t length : {std::size_t{49}, std::size_t{50}, std::size_t{300}, maxFileNameBytes}) {
+        EXPECT_FALSE(commandLineError(parse({std::string(length, 'a')}))) << length;
+    }
+    EXPECT_EQ(maxFileNameBytes + 1, static_cast<std::size_t>(PATH_MAX));
 }
 
-TEST(Options, LongerFileNamesAreRefusedNamingTheFile) {
-    const std::string tooLong(50, 'b');
+TEST(Options, ANameLongerThanAnyPathIsRefusedWithItsLengthNotItsText) {
+    const std::string tooLong(maxFileNameBytes + 1, 'b');
     const auto error = commandLineError(parse({tooLong}));
     ASSERT_TRUE(error);
-    EXPECT_NE(error->find(tooLong), std::string::npos);
-    EXPECT_NE(error->find("49"), std::string::npos);
+    EXPECT_EQ(*error, "tarno: the file name is 4096 bytes long; a path has at most 4095\n");
 }
 
 TEST(Options, OnlyTheLastNameHasToFit) {
-    const std::string tooLong(80, 'c');
+    const std::string tooLong(maxFileNameBytes + 1, 'c');
     EXPECT_FALSE(commandLineError(parse({tooLong, "short.hex"})));
     EXPECT_TRUE(commandLineError(parse({"short.hex", tooLong})));
 }

@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HelpCase{HelpPageId::EmulatorCommands, "Emulator commands", 15, 4},
                       HelpCase{HelpPageId::EditorCommands, "Editor commands", 13, 5},
                       HelpCase{HelpPageId::ChangeCommands, "Change commands", 8, 7},
-                      HelpCase{HelpPageId::StringInput, "String input", 11, 6},
+                      HelpCase{HelpPageId::StringInput, "String input", 13, 5},
                       HelpCase{HelpPageId::TracebackCommands, "Traceback commands", 10, 6}),
     test::NamedAsPrinted());
 
@@ -231,6 +231,8 @@ TEST_F(PromptTest, HelpPageTextIsVerbatim) {
     EXPECT_EQ(page.body()[14], "V    - Vector to interrupt");
     EXPECT_EQ(helpPage(HelpPageId::ChangeCommands).body()[3], "S   - change Stack poiner     (SP)");
     EXPECT_EQ(helpPage(HelpPageId::StringInput).body()[10], "Esc  - Abort input");
+    EXPECT_EQ(helpPage(HelpPageId::StringInput).body()[11], "Text - First character typed replaces the name;");
+    EXPECT_EQ(helpPage(HelpPageId::StringInput).body()[12], "       cursor and editing keys first keep it");
     EXPECT_EQ(helpPage(HelpPageId::TracebackCommands).body()[8], "F4   - Search forward  (in time)");
     EXPECT_EQ(helpPage(HelpPageId::EditorCommands).body()[12], "Esc      - Terminate EDIT");
 }

@@ -4,6 +4,7 @@
 
 #include "session_fixture.h"
 #include "shell/banner.h"
+#include "shell/shown_file_name.h"
 
 namespace tarno {
 namespace {
@@ -130,7 +131,8 @@ TEST_F(StartupTest, NamedFileIsLoadedAndTheCodeWindowStartsAtItsPc) {
     EXPECT_EQ(row(7).substr(44, 14), "PC  :0100     ");
     EXPECT_EQ(row(1).substr(60, 19), "0000 : 00 00 00 00 ");
     EXPECT_EQ(row(19).substr(1, statusLine.size()), statusLine);
-    EXPECT_EQ(row(20).substr(1, file.size() + 2), file + ": ");
+    const std::string shown = shownFileName(file);
+    EXPECT_EQ(row(20).substr(1, shown.size() + 2), shown + ": ");
     EXPECT_EQ(row(21).substr(1, 17), "Press F1 for help");
 }
 
