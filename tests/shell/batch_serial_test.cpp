@@ -140,6 +140,24 @@ TEST_F(BatchSerial, LinkReadsAndWritesTheTargetsRegisters) {
     EXPECT_EQ(target.reg(0xB0), 0x5C);
 }
 
+// Back-to-back reads from a target whose first answer misses the reply wait.
+TEST_F(BatchSerial, LateLinkAnswerIsNotTakenForTheNextRegister) {
+    TestLine line;
+    FakeTarget target(line, FakeTarget::Answer::LateOnce, 85ms);
+    target.setReg(0xB0, 0x33);  // P3
+    target.setReg(0x8A, 0x44);  // TL0
+    constexpr uint8_t code[] = {
+        0xE5, 0xB0,  // MOV A,P3
+        0xE5, 0x8A,  // MOV A,TL0
+        0xF5, 0x90,  // MOV P1,A
+        0xA5,
+    };
+    BatchProcess tarno({"--batch", program(code), "/H", "--com2", line.path()});
+    EXPECT_EQ(tarno.wait(), 0);
+    EXPECT_EQ(hexBytes(target.received(4)), "B0 8A 10 44");
+    EXPECT_EQ(target.reg(0x90), 0x44) << "P3's late answer was taken as TL0's";
+}
+
 TEST_F(BatchSerial, DevicesThatCannotBeUsedExitWithThree) {
     const std::string prog = program(echoUntilReturn);
     const struct {

@@ -81,9 +81,13 @@ private:
 // every byte it received in order.
 class FakeTarget {
 public:
-    enum class Answer { AtOnce, Never, TooLate };
+    // TooLate answers every request after the lateness, LateOnce only the
+    // first and the rest at once.
+    enum class Answer { AtOnce, Never, TooLate, LateOnce };
 
-    explicit FakeTarget(TestLine& line, Answer answer = Answer::AtOnce) : line_(line), answer_(answer) {
+    explicit FakeTarget(TestLine& line, Answer answer = Answer::AtOnce,
+                        std::chrono::milliseconds lateness = 150ms)
+        : line_(line), answer_(answer), lateness_(lateness) {
         registers.fill(0x00);
         thread_ = std::thread([this] { serve(); });
     }
@@ -142,7 +146,11 @@ private:
         while (const auto first = next()) {
             if ((*first & 0x80) != 0) {
                 if (answer_ == Answer::Never) continue;
-                if (answer_ == Answer::TooLate) std::this_thread::sleep_for(150ms);
+                if (answer_ == Answer::TooLate) std::this_thread::sleep_for(lateness_);
+                if (answer_ == Answer::LateOnce) {
+                    std::this_thread::sleep_for(lateness_);
+                    answer_ = Answer::AtOnce;
+                }
                 const uint8_t value = reg(*first);
                 if (::write(line_.fd(), &value, 1) != 1) return;
                 continue;
@@ -154,7 +162,8 @@ private:
     }
 
     TestLine& line_;
-    Answer answer_;
+    Answer answer_;  // changed by the thread only
+    std::chrono::milliseconds lateness_;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::condition_variable changed_;
