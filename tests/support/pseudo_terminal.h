@@ -65,6 +65,25 @@ public:
     // Everything that has arrived within a short while.
     Bytes drain() const { return receive(1 << 20, 50ms); }
 
+    // Puts the settings of a user's terminal line on it, as `stty sane` at
+    // 38400 baud leaves them, and gives them as the line then holds them.
+    termios makeSane() const {
+        termios t{};
+        ::tcgetattr(master_, &t);
+        t.c_iflag = BRKINT | ICRNL | IMAXBEL | IXON | IUTF8;
+        t.c_oflag = OPOST | ONLCR;
+        t.c_cflag = CS8 | CREAD | HUPCL;
+        t.c_lflag = ISIG | ICANON | IEXTEN | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE;
+        ::cfsetspeed(&t, B38400);
+        ::tcsetattr(master_, TCSANOW, &t);
+        return settings();
+    }
+    termios settings() const {
+        termios t{};
+        ::tcgetattr(master_, &t);
+        return t;
+    }
+
     // The line goes dead for TARNO, as when an adapter is unplugged.
     void closeMaster() {
         if (master_ >= 0) ::close(master_);
@@ -170,6 +189,15 @@ private:
     Bytes received_;
     std::thread thread_;
 };
+
+// Line settings as `stty` would tell them apart, for comparisons and failure messages.
+inline std::string describeSettings(const termios& t) {
+    std::string text = "iflag=" + std::to_string(t.c_iflag) + " oflag=" + std::to_string(t.c_oflag) +
+                       " cflag=" + std::to_string(t.c_cflag) + " lflag=" + std::to_string(t.c_lflag) +
+                       " speed=" + std::to_string(::cfgetospeed(&t)) + " cc=";
+    for (const cc_t c : t.c_cc) text += std::to_string(c) + ",";
+    return text;
+}
 
 // Bytes as "10 55" for failure messages.
 inline std::string hexBytes(const Bytes& bytes) {
