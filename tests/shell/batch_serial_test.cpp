@@ -168,6 +168,8 @@ TEST_F(BatchSerial, DevicesThatCannotBeUsedExitWithThree) {
         {{"--batch", prog, "/S", "--com2=/nonexistent/tty"}, "COM2 /nonexistent/tty: No such file or directory"},
         {{"--batch", prog, "/H", "--com2", "/nonexistent/tty"},
          "COM2 /nonexistent/tty: No such file or directory: hardware emulation is off"},
+        {{"--batch", prog, "--com1", "/dev/ptmx"},
+         "COM1 /dev/ptmx: a new pseudo-terminal that no other program can reach (pty makes one and tells its name)"},
     };
     for (const auto& c : cases) {
         BatchProcess tarno(c.args);
