@@ -158,6 +158,33 @@ TEST_F(BatchSerial, LateLinkAnswerIsNotTakenForTheNextRegister) {
     EXPECT_EQ(target.reg(0x90), 0x44) << "P3's late answer was taken as TL0's";
 }
 
+TEST_F(BatchSerial, BaudPutsTheSerialPortsDeviceAtThatRate) {
+    TestLine line;
+    constexpr uint8_t countForEver[] = {0x04, 0x80, 0xFD};  // INC A; SJMP back to the INC
+    BatchProcess tarno({"--batch", program(countForEver), "--com1", line.path(), "--baud", "19200"});
+    speed_t speed = 0;
+    for (int i = 0; i < 500 && speed != B19200; ++i) {
+        std::this_thread::sleep_for(10ms);
+        termios t{};
+        ::tcgetattr(line.fd(), &t);
+        if ((t.c_lflag & ICANON) == 0) speed = ::cfgetospeed(&t);
+    }
+    EXPECT_EQ(speed, static_cast<speed_t>(B19200));
+}
+
+TEST_F(BatchSerial, BadRatesAreBadUsage) {
+    const std::string prog = program(echoUntilReturn);
+    for (const std::vector<std::string>& args : {
+             std::vector<std::string>{"--batch", prog, "--com1", "pty", "--baud", "9601"},
+             std::vector<std::string>{"--batch", prog, "--baud", "9600"},
+             std::vector<std::string>{"--batch", prog, "/H:23040", "--com2", "pty"},
+         }) {
+        BatchProcess tarno(args);
+        EXPECT_EQ(tarno.errorLine().rfind("tarno: ", 0), 0u);
+        EXPECT_EQ(tarno.wait(), 2) << args[2];
+    }
+}
+
 TEST_F(BatchSerial, DevicesThatCannotBeUsedExitWithThree) {
     const std::string prog = program(echoUntilReturn);
     const struct {
