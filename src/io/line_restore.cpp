@@ -104,8 +104,9 @@ void armSignals() {
         auto& previous = state.previous[static_cast<std::size_t>(sig)];
         // Numbers the system keeps for itself (the threads library's) refuse this.
         if (sigaction(sig, nullptr, &previous) != 0) continue;
-        // Ignored stays ignored; a handler someone installed already stays theirs.
-        if ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) continue;
+        // Ignored stays ignored. A handler there already (a sanitizer's) is
+        // what the signal goes on to once the lines are back.
+        if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) continue;
         sigaction(sig, &action, nullptr);
     }
     std::atexit(onExit);

@@ -15,8 +15,8 @@ void restore(int slot);
 void restoreAll();
 
 // From now on every signal whose default action ends the program, and a
-// call of exit(), restores the lines first; a signal the process ignores
-// stays ignored. Call once at start, before any other handler is installed:
+// call of exit(), restores the lines first, then takes the action it had
+// before; a signal the process ignores stays ignored. Call once at start, before any other handler is installed:
 // a handler installed later that ends the program by putting the previous
 // action back and raising the signal again comes here on its way out, while
 // one that does not end the program (batch mode's ending of a run) keeps

@@ -161,9 +161,13 @@ TEST_P(SignalEndingTheProgram, PutsTheDevicesSettingsBackFirst) {
     ::kill(child, GetParam().signal);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(describeSettings(line.settings()), describeSettings(before));
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own crash handler takes SIGSEGV on and ends with a report and status 1.
+    if (GetParam().signal == SIGSEGV) return;
+#endif
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), GetParam().signal) << "the signal's own action came after the restore";
-    EXPECT_EQ(describeSettings(line.settings()), describeSettings(before));
 }
 
 INSTANTIATE_TEST_SUITE_P(Uart, SignalEndingTheProgram,
