@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace tarno {
 
@@ -14,6 +15,16 @@ inline constexpr std::array<uint32_t, 12> standardLineRates{300,   600,   1200, 
 
 constexpr bool isStandardLineRate(uint32_t baud) {
     return std::ranges::find(standardLineRates, baud) != standardLineRates.end();
+}
+
+// The rates as messages list them: "300, 600, ... 57600 or 115200".
+inline std::string lineRateList() {
+    std::string list;
+    for (std::size_t i = 0; i < standardLineRates.size(); ++i) {
+        if (i > 0) list += i + 1 == standardLineRates.size() ? " or " : ", ";
+        list += std::to_string(standardLineRates[i]);
+    }
+    return list;
 }
 
 static_assert(std::ranges::all_of(standardLineRates, [](uint32_t baud) { return uartClockRate % baud == 0; }));

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+
+#include "io/line_restore.h"
 
 namespace tarno {
 namespace {
@@ -87,8 +90,10 @@ UartOpening UartDevice::open(const std::string& path, const LineSettings& line) 
     UartOpening result;
     int fd = -1;
     int slaveFd = -1;
+    int restoreSlot = -1;
     std::string name = path;
     const auto refuse = [&](std::string why) {
+        lineRestore::restore(restoreSlot);
         if (fd >= 0) ::close(fd);
         if (slaveFd >= 0) ::close(slaveFd);
         result.error = name + ": " + why;
@@ -113,16 +118,31 @@ UartOpening UartDevice::open(const std::string& path, const LineSettings& line) 
         fd = openDevice(path);
         if (fd < 0) return refuse(systemReason(errno));
         if (::isatty(fd) == 0) return refuse("not a serial device");
+        // Opening the multiplexer makes a new pseudo-terminal whose other end
+        // nobody knows the name of: no program could ever reach the line.
+        if (unsigned number = 0; ::ioctl(fd, TIOCGPTN, &number) == 0)
+            return refuse("a new pseudo-terminal that no other program can reach (pty makes one and tells its name)");
+        // Whoever uses the device after us finds it as it was.
+        restoreSlot = lineRestore::remember(fd);
         if (const int error = programLine(fd, line)) return refuse(systemReason(error));
         // Whatever an earlier user of the port left in it is not for us.
         ::ioctl(fd, TCFLSH, TCIOFLUSH);
     }
-    result.device.reset(new UartDevice(fd, slaveFd, std::move(name)));
+    struct stat device {};
+    const int lineFd = slaveFd >= 0 ? slaveFd : fd;
+    if (::fstat(lineFd, &device) != 0) return refuse(systemReason(errno));
+    result.device.reset(new UartDevice(fd, slaveFd, restoreSlot, device.st_rdev, std::move(name)));
     return result;
 }
 
-UartDevice::UartDevice(int fd, int slaveFd, std::string name)
-    : fd_(fd), slaveFd_(slaveFd), name_(std::move(name)) {}
+UartDevice::UartDevice(int fd, int slaveFd, int restoreSlot, dev_t deviceNumber, std::string name)
+    : fd_(fd), slaveFd_(slaveFd), restoreSlot_(restoreSlot), deviceNumber_(deviceNumber), name_(std::move(name)) {}
+
+std::optional<dev_t> deviceNumberOf(const std::string& path) {
+    struct stat found {};
+    if (::stat(path.c_str(), &found) != 0 || !S_ISCHR(found.st_mode)) return std::nullopt;
+    return found.st_rdev;
+}
 
 UartDevice::~UartDevice() {
     if (slaveFd_ >= 0 && !failed()) {
@@ -141,6 +161,18 @@ UartDevice::~UartDevice() {
             const timespec nap{0, 2'000'000};
             ::nanosleep(&nap, nullptr);
         }
+    }
+    if (restoreSlot_ >= 0) {
+        // The last bytes go out at the rate they were written for, as long
+        // as the line takes them at all.
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::seconds(1);
+        int queued = 0;
+        while (!failed() && ::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && Clock::now() < deadline) {
+            const timespec nap{0, 2'000'000};
+            ::nanosleep(&nap, nullptr);
+        }
+        lineRestore::restore(restoreSlot_);
     }
     ::close(fd_);
     if (slaveFd_ >= 0) ::close(slaveFd_);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 namespace tarno {
 
 // The line a device is programmed for: always 8 data bits, no parity, 1 stop
@@ -26,6 +28,10 @@ struct LineStatus {
 
 class UartDevice;
 
+// The device number of the character device at path, following links; nothing
+// for a path that names no character device.
+std::optional<dev_t> deviceNumberOf(const std::string& path);
+
 // The device, or why it could not be opened ("/dev/ttyS1: No such file or directory").
 struct UartOpening {
     std::unique_ptr<UartDevice> device;
@@ -33,13 +39,16 @@ struct UartOpening {
 };
 
 // A PC serial port reached through the operating system's serial device.
+// A device's line settings as found at open are put back when it is closed.
 // Every operation that meets a failing device (an adapter unplugged, the far
 // end of a pseudo-terminal closed) gives false or nothing and keeps the
 // system's reason in failure(); the device is then useless and stays failed.
 class UartDevice {
 public:
     // Opens and programs the device at path; "pty" makes a new pseudo-terminal
-    // whose name() is the path that other programs open.
+    // whose name() is the path that other programs open. A new pseudo-terminal
+    // made by opening the multiplexer (/dev/ptmx) is refused: nobody could
+    // reach its other end.
     static UartOpening open(const std::string& path, const LineSettings& line);
     ~UartDevice();
     UartDevice(const UartDevice&) = delete;
@@ -48,6 +57,8 @@ public:
     // The path other programs use: the device as named, or the pseudo-terminal's.
     const std::string& name() const { return name_; }
     bool pseudoTerminal() const { return slaveFd_ >= 0; }
+    // The device's number (st_rdev): one device under two names has one number.
+    dev_t deviceNumber() const { return deviceNumber_; }
     bool failed() const { return !failure_.empty(); }
     // "name: reason" of the failure, empty while the device works.
     const std::string& failure() const { return failure_; }
@@ -71,12 +82,14 @@ public:
     void discardInput();
 
 private:
-    UartDevice(int fd, int slaveFd, std::string name);
+    UartDevice(int fd, int slaveFd, int restoreSlot, dev_t deviceNumber, std::string name);
     bool fail(int error);
     bool fail(std::string_view why);
 
     int fd_;
     int slaveFd_;  // a pseudo-terminal's other end, held open so that the line stays up without a client
+    int restoreSlot_;  // the settings found at open, -1 for a pseudo-terminal of our own
+    dev_t deviceNumber_;
     std::string name_;
     std::string failure_;
 };

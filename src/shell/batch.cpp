@@ -121,7 +121,7 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     if (options.link.hardware && !m.hardwareEmulation) return batchDeviceFailed;
     const ComPort serialCom = links.serialSetup().port;
     if (options.com.given[comIndex(serialCom)] &&
-        !links.connectSerial(SerialSetup{true, serialCom, defaultSerialBaud}))
+        !links.connectSerial(SerialSetup{true, serialCom, options.serialBaud}))
         return batchDeviceFailed;
     // Only now is there surely a run whose object to open.
     if (options.json && !output.write(jsonReportHead)) stopRun(OutsideStop::OutputFailed);

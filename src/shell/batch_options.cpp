@@ -1,8 +1,11 @@
 #include "shell/batch_options.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "io/hex_digits.h"
+#include "io/line_rates.h"
 #include "shell/options.h"
 
 namespace tarno {
@@ -90,6 +93,7 @@ BatchParse failure(std::string why) { return BatchParse{std::nullopt, std::move(
 BatchParse parseBatchOptions(std::span<const std::string_view> args) {
     BatchOptions options;
     bool fileGiven = false;
+    bool baudGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         const auto value = [&]() -> std::optional<std::string_view> {
@@ -126,6 +130,15 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
             if (!address)
                 return failure("--break needs a hexadecimal address 0-FFFF, not \"" + std::string(*text) + "\"");
             options.breakpoints.push_back(static_cast<uint16_t>(*address));
+        } else if (arg == "--baud") {
+            const auto text = value();
+            if (!text) return failure("--baud needs a rate");
+            const auto rate = parseDecimal(*text);
+            if (!rate || !isStandardLineRate(static_cast<uint32_t>(std::min<uint64_t>(*rate, UINT32_MAX))))
+                return failure("--baud needs one of the rates " + lineRateList() + ", not \"" + std::string(*text) +
+                               "\"");
+            options.serialBaud = static_cast<uint32_t>(*rate);
+            baudGiven = true;
         } else if (arg == "--dump") {
             const auto text = value();
             if (!text) return failure("--dump needs SPACE:ADDR:LEN");
@@ -151,6 +164,16 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
         }
     }
     if (!fileGiven) return failure("no program file given");
+    // A rate for a port left on standard input and output would be dropped without a word.
+    const ComPort serialCom = options.link.swapCom ? ComPort::Com2 : ComPort::Com1;
+    if (baudGiven && !options.com.given[comIndex(serialCom)])
+        return failure("--baud sets the rate of the serial port's device: name it with " +
+                       std::string(serialCom == ComPort::Com1 ? "--com1" : "--com2"));
+    // A link rate that cannot be used is bad usage here, not a device that failed.
+    if (options.link.hardware) {
+        std::string why = linkSettings(options.link).error;
+        if (!why.empty()) return failure(std::move(why));
+    }
     if (options.trace && options.traceLast != 0) return failure("--trace and --trace-last exclude each other");
     return BatchParse{std::move(options), {}};
 }

@@ -10,6 +10,7 @@
 #include "cpu/memory_space.h"
 #include "shell/com_options.h"
 #include "shell/options.h"
+#include "shell/serial_links.h"
 
 namespace tarno {
 
@@ -41,6 +42,8 @@ struct BatchOptions {
     // and output.
     ComDevicePaths com;
     LinkSwitches link;
+    // The serial port's rate on its device (--baud N), one of the rates F3 offers.
+    uint32_t serialBaud = defaultSerialBaud;
 };
 
 struct BatchParse {
@@ -59,7 +62,7 @@ inline constexpr std::string_view batchUsage =
     "usage: tarno --batch FILE [--max N] [--break ADDR]... [--dump SPACE:ADDR:LEN]... [--json] "
     "[/Overlay]\n"
     "       [--trace | --trace-last N]\n"
-    "       [--com1 PATH] [--com2 PATH] [/Hardware[:baud] /Reset /Swapcom]\n"
+    "       [--com1 PATH] [--com2 PATH] [--baud N] [/Hardware[:baud] /Reset /Swapcom]\n"
     "       SPACE is internal, data or program; ADDR and LEN are hexadecimal, N decimal\n";
 
 }  // namespace tarno

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/ncurses_terminal.h"
+#include "io/line_restore.h"
 #include "shell/batch.h"
 #include "shell/options.h"
 #include "shell/startup.h"
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
         std::cout << versionText();
         return 0;
     }
+    // Before any other handler, so that every handler that ends the program reaches it.
+    lineRestore::armSignals();
     if (given("--batch")) return runBatch(args);
 
     const CommandLine commandLine = parseOptions(args);

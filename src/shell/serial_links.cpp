@@ -1,5 +1,6 @@
 #include "shell/serial_links.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -24,13 +25,24 @@ LinkSettingsParse linkSettings(const LinkSwitches& switches) {
     settings.linkRts = !switches.reset;
     if (!switches.hardware) return result;
 
-    const std::size_t colon = switches.hardwareArgument.find(':');
-    if (colon != std::string::npos) {
-        const std::string_view text = std::string_view(switches.hardwareArgument).substr(colon + 1);
+    // Only the first two characters of the switch count, so any letters may
+    // follow them (/Hardware, /Hw); the rate comes after ":" or "=".
+    const std::string_view argument = switches.hardwareArgument;
+    const std::size_t separator = argument.find_first_of(":=");
+    const std::string_view word = argument.substr(0, separator);
+    const bool lettersOnly = std::ranges::all_of(word.substr(std::min<std::size_t>(2, word.size())), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+    if (!lettersOnly) {
+        result.error.append("\"").append(argument).append("\" is not /Hardware or /Hardware:baud: hardware emulation is off");
+        return result;
+    }
+    if (separator != std::string_view::npos) {
+        const std::string_view text = argument.substr(separator + 1);
         const auto rate = parseRate(text);
         if (!rate || !isStandardLineRate(*rate)) {
-            result.error = "No link rate \"" + std::string(text) +
-                           "\" (300-115200 baud, 115200 divided by a whole number): hardware emulation is off";
+            result.error = "No link rate \"" + std::string(text) + "\" (" + lineRateList() +
+                           " baud): hardware emulation is off";
             return result;
         }
         settings.baud = *rate;
@@ -69,9 +81,14 @@ std::string SerialLinks::deviceName(ComPort port) const {
 std::optional<std::string> SerialLinks::portRefusal(ComPort port) const {
     if (!hardwareEmulation()) return std::nullopt;
     if (port == link_.port) return std::string(comName(port)) + " is the hardware link's port";
-    // Two names for one device would mix the link's bytes with the program's.
-    if (paths_.path(port) == paths_.path(link_.port) && paths_.path(port) != pseudoTerminalName)
-        return std::string(comName(port)) + " " + paths_.path(port) + " is the hardware link's device";
+    // Two names for one device (a link, a second device node) would mix the
+    // link's bytes with the program's: the device number tells.
+    const std::string& path = paths_.path(port);
+    if (path == pseudoTerminalName) return std::nullopt;
+    const std::string what = std::string(comName(port)) + " " + path + " is the hardware link's device";
+    if (path == paths_.path(link_.port)) return what;
+    const auto& link = devices_[comIndex(link_.port)];
+    if (link && deviceNumberOf(path) == link->deviceNumber()) return what + " " + link->name();
     return std::nullopt;
 }
 

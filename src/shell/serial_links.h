@@ -33,8 +33,9 @@ struct LinkSettingsParse {
     std::string error;
 };
 
-// /Hardware[:baud] takes a standard rate that divides 115 200; any other
-// rate leaves emulation off, with a message.
+// /Hardware[:baud] (or /Hardware=baud) takes one of the standard rates;
+// any other rate, or a switch of another form (/H9600), leaves emulation
+// off, with a message.
 LinkSettingsParse linkSettings(const LinkSwitches& switches);
 
 // What the serial set-up chose for the simulated serial port.

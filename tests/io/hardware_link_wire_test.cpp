@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "../cpu/machine_image.h"
 #include "cpu/addressing.h"
@@ -17,7 +19,7 @@ class LinkWire : public ::testing::Test {
 protected:
     void SetUp() override { connect(FakeTarget::Answer::AtOnce); }
 
-    void connect(FakeTarget::Answer answer) {
+    void connect(FakeTarget::Answer answer, std::chrono::milliseconds lateness = 150ms) {
         target.reset();
         link.reset();
         device.reset();
@@ -29,7 +31,7 @@ protected:
         resetProcessor(m);
         m.link = &*link;
         m.hardwareEmulation = true;
-        target = std::make_unique<FakeTarget>(line, answer);
+        target = std::make_unique<FakeTarget>(line, answer, lateness);
     }
 
     // Runs the instruction at 0000 and gives what the target received for it.
@@ -136,6 +138,56 @@ TEST_F(LinkWire, LateReplyIsThrownAwayBeforeTheNextRequest) {
     connect(FakeTarget::Answer::AtOnce);
     target->setReg(0xA0, 0x22);
     EXPECT_EQ(link->linkReadSfr(0xA0), 0x22);
+}
+
+// A target a little slower than the reply wait: its late answer reaches the
+// receiver while the next request waits for its own, and must not pass for it.
+TEST_F(LinkWire, LateAnswerIsNeverTakenByTheNextReadBackToBack) {
+    for (const auto lateness : {70ms, 85ms, 100ms}) {
+        SCOPED_TRACE(testing::Message() << "answer " << lateness.count() << " ms late");
+        connect(FakeTarget::Answer::LateOnce, lateness);
+        target->setReg(0xB0, 0x33);  // P3
+        target->setReg(0x8A, 0x44);  // TL0
+        EXPECT_EQ(link->linkReadSfr(0xB0), 0x00);
+        EXPECT_EQ(link->linkReadSfr(0x8A), 0x44) << "P3's late answer was taken as TL0's";
+        EXPECT_EQ(hexBytes(target->received(2)), "B0 8A");
+    }
+}
+
+TEST_F(LinkWire, ReadAfterATimeOutWaitsOnlyForTheLineToBeQuiet) {
+    connect(FakeTarget::Answer::Never);
+    using Clock = std::chrono::steady_clock;
+    EXPECT_EQ(link->linkReadSfr(0x90), 0x00);
+    // Nothing comes: the next request goes out one reply wait after the time-out.
+    auto started = Clock::now();
+    EXPECT_EQ(link->linkReadSfr(0x90), 0x00);
+    EXPECT_GE(Clock::now() - started, 2 * linkReplyWait);
+    EXPECT_LT(Clock::now() - started, 2 * linkReplyWait + 100ms);
+    // A line that was quiet long enough since the time-out costs nothing more.
+    std::this_thread::sleep_for(linkReplyWait + 10ms);
+    started = Clock::now();
+    EXPECT_EQ(link->linkReadSfr(0x90), 0x00);
+    EXPECT_LT(Clock::now() - started, linkReplyWait + 50ms);
+}
+
+TEST_F(LinkWire, LineThatNeverFallsQuietHoldsTheReadOnlyForAWhile) {
+    connect(FakeTarget::Answer::Never);
+    EXPECT_EQ(link->linkReadSfr(0x90), 0x00);
+    std::atomic<bool> stop{false};
+    std::thread chatter([&] {
+        while (!stop) {
+            line.send({0x55});
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    const auto started = std::chrono::steady_clock::now();
+    link->linkReadSfr(0xA0);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    stop = true;
+    chatter.join();
+    EXPECT_GE(waited, linkQuietLimit);
+    EXPECT_LT(waited, linkQuietLimit + linkReplyWait + 200ms);
+    EXPECT_TRUE(failures.empty()) << "a chattering target is no failure";
 }
 
 TEST_F(LinkWire, NoiseInTheReceiverIsNoAnswer) {

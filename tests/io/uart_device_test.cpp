@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "io/line_restore.h"
 
 #include "support/pseudo_terminal.h"
 #include "support/scratch_directory.h"
@@ -14,6 +21,10 @@ namespace {
 TEST(UartOpening, RefusalsNameTheDeviceAndTheSystemsReason) {
     ScratchDirectory dir("uart");
     const std::string plainFile = dir.write("notatty", "text");
+    const std::string multiplexerLink = (dir / "ptmx").string();
+    std::filesystem::create_symlink("/dev/ptmx", multiplexerLink);
+    const std::string unreachable =
+        ": a new pseudo-terminal that no other program can reach (pty makes one and tells its name)";
     const struct {
         std::string path;
         std::string error;
@@ -21,6 +32,8 @@ TEST(UartOpening, RefusalsNameTheDeviceAndTheSystemsReason) {
         {"/nonexistent/ttyS9", "/nonexistent/ttyS9: No such file or directory"},
         {plainFile, plainFile + ": not a serial device"},
         {dir.string(), dir.string() + ": Is a directory"},
+        {"/dev/ptmx", "/dev/ptmx" + unreachable},
+        {multiplexerLink, multiplexerLink + unreachable},
     };
     for (const auto& c : cases) {
         const UartOpening opening = UartDevice::open(c.path, LineSettings{});
@@ -86,6 +99,83 @@ TEST(UartOpening, WaitingForAByteSleepsForTheTimeGiven) {
     EXPECT_GE(waited, std::chrono::milliseconds(40));
     EXPECT_FALSE(opening.device->failed());
 }
+
+TEST(UartLineRestore, ClosingPutsBackTheSettingsFoundAtOpen) {
+    TestLine line;
+    const termios before = line.makeSane();
+    {
+        UartOpening opening = UartDevice::open(line.path(), LineSettings{28800, true});
+        ASSERT_TRUE(opening.device) << opening.error;
+        ASSERT_EQ(describeSettings(line.settings()).find("speed=" + std::to_string(B38400)), std::string::npos);
+        ASSERT_EQ(line.settings().c_lflag & (ICANON | ECHO), 0u) << "not programmed raw";
+        ASSERT_TRUE(opening.device->configure(LineSettings{300, false}));
+    }
+    EXPECT_EQ(describeSettings(line.settings()), describeSettings(before));
+
+    // A device reopened is found as the last user left it, and goes back to that.
+    termios raw = before;
+    ::cfmakeraw(&raw);
+    ::cfsetspeed(&raw, B1200);
+    ::tcsetattr(line.fd(), TCSANOW, &raw);
+    const termios left = line.settings();
+    { UartOpening opening = UartDevice::open(line.path(), LineSettings{9600, true}); }
+    EXPECT_EQ(describeSettings(line.settings()), describeSettings(left));
+}
+
+// The line settings of an open device when a signal ends the program, in a
+// child that opens the device, tells it is ready and waits for the signal.
+struct EndingSignal {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const EndingSignal& c, std::ostream* os) { *os << c.name; }
+
+class SignalEndingTheProgram : public ::testing::TestWithParam<EndingSignal> {};
+
+TEST_P(SignalEndingTheProgram, PutsTheDevicesSettingsBackFirst) {
+    TestLine line;
+    const termios before = line.makeSane();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        ::alarm(10);  // a child that lost its way must not outlive the test
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        lineRestore::armSignals();
+        UartOpening opening = UartDevice::open(line.path(), LineSettings{28800, true});
+        const char state = opening.device ? 'y' : 'n';
+        (void)!::write(ready[1], &state, 1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char state = 0;
+    pollfd p{ready[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    ASSERT_EQ(::read(ready[0], &state, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(state, 'y');
+    EXPECT_EQ(line.settings().c_lflag & ICANON, 0u) << "the child did not program the line";
+    ::kill(child, GetParam().signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(describeSettings(line.settings()), describeSettings(before));
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own crash handler takes SIGSEGV on and ends with a report and status 1.
+    if (GetParam().signal == SIGSEGV) return;
+#endif
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), GetParam().signal) << "the signal's own action came after the restore";
+}
+
+INSTANTIATE_TEST_SUITE_P(Uart, SignalEndingTheProgram,
+                         ::testing::Values(EndingSignal{"Term", SIGTERM}, EndingSignal{"Hangup", SIGHUP},
+                                           EndingSignal{"User1", SIGUSR1}, EndingSignal{"Pipe", SIGPIPE},
+                                           EndingSignal{"Segv", SIGSEGV}, EndingSignal{"Abort", SIGABRT},
+                                           EndingSignal{"RealTime", SIGRTMIN}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarno::test

@@ -1,7 +1,9 @@
 // A target board for the hardware emulation link on a pseudo-terminal, for
 // the end-to-end tests: answers read requests from a register file, applies
 // writes, and logs every byte it receives.
-// Usage: serial_fake_target NAME-FILE LOG-FILE [ADDR=VALUE]...   (hexadecimal)
+// Usage: serial_fake_target NAME-FILE LOG-FILE [late=MS] [ADDR=VALUE]...   (hexadecimal)
+// late=MS answers the first read request MS milliseconds late, as a target
+// busy for a moment does, and the rest at once.
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -19,7 +21,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::array<uint8_t, 128> registers{};
+    unsigned lateMs = 0;
     for (int i = 3; i < argc; ++i) {
+        if (std::sscanf(argv[i], "late=%u", &lateMs) == 1) continue;
         unsigned address = 0, value = 0;
         if (std::sscanf(argv[i], "%x=%x", &address, &value) != 2 || address < 0x80 || address > 0xFF) return 2;
         registers[address - 0x80] = static_cast<uint8_t>(value);
@@ -59,6 +63,10 @@ int main(int argc, char** argv) {
             registers[static_cast<std::size_t>(writeAddress)] = byte;
             writeAddress = -1;
         } else if ((byte & 0x80) != 0) {
+            if (lateMs > 0) {
+                ::usleep(lateMs * 1000);
+                lateMs = 0;
+            }
             const uint8_t value = registers[byte - 0x80];
             if (::write(master, &value, 1) != 1) return 1;
         } else {

@@ -86,6 +86,32 @@ link-run)
         e2e_fail "the link carried \"$wire\""
     e2e_terminate
     ;;
+link-late)
+    # MOV A,P3; MOV A,TL0; MOV P1,A; A5, with P3's answer 85 ms late: TL0's
+    # read must get TL0's value, not P3's late answer. /H=28800 is /H:28800.
+    write_hex "$E2E_WORK/late.hex" E5 B0 E5 8A F5 90 A5
+    start_target late=85 B0=33 8A=44
+    start_shell
+    e2e_start_tarno late.hex /H=28800 --com2 "$target_tty"
+    e2e_skip_banner
+    e2e_expect_at 19 1 'Code and data are separate, Hardware emulation is enabled'
+    e2e_keys g
+    e2e_wait_for 'Execute how many instructions (CR=Non-stop)? '
+    e2e_keys Enter
+    e2e_wait_for 'Stopped at 0006'
+    wire="$(cat "$E2E_WORK/wire.log")"
+    [[ "$wire" == "B0 8A 10 44 " ]] || e2e_fail "the link carried \"$wire\""
+    e2e_terminate
+    ;;
+link-bad-form)
+    start_target
+    start_shell
+    e2e_start_tarno /H9600 --com2 "$target_tty"
+    e2e_skip_banner
+    e2e_expect_at 19 1 'Code and data are separate, Hardware emulation is disabled'
+    e2e_expect_at 20 1 '"/H9600" is not /Hardware or /Hardware:baud: hardware emulation is off'
+    e2e_terminate
+    ;;
 link-sfr-window)
     start_target 80=C3 90=5A B0=3C
     start_shell

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "io/line_rates.h"
+
 namespace tarno {
 namespace {
 
@@ -101,6 +103,18 @@ TEST(BatchOptions, BadUsage) {
         {"--batch", "p.hex", "--trace-last", "0"},
         {"--batch", "p.hex", "--trace-last", "1000001"},
         {"--batch", "p.hex", "--trace", "--trace-last", "3"},
+        {"--batch", "p.hex", "--com1", "/dev/x", "--baud"},
+        {"--batch", "p.hex", "--com1", "/dev/x", "--baud", "9601"},
+        {"--batch", "p.hex", "--com1", "/dev/x", "--baud", "23040"},
+        {"--batch", "p.hex", "--com1", "/dev/x", "--baud", "150"},
+        {"--batch", "p.hex", "--com1", "/dev/x", "--baud", "0"},
+        {"--batch", "p.hex", "--com1", "/dev/x", "--baud", "fast"},
+        {"--batch", "p.hex", "--com1", "/dev/x", "--baud", "4294977296"},
+        {"--batch", "p.hex", "--baud", "9600"},
+        {"--batch", "p.hex", "/S", "--com1", "/dev/x", "--baud", "9600"},
+        {"--batch", "p.hex", "/H:9601"},
+        {"--batch", "p.hex", "/H9600"},
+        {"--batch", "p.hex", "/Hardware=23040"},
     };
     for (const auto& args : cases) {
         std::string line;
@@ -109,6 +123,29 @@ TEST(BatchOptions, BadUsage) {
         EXPECT_FALSE(result.options) << line;
         EXPECT_FALSE(result.error.empty()) << line;
     }
+}
+
+TEST(BatchOptions, BaudSetsTheSerialDevicesRateToAnyRateOfTheSerialSetUp) {
+    EXPECT_EQ(parse({"--batch", "p.hex", "--com1", "/dev/x"}).options->serialBaud, 9600u);
+    for (const uint32_t rate : standardLineRates) {
+        const std::string text = std::to_string(rate);
+        const BatchParse result = parse({"--batch", "p.hex", "--baud", text, "--com1", "/dev/x"});
+        ASSERT_TRUE(result.options) << text << ": " << result.error;
+        EXPECT_EQ(result.options->serialBaud, rate);
+    }
+    // With /Swapcom the serial port's own port is COM2.
+    const BatchParse swapped = parse({"--batch", "p.hex", "/S", "--com2", "pty", "--baud", "300"});
+    ASSERT_TRUE(swapped.options) << swapped.error;
+    EXPECT_EQ(swapped.options->serialBaud, 300u);
+    EXPECT_TRUE(parse({"--batch", "p.hex", "/H=9600"}).options) << "= stands for :";
+}
+
+TEST(BatchOptions, BadBaudNamesTheRatesTakenOrThePortItNeeds) {
+    EXPECT_EQ(parse({"--batch", "p.hex", "--com1", "pty", "--baud", "23040"}).error,
+              "--baud needs one of the rates 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 28800, 38400, "
+              "57600 or 115200, not \"23040\"");
+    EXPECT_EQ(parse({"--batch", "p.hex", "/S", "--com1", "pty", "--baud", "9600"}).error,
+              "--baud sets the rate of the serial port's device: name it with --com2");
 }
 
 TEST(BatchOptions, TraceOrTheLastLinesOfOne) {

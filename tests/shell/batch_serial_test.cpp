@@ -140,6 +140,51 @@ TEST_F(BatchSerial, LinkReadsAndWritesTheTargetsRegisters) {
     EXPECT_EQ(target.reg(0xB0), 0x5C);
 }
 
+// Back-to-back reads from a target whose first answer misses the reply wait.
+TEST_F(BatchSerial, LateLinkAnswerIsNotTakenForTheNextRegister) {
+    TestLine line;
+    FakeTarget target(line, FakeTarget::Answer::LateOnce, 85ms);
+    target.setReg(0xB0, 0x33);  // P3
+    target.setReg(0x8A, 0x44);  // TL0
+    constexpr uint8_t code[] = {
+        0xE5, 0xB0,  // MOV A,P3
+        0xE5, 0x8A,  // MOV A,TL0
+        0xF5, 0x90,  // MOV P1,A
+        0xA5,
+    };
+    BatchProcess tarno({"--batch", program(code), "/H", "--com2", line.path()});
+    EXPECT_EQ(tarno.wait(), 0);
+    EXPECT_EQ(hexBytes(target.received(4)), "B0 8A 10 44");
+    EXPECT_EQ(target.reg(0x90), 0x44) << "P3's late answer was taken as TL0's";
+}
+
+TEST_F(BatchSerial, BaudPutsTheSerialPortsDeviceAtThatRate) {
+    TestLine line;
+    constexpr uint8_t countForEver[] = {0x04, 0x80, 0xFD};  // INC A; SJMP back to the INC
+    BatchProcess tarno({"--batch", program(countForEver), "--com1", line.path(), "--baud", "19200"});
+    speed_t speed = 0;
+    for (int i = 0; i < 500 && speed != B19200; ++i) {
+        std::this_thread::sleep_for(10ms);
+        termios t{};
+        ::tcgetattr(line.fd(), &t);
+        if ((t.c_lflag & ICANON) == 0) speed = ::cfgetospeed(&t);
+    }
+    EXPECT_EQ(speed, static_cast<speed_t>(B19200));
+}
+
+TEST_F(BatchSerial, BadRatesAreBadUsage) {
+    const std::string prog = program(echoUntilReturn);
+    for (const std::vector<std::string>& args : {
+             std::vector<std::string>{"--batch", prog, "--com1", "pty", "--baud", "9601"},
+             std::vector<std::string>{"--batch", prog, "--baud", "9600"},
+             std::vector<std::string>{"--batch", prog, "/H:23040", "--com2", "pty"},
+         }) {
+        BatchProcess tarno(args);
+        EXPECT_EQ(tarno.errorLine().rfind("tarno: ", 0), 0u);
+        EXPECT_EQ(tarno.wait(), 2) << args[2];
+    }
+}
+
 TEST_F(BatchSerial, DevicesThatCannotBeUsedExitWithThree) {
     const std::string prog = program(echoUntilReturn);
     const struct {
@@ -150,6 +195,8 @@ TEST_F(BatchSerial, DevicesThatCannotBeUsedExitWithThree) {
         {{"--batch", prog, "/S", "--com2=/nonexistent/tty"}, "COM2 /nonexistent/tty: No such file or directory"},
         {{"--batch", prog, "/H", "--com2", "/nonexistent/tty"},
          "COM2 /nonexistent/tty: No such file or directory: hardware emulation is off"},
+        {{"--batch", prog, "--com1", "/dev/ptmx"},
+         "COM1 /dev/ptmx: a new pseudo-terminal that no other program can reach (pty makes one and tells its name)"},
     };
     for (const auto& c : cases) {
         BatchProcess tarno(c.args);

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "../cpu/machine_image.h"
+#include "io/line_rates.h"
 #include "support/pseudo_terminal.h"
+#include "support/scratch_directory.h"
 #include "cpu/cycle.h"
 
 namespace tarno::test {
@@ -49,8 +53,49 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{"Empty", "/H:", false, 0},
                       RateCase{"NotANumber", "/H:fast", false, 0},
                       RateCase{"Negative", "/H:-9600", false, 0},
-                      RateCase{"Overflowing", "/H:99999999999", false, 0}),
+                      RateCase{"Overflowing", "/H:99999999999", false, 0},
+                      RateCase{"EqualsForColon", "/H=9600", true, 9600},
+                      RateCase{"EqualsForColonLong", "-hardware=19200", true, 19200},
+                      RateCase{"EqualsWithBadRate", "/H=9601", false, 0},
+                      RateCase{"EqualsEmpty", "/H=", false, 0},
+                      RateCase{"DigitsWithoutSeparator", "/H9600", false, 0},
+                      RateCase{"LettersThenDigits", "/Hardware9600", false, 0},
+                      RateCase{"OtherSeparator", "/Hardware;9600", false, 0},
+                      RateCase{"SpaceSeparator", "/H 9600", false, 0},
+                      RateCase{"AnyLettersAfterTheFirstTwo", "/Hw", true, 28800}),
     [](const ::testing::TestParamInfo<RateCase>& info) { return std::string(info.param.name); });
+
+// Every rate the refusal names is one that is taken, and every one taken is named.
+TEST(LinkRateRefusal, ListsExactlyTheRatesThatAreTaken) {
+    for (const char* refused : {"/H:23040", "/H:1", "/H=x"}) {
+        const std::string error = linkSettings(LinkSwitches{true, refused, false, false}).error;
+        SCOPED_TRACE(error);
+        const std::size_t list = error.find('(');
+        ASSERT_NE(list, std::string::npos);
+        std::vector<uint32_t> named;
+        for (std::size_t i = list; i < error.size();) {
+            if (error[i] < '0' || error[i] > '9') {
+                ++i;
+                continue;
+            }
+            const std::size_t end = error.find_first_not_of("0123456789", i);
+            named.push_back(static_cast<uint32_t>(std::stoul(error.substr(i, end - i))));
+            i = end;
+        }
+        EXPECT_EQ(named, std::vector<uint32_t>(standardLineRates.begin(), standardLineRates.end()));
+        for (const uint32_t rate : named) {
+            const LinkSettingsParse parse =
+                linkSettings(LinkSwitches{true, "/H:" + std::to_string(rate), false, false});
+            EXPECT_TRUE(parse.settings.hardwareEmulation) << rate << " is named but refused";
+            EXPECT_EQ(parse.settings.baud, rate);
+        }
+    }
+}
+
+TEST(LinkRateRefusal, SwitchOfAnotherFormIsNamedAsGiven) {
+    EXPECT_EQ(linkSettings(LinkSwitches{true, "/H9600", false, false}).error,
+              "\"/H9600\" is not /Hardware or /Hardware:baud: hardware emulation is off");
+}
 
 TEST(LinkSwitchSettings, ResetLeavesRtsOffAndSwapcomExchangesThePorts) {
     EXPECT_TRUE(linkSettings(LinkSwitches{}).settings.linkRts);
@@ -134,6 +179,30 @@ TEST_F(SessionPorts, TheLinksDeviceUnderAnotherPortIsRefused) {
     EXPECT_FALSE(links->connectSerial(SerialSetup{true, ComPort::Com1, 9600}));
     EXPECT_EQ(reports, (std::vector<std::string>{"COM1 " + line.path() + " is the hardware link's device"}));
     EXPECT_FALSE(port.physicalSerial);
+}
+
+TEST_F(SessionPorts, TheLinksDeviceUnderAnotherNameIsRefused) {
+    TestLine line;
+    ScratchDirectory dir("serial-links");
+    const std::string alias = (dir / "alias").string();
+    std::filesystem::create_symlink(line.path(), alias);
+    start(alias, line.path(), LinkSwitches{true, "/H", false, false});
+    ASSERT_TRUE(m.hardwareEmulation);
+    EXPECT_FALSE(links->connectSerial(SerialSetup{true, ComPort::Com1, 9600}));
+    EXPECT_EQ(reports,
+              (std::vector<std::string>{"COM1 " + alias + " is the hardware link's device " + line.path()}));
+    EXPECT_FALSE(port.physicalSerial);
+    EXPECT_TRUE(links->portRefusal(ComPort::Com1));
+}
+
+TEST_F(SessionPorts, AnotherDeviceBesideTheLinkIsTaken) {
+    TestLine link;
+    TestLine other;
+    start(other.path(), link.path(), LinkSwitches{true, "/H", false, false});
+    ASSERT_TRUE(m.hardwareEmulation);
+    EXPECT_FALSE(links->portRefusal(ComPort::Com1));
+    EXPECT_TRUE(links->connectSerial(SerialSetup{true, ComPort::Com1, 9600}));
+    EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(SessionPorts, PseudoTerminalsAreMadeAtStartAndNamed) {

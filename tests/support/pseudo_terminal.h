@@ -65,6 +65,25 @@ public:
     // Everything that has arrived within a short while.
     Bytes drain() const { return receive(1 << 20, 50ms); }
 
+    // Puts the settings of a user's terminal line on it, as `stty sane` at
+    // 38400 baud leaves them, and gives them as the line then holds them.
+    termios makeSane() const {
+        termios t{};
+        ::tcgetattr(master_, &t);
+        t.c_iflag = BRKINT | ICRNL | IMAXBEL | IXON | IUTF8;
+        t.c_oflag = OPOST | ONLCR;
+        t.c_cflag = CS8 | CREAD | HUPCL;
+        t.c_lflag = ISIG | ICANON | IEXTEN | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE;
+        ::cfsetspeed(&t, B38400);
+        ::tcsetattr(master_, TCSANOW, &t);
+        return settings();
+    }
+    termios settings() const {
+        termios t{};
+        ::tcgetattr(master_, &t);
+        return t;
+    }
+
     // The line goes dead for TARNO, as when an adapter is unplugged.
     void closeMaster() {
         if (master_ >= 0) ::close(master_);
@@ -81,9 +100,13 @@ private:
 // every byte it received in order.
 class FakeTarget {
 public:
-    enum class Answer { AtOnce, Never, TooLate };
+    // TooLate answers every request after the lateness, LateOnce only the
+    // first and the rest at once.
+    enum class Answer { AtOnce, Never, TooLate, LateOnce };
 
-    explicit FakeTarget(TestLine& line, Answer answer = Answer::AtOnce) : line_(line), answer_(answer) {
+    explicit FakeTarget(TestLine& line, Answer answer = Answer::AtOnce,
+                        std::chrono::milliseconds lateness = 150ms)
+        : line_(line), answer_(answer), lateness_(lateness) {
         registers.fill(0x00);
         thread_ = std::thread([this] { serve(); });
     }
@@ -142,7 +165,11 @@ private:
         while (const auto first = next()) {
             if ((*first & 0x80) != 0) {
                 if (answer_ == Answer::Never) continue;
-                if (answer_ == Answer::TooLate) std::this_thread::sleep_for(150ms);
+                if (answer_ == Answer::TooLate) std::this_thread::sleep_for(lateness_);
+                if (answer_ == Answer::LateOnce) {
+                    std::this_thread::sleep_for(lateness_);
+                    answer_ = Answer::AtOnce;
+                }
                 const uint8_t value = reg(*first);
                 if (::write(line_.fd(), &value, 1) != 1) return;
                 continue;
@@ -154,13 +181,23 @@ private:
     }
 
     TestLine& line_;
-    Answer answer_;
+    Answer answer_;  // changed by the thread only
+    std::chrono::milliseconds lateness_;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::condition_variable changed_;
     Bytes received_;
     std::thread thread_;
 };
+
+// Line settings as `stty` would tell them apart, for comparisons and failure messages.
+inline std::string describeSettings(const termios& t) {
+    std::string text = "iflag=" + std::to_string(t.c_iflag) + " oflag=" + std::to_string(t.c_oflag) +
+                       " cflag=" + std::to_string(t.c_cflag) + " lflag=" + std::to_string(t.c_lflag) +
+                       " speed=" + std::to_string(::cfgetospeed(&t)) + " cc=";
+    for (const cc_t c : t.c_cc) text += std::to_string(c) + ",";
+    return text;
+}
 
 // Bytes as "10 55" for failure messages.
 inline std::string hexBytes(const Bytes& bytes) {
