@@ -20,9 +20,10 @@ build: deps $(BUILD)/build.ninja
 run: build
 	$(BUILD)/tarno $(EXAMPLE)
 
-# After the tests, the guard that every parametrised case has a readable name.
+# The tests run with a temporary folder of their own that must be empty at
+# the end; after them, the guard that every parametrised case has a readable name.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	scripts/run-tests.sh $(BUILD) --output-on-failure -j $(JOBS)
 	scripts/check-test-names.sh $(BUILD)
 
 $(ASAN)/build.ninja:
@@ -30,7 +31,7 @@ $(ASAN)/build.ninja:
 
 asan: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)
-	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -L unit
+	scripts/run-tests.sh $(ASAN) --output-on-failure -j $(JOBS) -L unit
 
 $(FUZZBUILD)/build.ninja:
 	cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -8,7 +8,14 @@ FAKE_TARGET=$3
 source "$(dirname "$0")/../e2e/tmux_driver.sh"
 
 target_pid=
-stop_target() { [[ -n "$target_pid" ]] && kill "$target_pid" 2>/dev/null; e2e_cleanup; }
+# The target is waited for, so that it writes nothing after the work folder is gone.
+stop_target() {
+    if [[ -n "$target_pid" ]]; then
+        kill "$target_pid" 2>/dev/null
+        wait "$target_pid" 2>/dev/null
+    fi
+    e2e_cleanup
+}
 trap stop_target EXIT
 
 # A fake target board on a new pseudo-terminal; sets target_tty.
