@@ -99,11 +99,7 @@ link-sfr-window)
     e2e_start_tarno /H --com2 "$target_tty"
     e2e_skip_banner
     e2e_keys f
-    sleep 1
-    if ! e2e_screen | grep -qF 'SFRs'; then
-        echo "SKIP: F does not open the SFR window in this build"
-        exit 77
-    fi
+    e2e_wait_for 'SFRs'
     # F shows the target's registers, not the simulator's FF, and asks the
     # target once for each forwarded register on show.
     e2e_wait_for "$(sfr_row A P0 C3)"
