@@ -6,37 +6,51 @@ FUZZBUILD := build-fuzz
 EXAMPLE   ?= examples/greeting.hex
 FUZZ_SECONDS ?= 20
 
-.PHONY: deps build run check test asan fuzz-build fuzz fuzz-smoke bench clean
+.PHONY: deps deps-check build build-tests run check test asan fuzz-build fuzz fuzz-smoke bench clean
 
+# What building and running TARNO needs; deps-check adds what the tests,
+# the fuzzers and the benchmark need.
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh run
 
+deps-check:
+	@scripts/install-deps.sh check
+
+# One Release folder for run and check. Without googletest the configuration
+# leaves the tests out; build-tests configures again, and finds it once
+# deps-check has installed it.
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
+# TARNO alone, so that `make run` starts as soon as it is built.
 build: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target tarno
 
 run: build
 	$(BUILD)/tarno $(EXAMPLE)
 
-# After the tests, the guard that every parametrised case has a readable name.
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+build-tests: deps-check
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The tests run with a temporary folder of their own that must be empty at
+# the end; after them, the guard that every parametrised case has a readable name.
+test: build-tests
+	scripts/run-tests.sh $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 	scripts/check-test-names.sh $(BUILD)
 
 $(ASAN)/build.ninja:
 	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNO_SANITIZE=ON
 
-asan: deps $(ASAN)/build.ninja
+asan: deps-check $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)
-	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -L unit
+	scripts/run-tests.sh $(ASAN) --output-on-failure --no-tests=error -j $(JOBS) -L unit
 
 $(FUZZBUILD)/build.ninja:
 	cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DTARNO_FUZZ=ON -DTARNO_TESTS=OFF
 
-fuzz-build: deps $(FUZZBUILD)/build.ninja
+fuzz-build: deps-check $(FUZZBUILD)/build.ninja
 	cmake --build $(FUZZBUILD) -j $(JOBS)
 
 # A short bounded run of every fuzz target, as part of check.
@@ -50,7 +64,7 @@ fuzz: fuzz-build
 # The sanitizer run comes last, so the output closes on its test summary.
 check: test fuzz-smoke asan
 
-bench: build
+bench: deps-check build
 	scripts/bench.sh $(BUILD)/tarno
 
 clean:

@@ -5,10 +5,16 @@
 # weighs the same; the pairs that are most frequent together are written
 # to src/cpu/paired_opcodes.h. The benchmarks themselves (bench/bench.c,
 # bench/bench.asm) are left out, so that they measure the choice fairly.
-# usage: scripts/choose_pairs.sh BUILD/tarno [COUNT]
+# The number of pairs is fixed: the run loop's pair handlers are written out
+# in four rows of 16 (src/cpu/cycle.cpp).
+# usage: scripts/choose_pairs.sh BUILD/tarno
 set -euo pipefail
-tarno=${1:?usage: $0 BUILD/tarno [COUNT]}
-count=${2:-64}
+if [[ $# -ne 1 ]]; then
+  echo "usage: $0 BUILD/tarno" >&2
+  exit 2
+fi
+tarno=$1
+count=64
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -34,6 +40,14 @@ for source in "$root"/bench/corpus/*.c; do
   ' "$work/$name.trace" >>"$work/pairs"
 done
 
+awk '{ share[$2 " " $3] += $4 } END { for (p in share) printf "%.9f %s\n", share[p], p }' "$work/pairs" |
+  sort -k1,1gr -k2,3 | awk -v count="$count" 'NR <= count' >"$work/chosen"
+found=$(wc -l <"$work/chosen")
+if ((found < count)); then
+  echo "choose_pairs: the corpus has only $found different pairs, the run loop needs $count" >&2
+  exit 1
+fi
+
 {
   cat <<HEADER
 #pragma once
@@ -49,8 +63,7 @@ namespace tarno {
 
 inline constexpr std::array<std::array<uint8_t, 2>, $count> pairedOpcodes{{
 HEADER
-  awk '{ share[$2 " " $3] += $4 } END { for (p in share) printf "%.9f %s\n", share[p], p }' "$work/pairs" |
-    sort -k1,1gr -k2,3 | awk -v count="$count" 'NR <= count { printf "    {0x%s, 0x%s},\n", $2, $3 }'
+  awk '{ printf "    {0x%s, 0x%s},\n", $2, $3 }' "$work/chosen"
   cat <<FOOTER
 }};
 

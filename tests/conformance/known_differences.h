@@ -18,6 +18,7 @@ enum class Difference {
     StartAddress,
     UndefinedOpcode,
     InstructionCount,
+    MovcPastFfff,
 };
 
 struct KnownDifference {
@@ -27,7 +28,7 @@ struct KnownDifference {
     std::string_view handling;  // how the comparison avoids or masks it
 };
 
-inline constexpr std::array<KnownDifference, 9> knownDifferences{{
+inline constexpr std::array<KnownDifference, 10> knownDifferences{{
     {Difference::ParityWrite, "P reads back as written (PSW byte write, or bit D0) until A next changes",
      "P is always the parity of A",
      "generator: every PSW byte write is followed by XRL A,#00, which makes s51 recompute P; bit D0 is never "
@@ -54,6 +55,12 @@ inline constexpr std::array<KnownDifference, 9> knownDifferences{{
     {Difference::InstructionCount, "the Inst= figure of `state` includes the instruction the run stopped on",
      "instructions counts only those carried out", "harness: one is taken off s51's figure after a breakpoint stop, and given back when TARNO "
      "stopped after carrying out a jump to itself once, which s51's breakpoint stops before"},
+    {Difference::MovcPastFfff,
+     "MOVC A,@A+DPTR and MOVC A,@A+PC read 00 where the sum passes FFFF (DPTR = FFFF, A = 02)",
+     "the address wraps: DPTR = FFFF, A = 02 reads the byte at 0001",
+     "generator: every MOVC A,@A+DPTR is preceded by ANL DPH,#FE, and a MOVC A,@A+PC that could pass FFFF by "
+     "CLR A; directed/movc_wrap.asm compares the reads up to FFFF and leaves the wrapped ones outside the "
+     "compared window"},
 }};
 
 // PSW bits compared. All of them: the generator keeps P in step.

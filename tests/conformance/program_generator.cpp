@@ -261,6 +261,17 @@ private:
             op(opcode), data(source), data(directWrite(context));
             return;
         }
+        // MovcPastFfff: with DPH at most FE, A + DPTR stays within FFFF.
+        case 0x93:
+            op(0x53), data(0x83), data(0xFE);
+            op(opcode);
+            return;
+        // MovcPastFfff: A + the next address must stay within FFFF too;
+        // near the top A is cleared first.
+        case 0x83:
+            if (uint32_t{code_.origin()} + code_.size() + 1 + 0xFF > 0xFFFF) op(0xE4);
+            op(opcode);
+            return;
         default:
             op(opcode);  // one-byte instructions
             return;

@@ -334,3 +334,60 @@ TEST(JumpToSelf, OnlySjmpAjmpAndLjmp) {
 
 }  // namespace
 }  // namespace tarno::test
+
+namespace tarno::test {
+namespace {
+
+// MOVC reads program memory at a 16-bit address: A + DPTR, or A + the
+// address of the next instruction, past FFFF wraps to 0000 on. (ucsim's s51
+// reads 00 there.) Held in a run at full speed and in one step by step, each
+// from a MOV A,#a that stands before the MOVC; a loaded byte at every place a
+// wrong sum could reach tells the right one from the others.
+struct MovcCase {
+    const char* name;
+    uint16_t at;   // where the MOV A,#a begins; MOVC at + 2 (at + 5 behind a MOV DPTR)
+    bool viaDptr;  // MOVC A,[A+DPTR], after MOV DPTR,#dptr; else MOVC A,[A+PC]
+    uint16_t dptr;
+    uint8_t a;
+    uint16_t read;  // the address whose byte A must hold
+};
+
+void PrintTo(const MovcCase& c, std::ostream* out) { *out << c.name; }
+
+class MovcPastTheTop : public ::testing::TestWithParam<MovcCase> {};
+
+TEST_P(MovcPastTheTop, ReadsTheByteAtTheWrappedAddress) {
+    const MovcCase& c = GetParam();
+    for (const bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "full speed" : "step by step");
+        Machine m;
+        resetProcessor(m);
+        for (uint32_t a = 0; a < 0x10000; ++a) (*m.program)[a] = static_cast<uint8_t>(a ^ (a >> 8) ^ 0x5A);
+        std::vector<uint8_t> code{0x74, c.a};
+        if (c.viaDptr) code.insert(code.begin(), {0x90, static_cast<uint8_t>(c.dptr >> 8), static_cast<uint8_t>(c.dptr)});
+        code.push_back(c.viaDptr ? 0x93 : 0x83);
+        for (std::size_t k = 0; k < code.size(); ++k) (*m.program)[static_cast<uint16_t>(c.at + k)] = code[k];
+        const uint8_t expected = (*m.program)[c.read];
+        m.cpu.pc = c.at;
+        RunLimits limits;
+        limits.maxInstructions = c.viaDptr ? 3 : 2;
+        beginRun(m);
+        const RunResult result = fast ? runInstructions(m, limits) : runStepped(m, limits, {});
+        endRun(m);
+        EXPECT_EQ(result.executed, limits.maxInstructions);
+        EXPECT_EQ(m.cpu.a, expected) << "A should hold the byte at " << hex(c.read, 4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Movc, MovcPastTheTop,
+    ::testing::Values(MovcCase{"DptrFFFFPlus2ReadsAt0001", 0x0100, true, 0xFFFF, 0x02, 0x0001},
+                      MovcCase{"DptrFF80PlusFFReadsAt007F", 0x0100, true, 0xFF80, 0xFF, 0x007F},
+                      MovcCase{"DptrFFFFPlus0ReadsAtFFFF", 0x0100, true, 0xFFFF, 0x00, 0xFFFF},
+                      MovcCase{"PcFFF1Plus20ReadsAt0011", 0xFFEE, false, 0, 0x20, 0x0011},
+                      MovcCase{"PcFFF1Plus0EReadsAtFFFF", 0xFFEE, false, 0, 0x0E, 0xFFFF},
+                      MovcCase{"MovcAtFFFFReadsFrom0000On", 0xFFFD, false, 0, 0x05, 0x0005}),
+    NamedAsPrinted());
+
+}  // namespace
+}  // namespace tarno::test

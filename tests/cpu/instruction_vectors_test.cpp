@@ -55,6 +55,7 @@ constexpr Vector dataTransfer[] = {
     {"MOVC A,[A+DPTR]", "93", "A=05 DPTR=2000 C2005=77", "A=77"},
     {"MOVC A,[A+DPTR] wraps", "93", "A=02 DPTR=FFFF C0001=66", "A=66"},
     {"MOVC A,[A+PC] adds the following address", "83", "A=05 C0106=77", "A=77"},
+    {"MOVC A,[A+PC] wraps", "83", "A=20 PC=FFF0 C0011=66", "A=66"},
     {"MOVX A,[DPTR]", "E0", "DPTR=1234 X1234=5A", "A=5A"},
     {"MOVX A,[Ri] with P2", "E2+i", "SA0=12 Ri=34 X1234=5A", "A=5A"},
     {"MOVX A,[Ri] with P2 after reset", "E2+i", "Ri=34 XFF34=5A", "A=5A"},

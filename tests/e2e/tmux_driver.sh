@@ -25,10 +25,12 @@ e2e_fail() {
     exit 1
 }
 
-# A shell in an 80x25 pane with a plain prompt and a clean environment.
+# A shell in an 80x25 pane with a plain prompt and a clean environment. It
+# keeps no history file: killed with the server, it would write one into the
+# work folder after the folder is gone.
 e2e_start_shell() {
     e2e_tmux new-session -d -x 80 -y 25 -s e2e \
-        env -i PATH="$PATH" HOME="$E2E_WORK" TERM=tmux-256color LC_ALL=C.UTF-8 PS1='e2e$ ' \
+        env -i PATH="$PATH" HOME="$E2E_WORK" HISTFILE= TERM=tmux-256color LC_ALL=C.UTF-8 PS1='e2e$ ' \
         bash --norc --noprofile || { echo "FAIL: tmux would not start" >&2; exit 1; }
     e2e_tmux set-option -g status off >/dev/null
     e2e_wait_for 'e2e$'

@@ -8,7 +8,14 @@ FAKE_TARGET=$3
 source "$(dirname "$0")/../e2e/tmux_driver.sh"
 
 target_pid=
-stop_target() { [[ -n "$target_pid" ]] && kill "$target_pid" 2>/dev/null; e2e_cleanup; }
+# The target is waited for, so that it writes nothing after the work folder is gone.
+stop_target() {
+    if [[ -n "$target_pid" ]]; then
+        kill "$target_pid" 2>/dev/null
+        wait "$target_pid" 2>/dev/null
+    fi
+    e2e_cleanup
+}
 trap stop_target EXIT
 
 # A fake target board on a new pseudo-terminal; sets target_tty.
@@ -118,11 +125,7 @@ link-sfr-window)
     e2e_start_tarno /H --com2 "$target_tty"
     e2e_skip_banner
     e2e_keys f
-    sleep 1
-    if ! e2e_screen | grep -qF 'SFRs'; then
-        echo "SKIP: F does not open the SFR window in this build"
-        exit 77
-    fi
+    e2e_wait_for 'SFRs'
     # F shows the target's registers, not the simulator's FF, and asks the
     # target once for each forwarded register on show.
     e2e_wait_for "$(sfr_row A P0 C3)"

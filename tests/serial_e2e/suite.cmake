@@ -7,7 +7,6 @@ if(TARNO_SERIAL_TMUX)
     add_test(NAME e2e.serial.${scenario}
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/serial_e2e.sh ${scenario} $<TARGET_FILE:tarno>
                      $<TARGET_FILE:serial_fake_target>)
-    # 77: a scenario whose command this build does not have yet.
-    set_tests_properties(e2e.serial.${scenario} PROPERTIES LABELS e2e TIMEOUT 60 SKIP_RETURN_CODE 77)
+    set_tests_properties(e2e.serial.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)
   endforeach()
 endif()

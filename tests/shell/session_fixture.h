@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/scripted_terminal.h"
 #include "shell/session.h"
 #include "shell/startup.h"
+#include "support/scratch_directory.h"
 
 namespace tarno::test {
 
@@ -39,15 +41,17 @@ protected:
     }
     std::string shownAt(int x, int y, std::size_t length) const { return terminal.text(y).substr(x, length); }
 
-    // A file in a directory of this test's own.
+    // A file in a directory of this test's own, removed with the fixture.
     std::string writeFile(const std::string& name, const std::string& contents) {
-        const auto dir = std::filesystem::path(::testing::TempDir()) /
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::create_directories(dir);
-        const auto path = dir / name;
+        if (!files) files.emplace("tarno");
+        const auto path = *files / name;
+        std::filesystem::create_directories(path.parent_path());
         std::ofstream(path) << contents;
         return path.string();
     }
+
+private:
+    std::optional<ScratchDirectory> files;
 };
 
 }  // namespace tarno::test

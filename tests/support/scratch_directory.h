@@ -1,7 +1,7 @@
 #pragma once
 // A directory of one test's own for the files it writes, removed afterwards.
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,14 +12,15 @@ namespace tarno::test {
 
 class ScratchDirectory {
 public:
-    // Named after the process and the running test, so parallel tests never share one.
-    explicit ScratchDirectory(std::string_view prefix)
-        : path_(std::filesystem::temp_directory_path() /
-                (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        std::filesystem::create_directories(path_);
+    // A fresh directory in the temporary folder, named by mkdtemp so that
+    // parallel tests never share one. Test names are kept out of the path:
+    // a parametrised test's name holds a '/', and paths that TARNO shows on
+    // its screen or keeps in its name field are best short.
+    explicit ScratchDirectory(std::string_view prefix) : path_(make(prefix)) {}
+    ~ScratchDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
     }
-    ~ScratchDirectory() { std::filesystem::remove_all(path_); }
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
@@ -33,6 +34,14 @@ public:
     std::string string() const { return path_.string(); }
 
 private:
+    static std::filesystem::path make(std::string_view prefix) {
+        std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "cannot make a scratch directory " << pattern;
+        }
+        return pattern;
+    }
+
     std::filesystem::path path_;
 };
 
