@@ -553,9 +553,10 @@ protected:
         if (!std::filesystem::exists(TARNO_BINARY)) GTEST_SKIP() << "no tarno binary at " TARNO_BINARY;
     }
     // Exit status and standard output of the command, standard input from the text.
-    std::pair<int, std::string> shell(const std::string& arguments, const std::string& input = "") {
+    std::pair<int, std::string> shell(const std::string& arguments, const std::string& input = "",
+                                      const std::string& binary = TARNO_BINARY) {
         const std::string inputFile = writeFile("input.txt", input);
-        const std::string command = std::string(TARNO_BINARY) + " " + arguments + " <" + inputFile +
+        const std::string command = binary + " " + arguments + " <" + inputFile +
                                     " 2>" + (directory / "stderr.txt").string();
         std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
         std::string out;
@@ -630,6 +631,25 @@ TEST_F(BatchBinaryTest, ExitStatuses) {
     EXPECT_EQ(shell("--batch").first, 2);
     EXPECT_EQ(shell("--batch x.hex --dump code:0:1").first, 2);
     EXPECT_EQ(shell("--batch x.hex --dump internal:1FF:2").first, 2);
+}
+
+// The run loop's tables once took more stack than a small limit leaves.
+TEST_F(BatchBinaryTest, FullSpeedRunsUnderASmallStackLimit) {
+    const std::string file = program({0x04, 0x80, 0xFD});  // INC A; SJMP back
+    struct Case {
+        const char* mode;
+        bool reportOnOutput;
+        const char* report;
+    };
+    for (const auto& [mode, reportOnOutput, report] :
+         {Case{"", false, "after 300000 instructions (count)\n"}, Case{" --json", true, "\"stop\":\"count\""}}) {
+        const std::string command = "ulimit -s 900 && exec " + std::string(TARNO_BINARY) + " --batch " + file +
+                                    " --max 300000" + mode;
+        const auto [status, out] = shell("-c '" + command + "'", "", "/bin/sh");
+        EXPECT_EQ(status, 0) << mode;
+        const std::string err = readFile((directory / "stderr.txt").string());
+        EXPECT_NE((reportOnOutput ? out : err).find(report), std::string::npos) << mode << ": " << out << err;
+    }
 }
 
 // The binary in a child process, its output and its reports on pipes read as
