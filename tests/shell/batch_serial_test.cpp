@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "../io/hex_records.h"
@@ -29,6 +30,11 @@ constexpr uint8_t echoUntilReturn[] = {
     0xB4, 0x0D, 0xEF,  // 000E CJNE A,#0D,0000
     0xA5,              // 0011
 };
+
+std::string readText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
 
 // TARNO started in batch mode with its standard error on a pipe.
 class BatchProcess {
@@ -156,6 +162,72 @@ TEST_F(BatchSerial, DevicesThatCannotBeUsedExitWithThree) {
         EXPECT_NE(tarno.errorLine().find("bytes loaded"), std::string::npos);
         EXPECT_EQ(tarno.errorLine(), c.line);
         EXPECT_EQ(tarno.wait(), 3) << c.line;
+    }
+}
+
+// Standard input or output closed by the caller (<&-, >&-): the link's
+// device opened later must not take its number, or the program's output would
+// go down the link, or the target's bytes be read as serial input.
+TEST_F(BatchSerial, ClosedStandardDescriptorsAreNotTakenByADevice) {
+    constexpr uint8_t writesHi[] = {0x75, 0x99, 'h', 0x75, 0x99, 'i', 0xA5};
+    constexpr uint8_t echoesOne[] = {
+        0x30, 0x98, 0xFD,  // 0000 JNB RI,0000
+        0xE5, 0x99,        // 0003 MOV A,SBUF
+        0xF5, 0x99,        // 0005 MOV SBUF,A
+        0xA5,              // 0007
+    };
+    const struct {
+        const char* name;
+        std::span<const uint8_t> code;
+        int closed;
+        int status;
+        std::string report;
+        std::string output;
+    } cases[] = {
+        {"output closed", writesHi, STDOUT_FILENO, 1, "tarno: cannot write the program's output: Bad file descriptor\n",
+         ""},
+        {"input closed", echoesOne, STDIN_FILENO, 0, " instructions (input-ended)\n", ""},
+        // The loader's line cannot be written: that ends the run before it begins.
+        {"error closed", writesHi, STDERR_FILENO, 1, "", ""},
+    };
+    for (const auto& c : cases) {
+        TestLine line;
+        const std::string file = program(c.code);
+        const std::string outPath = (dir / "out.txt").string(), errPath = (dir / "err.txt").string();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(line.fd());
+            const int devNull = ::open("/dev/null", O_RDONLY);
+            ::dup2(devNull, STDIN_FILENO);
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, STDOUT_FILENO);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(err, STDERR_FILENO);
+            for (const int fd : {devNull, out, err}) ::close(fd);
+            ::close(c.closed);
+            ::execl(TARNO_BINARY, TARNO_BINARY, "--batch", file.c_str(), "/H", "--com2", line.path().c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Meanwhile the target sends bytes nobody asked for.
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << c.name << ": tarno did not end";
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                break;
+            }
+            [[maybe_unused]] const ssize_t sent = ::write(line.fd(), "x", 1);
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << c.name << ": status " << status;
+        EXPECT_EQ(hexBytes(line.drain()), "") << c.name << ": bytes down the link";
+        const std::string err = readText(errPath);
+        EXPECT_NE(err.find(c.report), std::string::npos) << c.name << ": " << err;
+        EXPECT_EQ(readText(outPath), c.output) << c.name;
     }
 }
 
