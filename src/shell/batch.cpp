@@ -12,6 +12,7 @@
 #include "cpu/cycle.h"
 #include "io/hex_loader.h"
 #include "io/serial_port.h"
+#include "shell/batch_flush_timer.h"
 #include "shell/batch_input.h"
 #include "shell/batch_input_end.h"
 #include "shell/batch_output.h"
@@ -61,15 +62,20 @@ BatchStop batchStop(RunStop stop, OutsideStop outside) {
 int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine& m, BatchSignalGuard& signals) {
     const auto givenUp = [&] { return signals.givenUp(); };
     HeldOutput output(streams.outputFd, options.json, givenUp);
+    FlushTimer flushTimer(m.keyRequest);
     OutsideStop outside = OutsideStop::None;
     const auto stopRun = [&](OutsideStop why) {
+        // A write that failed with a signal (SIGPIPE from a reader that went
+        // away, a second SIGINT given up on a stalled reader) ends the run as
+        // the signal does.
+        if (why != OutsideStop::InputEnded && signals.caughtSignal() != 0) why = OutsideStop::Interrupted;
         if (outside == OutsideStop::None) outside = why;
         m.keyRequest.store(true, std::memory_order_relaxed);
     };
     uint64_t transmitted = 0;
     SerialPort port;
     port.transmit = [&](uint8_t byte) {
-        if (output.empty()) signals.armFlushTimer();
+        if (output.empty()) flushTimer.arm();
         output.put(byte);
         ++transmitted;
         if (output.error() != 0) stopRun(OutsideStop::OutputFailed);
@@ -98,7 +104,7 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
             lastSteps.add(step);
             return;
         }
-        if (traceOutput.empty()) signals.armFlushTimer();
+        if (traceOutput.empty()) flushTimer.arm();
         traceOutput.append(traceLines.line(step));
         if (traceOutput.error() != 0) stopRun(OutsideStop::TraceFailed);
     };
@@ -106,7 +112,7 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     // Every request armed from outside the loop comes here, before an instruction.
     m.hooks.keyboardPoll = [&] {
         if (signals.caughtSignal() != 0) stopRun(OutsideStop::Interrupted);
-        if (signals.takeFlushDue()) {
+        if (flushTimer.takeDue()) {
             if (!output.flush()) stopRun(OutsideStop::OutputFailed);
             if (!traceOutput.flush()) stopRun(OutsideStop::TraceFailed);
         }
@@ -148,7 +154,9 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
             output.write(jsonReportRest(m, outcome, options.dumps));
             reported = output.error() == 0;
         } else {
-            reported = output.flush() && writeAll(streams.errorFd, stopReportText(m, outcome), givenUp) == 0;
+            // The report is written even when the output's reader has gone away.
+            const bool flushed = output.flush();
+            reported = writeAll(streams.errorFd, stopReportText(m, outcome), givenUp) == 0 && flushed;
         }
     }
     if (output.error() != 0) {

@@ -781,8 +781,14 @@ struct SignalCase {
     bool json;
 };
 
+std::string signalName(int sig) {
+    if (sig == SIGRTMIN) return "RTMIN";
+    if (sig == SIGRTMAX) return "RTMAX";
+    return sigabbrev_np(sig);
+}
+
 void PrintTo(const SignalCase& c, std::ostream* os) {
-    *os << "SIG" << sigabbrev_np(c.signal) << (c.json ? " with the JSON report" : " with the text report");
+    *os << "SIG" << signalName(c.signal) << (c.json ? " with the JSON report" : " with the text report");
 }
 
 class BatchSignalTest : public BatchBinaryTest, public ::testing::WithParamInterface<SignalCase> {};
@@ -813,9 +819,17 @@ TEST_P(BatchSignalTest, EndsTheRunAndWritesItsOutputAndReport) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, BatchSignalTest,
                          ::testing::Values(SignalCase{SIGINT, false}, SignalCase{SIGTERM, false},
-                                           SignalCase{SIGHUP, false}, SignalCase{SIGINT, true}),
+                                           SignalCase{SIGHUP, false}, SignalCase{SIGINT, true},
+                                           SignalCase{SIGQUIT, false}, SignalCase{SIGUSR1, false},
+                                           SignalCase{SIGUSR2, true}, SignalCase{SIGPIPE, false},
+                                           SignalCase{SIGPIPE, true}, SignalCase{SIGALRM, false},
+                                           SignalCase{SIGALRM, true}, SignalCase{SIGVTALRM, false},
+                                           SignalCase{SIGPROF, true}, SignalCase{SIGXCPU, false},
+                                           SignalCase{SIGXFSZ, false}, SignalCase{SIGIO, false},
+                                           SignalCase{SIGPWR, false}, SignalCase{SIGRTMIN, false},
+                                           SignalCase{SIGRTMAX, true}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) {
-                             std::string name = sigabbrev_np(info.param.signal);
+                             std::string name = signalName(info.param.signal);
                              return name + (info.param.json ? "_json" : "_text");
                          });
 
@@ -853,6 +867,23 @@ TEST_F(BatchBinaryTest, ReaderThatGoesAwayEndsTheRunQuietly) {
     const RunningTarno::Finished done = tarno.finish();
     EXPECT_EQ(done.status, 1);
     EXPECT_EQ(done.err.find("tarno:"), std::string::npos) << done.err;
+}
+
+// As any program in a pipeline whose reader went away (yes | head): the
+// status of SIGPIPE, and the stop report, which still has somewhere to go.
+TEST_F(BatchBinaryTest, ReaderThatGoesAwayEndsTheRunAsSigpipeDoes) {
+    for (const bool json : {false, true}) {
+        std::vector<std::string> args{"--batch", program({0xF5, 0x99, 0x04, 0x80, 0xFB})};
+        if (json) args.push_back("--json");
+        RunningTarno tarno(args, {});
+        ASSERT_TRUE(tarno.waitForOut(json ? "{\"serial\":\"00" : std::string(1, '\0')));
+        tarno.closeOutput();
+        const RunningTarno::Finished done = tarno.finish();
+        EXPECT_EQ(done.signal, 0) << "ended by the signal itself";
+        EXPECT_EQ(done.status, 128 + SIGPIPE);
+        EXPECT_EQ(done.err.find("tarno:"), std::string::npos) << done.err;
+        EXPECT_EQ(done.err.find(" instructions (interrupted)\n") != std::string::npos, !json) << done.err;
+    }
 }
 
 TEST_F(BatchBinaryTest, JsonMemoryStaysBoundedWhateverTheProgramWrites) {
