@@ -156,7 +156,7 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
         } else {
             // The report is written even when the output's reader has gone away.
             const bool flushed = output.flush();
-            reported = writeAll(streams.errorFd, stopReportText(m, outcome), givenUp) == 0 && flushed;
+            reported = writeAll(streams.errorFd, stopReportText(m, outcome, options.dumps), givenUp) == 0 && flushed;
         }
     }
     if (output.error() != 0) {

@@ -492,6 +492,33 @@ TEST_F(BatchTest, DumpsOfEverySpaceReachTheirEnds) {
     EXPECT_EQ(whole.substr(whole.size() - 4), "7766");
 }
 
+// Without --json the dumps follow the stop report on standard error, as a
+// hex dump: the dump as asked, then lines of 16 bytes after their address.
+TEST_F(BatchTest, DumpsAppearInTheTextReport) {
+    const std::string file = program({
+        0x75, 0x30, 0x5A,  // MOV 30h,#5Ah
+        0x90, 0xFF, 0xFF,  // MOV DPTR,#FFFFh
+        0x74, 0x77,        // MOV A,#77h
+        0xF0,              // MOVX [DPTR],A
+        0xA5,
+    });
+    const BatchRun result = run({"--batch", file, "--dump", "internal:2F:3", "--dump", "data:FFFF:1", "--dump",
+                                 "program:0:11", "--dump", "internal:2F:3", "--dump", "data:0:0"});
+    EXPECT_EQ(result.status, 0);
+    const std::size_t dumps = result.err.find("Dump ");
+    ASSERT_NE(dumps, std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(" R7=00\nDump "), std::string::npos) << "right after the registers: " << result.err;
+    EXPECT_EQ(result.err.substr(dumps),
+              "Dump internal:2F:3\n"
+              "2F  00 5A 00\n"
+              "Dump data:FFFF:1\n"
+              "FFFF  77\n"
+              "Dump program:0:11\n"
+              "0000  75 30 5A 90 FF FF 74 77 F0 A5 00 00 00 00 00 00\n"
+              "0010  00\n"
+              "Dump data:0:0\n");
+}
+
 TEST_F(BatchTest, OverlaySharesProgramAndData) {
     const std::initializer_list<uint8_t> bytes = {
         0x90, 0x12, 0x34,  // MOV DPTR,#1234h
