@@ -48,7 +48,7 @@ bool loadForBatch(const BatchOptions& options, Machine& m, int errorFd, bool& wr
     return result.outcome == LoadOutcome::Loaded;
 }
 
-BatchStop batchStop(RunStop stop, OutsideStop outside) {
+BatchStop batchStop(RunStop stop, OutsideStop outside, bool deviceFailed) {
     switch (stop) {
         case RunStop::UndefinedOpcode: return BatchStop::UndefinedOpcode;
         case RunStop::Count: return BatchStop::Count;
@@ -56,7 +56,9 @@ BatchStop batchStop(RunStop stop, OutsideStop outside) {
         case RunStop::SelfLoop: return BatchStop::SelfLoop;
         case RunStop::UserStop: break;
     }
-    return outside == OutsideStop::InputEnded ? BatchStop::InputEnded : BatchStop::Interrupted;
+    if (outside == OutsideStop::InputEnded) return BatchStop::InputEnded;
+    if (outside == OutsideStop::None && deviceFailed) return BatchStop::DeviceFailed;
+    return BatchStop::Interrupted;
 }
 
 int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine& m, BatchSignalGuard& signals) {
@@ -133,6 +135,9 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     if (options.json && !output.write(jsonReportHead)) stopRun(OutsideStop::OutputFailed);
 
     const RunLimits limits{options.maxInstructions, options.breakpoints, true};
+    // A device that fails during the run is told after the run's trace and report.
+    links.holdReports();
+    const unsigned failuresBefore = links.failures();
     beginRun(m);
     // beginRun clears requests armed before it, a signal during the load among them.
     if (signals.caughtSignal() != 0 || outside != OutsideStop::None) m.keyRequest.store(true, std::memory_order_relaxed);
@@ -143,8 +148,9 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     endRun(m);
     m.serial = nullptr;
     m.hooks.keyboardPoll = nullptr;
+    const bool deviceFailed = links.failures() != failuresBefore;
 
-    const BatchOutcome outcome{batchStop(run.stop, outside), run.executed, elapsed.count()};
+    const BatchOutcome outcome{batchStop(run.stop, outside, deviceFailed), run.executed, elapsed.count()};
     lastSteps.forEach([&](const TraceStep& step) { traceOutput.append(traceLines.line(step)); });
     // The trace comes before the report that ends it.
     const bool traced = traceOutput.flush();
@@ -159,6 +165,7 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
             reported = writeAll(streams.errorFd, stopReportText(m, outcome, options.dumps), givenUp) == 0 && flushed;
         }
     }
+    links.deliverReports();
     if (output.error() != 0) {
         // A reader that went away is no news to whoever closed it.
         if (output.error() != EPIPE && output.error() != EINTR)
@@ -166,6 +173,7 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
         reported = false;
     }
     if (signals.caughtSignal() != 0) return batchSignalBase + signals.caughtSignal();
+    if (deviceFailed) return batchDeviceFailed;
     return reported ? batchStopped : batchFailed;
 }
 

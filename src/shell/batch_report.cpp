@@ -88,6 +88,7 @@ std::string_view batchStopName(BatchStop stop) {
         case BatchStop::SelfLoop: return "self-loop";
         case BatchStop::InputEnded: return "input-ended";
         case BatchStop::Interrupted: return "interrupted";
+        case BatchStop::DeviceFailed: return "device-failed";
     }
     return "unknown";
 }

@@ -10,7 +10,7 @@
 namespace tarno {
 
 // Why a batch run stopped, under the names scripts match on.
-enum class BatchStop { UndefinedOpcode, Count, Breakpoint, SelfLoop, InputEnded, Interrupted };
+enum class BatchStop { UndefinedOpcode, Count, Breakpoint, SelfLoop, InputEnded, Interrupted, DeviceFailed };
 
 std::string_view batchStopName(BatchStop stop);
 
