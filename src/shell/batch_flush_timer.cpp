@@ -13,10 +13,13 @@ constexpr std::chrono::milliseconds flushDelay{50};
 }  // namespace
 
 FlushTimer::FlushTimer(std::atomic<bool>& request) : request_(request) {
-    // Started with every signal blocked, so that the signals meant for the
-    // run reach the thread that runs it and interrupt what it waits in.
+    // Started with the asynchronous signals blocked, so that the signals
+    // meant for the run reach the thread that runs it and interrupt what it
+    // waits in. Those of a fault stay open: blocked, they would end the
+    // process without their handlers.
     sigset_t all, previous;
     sigfillset(&all);
+    for (const int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS}) sigdelset(&all, sig);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     try {
         thread_ = std::thread([this] { wait(); });

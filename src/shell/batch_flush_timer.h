@@ -9,7 +9,7 @@ namespace tarno {
 // Marks held-back batch output as due about 50 ms after it was armed, and
 // arms the given request so that the instruction loop looks. A thread of its
 // own rather than SIGALRM, which stays free to end the run like any other
-// signal. The thread takes no signals.
+// signal. The thread takes no asynchronous signals.
 class FlushTimer {
 public:
     explicit FlushTimer(std::atomic<bool>& request);
