@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +34,8 @@ struct GuardState {
     std::size_t signalCount = 0;
     std::array<struct sigaction, mostSignals> previous{};
     bool atexitRegistered = false;
+    // A stack overflow leaves no room on the stack for the handler.
+    alignas(16) std::array<std::byte, 64 * 1024> alternateStack{};
 };
 
 GuardState state;
@@ -58,6 +61,17 @@ void onSignal(int sig) {
 
 void onExit() { restoreNow(); }
 
+// For the thread that arms; other threads that may overflow (the run loop's)
+// bring their own.
+void giveAlternateStack() {
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
+    stack_t alternate{};
+    alternate.ss_sp = state.alternateStack.data();
+    alternate.ss_size = state.alternateStack.size();
+    sigaltstack(&alternate, nullptr);
+}
+
 }  // namespace
 
 void arm(int lineFd, int outputFd, const termios& saved) {
@@ -68,6 +82,8 @@ void arm(int lineFd, int outputFd, const termios& saved) {
     listSignals();
     struct sigaction action {};
     action.sa_handler = onSignal;
+    action.sa_flags = SA_ONSTACK;
+    giveAlternateStack();
     // A second signal during the restore would otherwise end the program
     // before the line settings are back.
     sigemptyset(&action.sa_mask);

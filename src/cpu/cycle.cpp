@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "cpu/instructions.h"
+#include "cpu/own_stack.h"
 #include "cpu/paired_opcodes.h"
 #include "cpu/running_core.h"
 
@@ -293,8 +294,8 @@ RunResult runLoop(Machine& m, const RunLimits& limits) {
     // two in a chain, and the place where a pair is found. During a run,
     // program memory changes only through the program's own MOVX into
     // overlapped memory, which brings the table up to date. On the stack with
-    // the trace records, it is addressed from the stack pointer. Made only
-    // for a run that may use it.
+    // the trace records, it is addressed from the stack pointer (the stack is
+    // the loop's own: see runInstructions). Made only for a run that may use it.
     DispatchTable fastAt;
     const auto decode = [&](uint32_t at) {
         const uint8_t opcode = opcodes(at);
@@ -425,13 +426,23 @@ RunResult runStepped(Machine& m, const RunLimits& limits, const StepObserver& af
     }
 }
 
+// The loop keeps its tables on its stack, where they are addressed from the
+// stack pointer and cost no host register: more than a small stack limit
+// (ulimit -s) leaves room for, so the loop runs on a stack of its own.
+RunResult runInstructions(Machine& m, const RunLimits& limits) {
+    RunResult result{RunStop::UserStop, 0};
+    callOnOwnStack(runStackBytes, [&] {
 #ifdef __OPTIMIZE__
-RunResult runInstructions(Machine& m, const RunLimits& limits) { return runLoop(m, limits); }
+        result = runLoop(m, limits);
 #else
-// Unoptimised (the sanitizer build), the threaded loop takes the compiler a
-// quarter of an hour and more: such builds run the single steps with the same
-// stop tests, which is what the lockstep test holds the threaded loop to.
-RunResult runInstructions(Machine& m, const RunLimits& limits) { return runStepped(m, limits, {}); }
+        // Unoptimised (the sanitizer build), the threaded loop takes the
+        // compiler a quarter of an hour and more: such builds run the single
+        // steps with the same stop tests, which is what the lockstep test
+        // holds the threaded loop to.
+        result = runStepped(m, limits, {});
 #endif
+    });
+    return result;
+}
 
 }  // namespace tarno

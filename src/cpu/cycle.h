@@ -57,6 +57,8 @@ struct RunResult {
 // thread, a signal handler) within about 1024 instructions, and in a run with
 // no breakpoint, which looks at its stops only at control transfers, within
 // 1024 + 65536 at the most (a straight run round all of memory).
+// It runs, call-outs and all, on a thread of its own with a large stack (see
+// callOnOwnStack), the caller waiting: it needs little of the caller's stack.
 RunResult runInstructions(Machine& m, const RunLimits& limits);
 
 // The same stops taken one instruction at a time, for runs in which every

@@ -12,6 +12,7 @@
 #include "cpu/cycle.h"
 #include "io/hex_loader.h"
 #include "io/serial_port.h"
+#include "shell/batch_flush_timer.h"
 #include "shell/batch_input.h"
 #include "shell/batch_input_end.h"
 #include "shell/batch_output.h"
@@ -47,7 +48,7 @@ bool loadForBatch(const BatchOptions& options, Machine& m, int errorFd, bool& wr
     return result.outcome == LoadOutcome::Loaded;
 }
 
-BatchStop batchStop(RunStop stop, OutsideStop outside) {
+BatchStop batchStop(RunStop stop, OutsideStop outside, bool deviceFailed) {
     switch (stop) {
         case RunStop::UndefinedOpcode: return BatchStop::UndefinedOpcode;
         case RunStop::Count: return BatchStop::Count;
@@ -55,21 +56,28 @@ BatchStop batchStop(RunStop stop, OutsideStop outside) {
         case RunStop::SelfLoop: return BatchStop::SelfLoop;
         case RunStop::UserStop: break;
     }
-    return outside == OutsideStop::InputEnded ? BatchStop::InputEnded : BatchStop::Interrupted;
+    if (outside == OutsideStop::InputEnded) return BatchStop::InputEnded;
+    if (outside == OutsideStop::None && deviceFailed) return BatchStop::DeviceFailed;
+    return BatchStop::Interrupted;
 }
 
 int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine& m, BatchSignalGuard& signals) {
     const auto givenUp = [&] { return signals.givenUp(); };
     HeldOutput output(streams.outputFd, options.json, givenUp);
+    FlushTimer flushTimer(m.keyRequest);
     OutsideStop outside = OutsideStop::None;
     const auto stopRun = [&](OutsideStop why) {
+        // A write that failed with a signal (SIGPIPE from a reader that went
+        // away, a second SIGINT given up on a stalled reader) ends the run as
+        // the signal does.
+        if (why != OutsideStop::InputEnded && signals.caughtSignal() != 0) why = OutsideStop::Interrupted;
         if (outside == OutsideStop::None) outside = why;
         m.keyRequest.store(true, std::memory_order_relaxed);
     };
     uint64_t transmitted = 0;
     SerialPort port;
     port.transmit = [&](uint8_t byte) {
-        if (output.empty()) signals.armFlushTimer();
+        if (output.empty()) flushTimer.arm();
         output.put(byte);
         ++transmitted;
         if (output.error() != 0) stopRun(OutsideStop::OutputFailed);
@@ -98,7 +106,7 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
             lastSteps.add(step);
             return;
         }
-        if (traceOutput.empty()) signals.armFlushTimer();
+        if (traceOutput.empty()) flushTimer.arm();
         traceOutput.append(traceLines.line(step));
         if (traceOutput.error() != 0) stopRun(OutsideStop::TraceFailed);
     };
@@ -106,7 +114,7 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     // Every request armed from outside the loop comes here, before an instruction.
     m.hooks.keyboardPoll = [&] {
         if (signals.caughtSignal() != 0) stopRun(OutsideStop::Interrupted);
-        if (signals.takeFlushDue()) {
+        if (flushTimer.takeDue()) {
             if (!output.flush()) stopRun(OutsideStop::OutputFailed);
             if (!traceOutput.flush()) stopRun(OutsideStop::TraceFailed);
         }
@@ -127,6 +135,9 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     if (options.json && !output.write(jsonReportHead)) stopRun(OutsideStop::OutputFailed);
 
     const RunLimits limits{options.maxInstructions, options.breakpoints, true};
+    // A device that fails during the run is told after the run's trace and report.
+    links.holdReports();
+    const unsigned failuresBefore = links.failures();
     beginRun(m);
     // beginRun clears requests armed before it, a signal during the load among them.
     if (signals.caughtSignal() != 0 || outside != OutsideStop::None) m.keyRequest.store(true, std::memory_order_relaxed);
@@ -137,8 +148,9 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     endRun(m);
     m.serial = nullptr;
     m.hooks.keyboardPoll = nullptr;
+    const bool deviceFailed = links.failures() != failuresBefore;
 
-    const BatchOutcome outcome{batchStop(run.stop, outside), run.executed, elapsed.count()};
+    const BatchOutcome outcome{batchStop(run.stop, outside, deviceFailed), run.executed, elapsed.count()};
     lastSteps.forEach([&](const TraceStep& step) { traceOutput.append(traceLines.line(step)); });
     // The trace comes before the report that ends it.
     const bool traced = traceOutput.flush();
@@ -148,9 +160,12 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
             output.write(jsonReportRest(m, outcome, options.dumps));
             reported = output.error() == 0;
         } else {
-            reported = output.flush() && writeAll(streams.errorFd, stopReportText(m, outcome), givenUp) == 0;
+            // The report is written even when the output's reader has gone away.
+            const bool flushed = output.flush();
+            reported = writeAll(streams.errorFd, stopReportText(m, outcome, options.dumps), givenUp) == 0 && flushed;
         }
     }
+    links.deliverReports();
     if (output.error() != 0) {
         // A reader that went away is no news to whoever closed it.
         if (output.error() != EPIPE && output.error() != EINTR)
@@ -158,6 +173,7 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
         reported = false;
     }
     if (signals.caughtSignal() != 0) return batchSignalBase + signals.caughtSignal();
+    if (deviceFailed) return batchDeviceFailed;
     return reported ? batchStopped : batchFailed;
 }
 

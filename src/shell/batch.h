@@ -16,9 +16,9 @@ struct BatchStreams {
 
 // Exit status: 0 after a stop; 1 when the program file does not load, the
 // output or the report cannot be written, or memory runs out; 2 for arguments
-// that cannot be used; 128 + the signal's number after SIGINT, SIGTERM or
-// SIGHUP ended the run; 3 when a serial device asked for
-// cannot be used.
+// that cannot be used; 128 + the signal's number after a signal ended the
+// run (see BatchSignalGuard); 3 when a serial device asked for cannot be
+// used, or fails during the run.
 inline constexpr int batchStopped = 0;
 inline constexpr int batchFailed = 1;
 inline constexpr int batchLoadFailed = batchFailed;

@@ -1,8 +1,10 @@
 #include "shell/batch_report.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "console/format.h"
 #include "cpu/memory_space.h"
@@ -52,6 +54,31 @@ std::string dumpHex(const Machine& m, const DumpRequest& dump) {
     return out;
 }
 
+// The dumps asked for, each once, in the order first asked.
+template <class Write>
+void forEachDump(std::span<const DumpRequest> dumps, Write write) {
+    std::set<std::string_view> written;
+    for (const DumpRequest& dump : dumps)
+        if (written.insert(dump.key).second) write(dump);
+}
+
+// "Dump data:FFF0:12" and the bytes, 16 to a line after the address of the first.
+std::string dumpLines(const Machine& m, const DumpRequest& dump) {
+    constexpr uint32_t perLine = 16;
+    const int digits = dump.space == MemorySpace::Internal ? 2 : 4;
+    std::string out = "Dump " + dump.key + "\n";
+    for (uint32_t line = 0; line < dump.length; line += perLine) {
+        const auto address = static_cast<uint16_t>(dump.address + line);
+        out += digits == 2 ? format("%02x ", address) : format("%04x ", address);
+        for (uint32_t i = line; i < std::min(dump.length, line + perLine); ++i) {
+            out += ' ';
+            appendHex(out, readMemoryByte(m, dump.space, static_cast<uint16_t>(dump.address + i)));
+        }
+        out += '\n';
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string_view batchStopName(BatchStop stop) {
@@ -62,11 +89,12 @@ std::string_view batchStopName(BatchStop stop) {
         case BatchStop::SelfLoop: return "self-loop";
         case BatchStop::InputEnded: return "input-ended";
         case BatchStop::Interrupted: return "interrupted";
+        case BatchStop::DeviceFailed: return "device-failed";
     }
     return "unknown";
 }
 
-std::string stopReportText(const Machine& m, const BatchOutcome& outcome) {
+std::string stopReportText(const Machine& m, const BatchOutcome& outcome, std::span<const DumpRequest> dumps) {
     const CpuState& cpu = m.cpu;
     std::string text = format("Stopped at %04x after %s (%s)\n", cpu.pc, executedText(outcome.executed),
                               batchStopName(outcome.stop));
@@ -74,7 +102,9 @@ std::string stopReportText(const Machine& m, const BatchOutcome& outcome) {
                    cpu.pc);
     const unsigned bank = cpu.psw & 0x18u;
     for (unsigned r = 0; r < 8; ++r) text += format(" R%u=%02x", r, m.iram[bank + r]);
-    return text + "\n";
+    text += '\n';
+    forEachDump(dumps, [&](const DumpRequest& dump) { text += dumpLines(m, dump); });
+    return text;
 }
 
 std::string jsonReportRest(const Machine& m, const BatchOutcome& outcome, std::span<const DumpRequest> dumps) {
@@ -95,12 +125,11 @@ std::string jsonReportRest(const Machine& m, const BatchOutcome& outcome, std::s
     json += ",\"sfr\":\"" + hexBytes(sfrBytes) + "\"";
     json += ",\"host_seconds\":" + std::string(seconds);
     json += ",\"dumps\":{";
-    std::set<std::string_view> written;  // a dump asked for twice appears once
-    for (const DumpRequest& dump : dumps) {
-        if (!written.insert(dump.key).second) continue;
-        if (written.size() > 1) json += ',';
+    bool first = true;
+    forEachDump(dumps, [&](const DumpRequest& dump) {
+        if (!std::exchange(first, false)) json += ',';
         json += jsonString(dump.key) + ":\"" + dumpHex(m, dump) + "\"";
-    }
+    });
     return json + "}}\n";
 }
 

@@ -10,7 +10,7 @@
 namespace tarno {
 
 // Why a batch run stopped, under the names scripts match on.
-enum class BatchStop { UndefinedOpcode, Count, Breakpoint, SelfLoop, InputEnded, Interrupted };
+enum class BatchStop { UndefinedOpcode, Count, Breakpoint, SelfLoop, InputEnded, Interrupted, DeviceFailed };
 
 std::string_view batchStopName(BatchStop stop);
 
@@ -20,8 +20,10 @@ struct BatchOutcome {
     double hostSeconds;  // time spent executing, loading not counted
 };
 
-// "Stopped at 00FF after 12 instructions (self-loop)" and a line of registers.
-std::string stopReportText(const Machine& m, const BatchOutcome& outcome);
+// "Stopped at 00FF after 12 instructions (self-loop)", a line of registers
+// and the dumps asked for (each once): a line that names it as asked, then
+// its bytes in lines of 16, each after the address of its first byte.
+std::string stopReportText(const Machine& m, const BatchOutcome& outcome, std::span<const DumpRequest> dumps);
 
 // The JSON report is one object on one line, written in two pieces so that
 // the serial output can stream between them as hexadecimal digits: the head

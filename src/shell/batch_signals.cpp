@@ -1,15 +1,16 @@
 #include "shell/batch_signals.h"
 
-#include <sys/time.h>
-
 #include <array>
 #include <csignal>
+#include <cstddef>
 
 namespace tarno {
 namespace {
 
-constexpr std::array endingSignals{SIGINT, SIGTERM, SIGHUP};
-constexpr suseconds_t flushDelayMicroseconds = 50'000;
+// The real-time signals are added at run time.
+constexpr std::array fixedEndingSignals{SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+                                        SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr std::size_t mostSignals = fixedEndingSignals.size() + 64;
 
 // A handler reaches nothing but static storage, so the guard's state is this
 // one record; it is written outside the handlers only while none is armed.
@@ -17,10 +18,9 @@ struct SignalState {
     std::atomic<bool>* stopRequest = nullptr;
     volatile std::sig_atomic_t caught = 0;
     volatile std::sig_atomic_t count = 0;
-    volatile std::sig_atomic_t flushDue = 0;
-    bool timerRunning = false;  // touched only outside the handlers
-    std::array<struct sigaction, endingSignals.size()> previous{};
-    struct sigaction previousAlarm {};
+    std::array<int, mostSignals> signals{};
+    std::size_t signalCount = 0;
+    std::array<struct sigaction, mostSignals> previous{};
 };
 
 SignalState state;
@@ -33,65 +33,35 @@ void onEndingSignal(int sig) {
     state.stopRequest->store(true, std::memory_order_relaxed);
 }
 
-void onAlarm(int) {
-    state.flushDue = 1;
-    state.stopRequest->store(true, std::memory_order_relaxed);
-}
-
-void stopTimer() {
-    const itimerval off{};
-    ::setitimer(ITIMER_REAL, &off, nullptr);
-}
-
 }  // namespace
 
 BatchSignalGuard::BatchSignalGuard(std::atomic<bool>& stopRequest) {
     state.stopRequest = &stopRequest;
     state.caught = 0;
     state.count = 0;
-    state.flushDue = 0;
-    state.timerRunning = false;
+    state.signalCount = 0;
+    for (const int sig : fixedEndingSignals) state.signals[state.signalCount++] = sig;
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX && state.signalCount < mostSignals; ++sig)
+        state.signals[state.signalCount++] = sig;
 
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a write blocked on a reader that has stopped reading
     // returns, so that a second signal can give up on it.
     action.sa_handler = onEndingSignal;
-    for (std::size_t i = 0; i < endingSignals.size(); ++i) {
-        sigaction(endingSignals[i], nullptr, &state.previous[i]);
-        if (state.previous[i].sa_handler == SIG_IGN) continue;
-        sigaction(endingSignals[i], &action, nullptr);
+    for (std::size_t i = 0; i < state.signalCount; ++i) {
+        sigaction(state.signals[i], nullptr, &state.previous[i]);
+        if (!(state.previous[i].sa_flags & SA_SIGINFO) && state.previous[i].sa_handler == SIG_IGN) continue;
+        sigaction(state.signals[i], &action, nullptr);
     }
-    struct sigaction alarm {};
-    sigemptyset(&alarm.sa_mask);
-    alarm.sa_handler = onAlarm;
-    alarm.sa_flags = SA_RESTART;
-    sigaction(SIGALRM, &alarm, &state.previousAlarm);
 }
 
 BatchSignalGuard::~BatchSignalGuard() {
-    stopTimer();
-    sigaction(SIGALRM, &state.previousAlarm, nullptr);
-    for (std::size_t i = 0; i < endingSignals.size(); ++i) sigaction(endingSignals[i], &state.previous[i], nullptr);
+    for (std::size_t i = 0; i < state.signalCount; ++i) sigaction(state.signals[i], &state.previous[i], nullptr);
 }
 
 int BatchSignalGuard::caughtSignal() const { return state.caught; }
 
 bool BatchSignalGuard::givenUp() const { return state.count >= 2; }
-
-void BatchSignalGuard::armFlushTimer() {
-    if (state.timerRunning) return;
-    itimerval once{};
-    once.it_value.tv_usec = flushDelayMicroseconds;
-    ::setitimer(ITIMER_REAL, &once, nullptr);
-    state.timerRunning = true;
-}
-
-bool BatchSignalGuard::takeFlushDue() {
-    if (state.flushDue == 0) return false;
-    state.flushDue = 0;
-    state.timerRunning = false;
-    return true;
-}
 
 }  // namespace tarno

@@ -3,9 +3,12 @@
 
 namespace tarno {
 
-// For the length of a batch run: SIGINT, SIGTERM and SIGHUP end the run at
-// the next instruction instead of the process, and a one-shot timer marks
-// held-back output as due. Both arm the given request, which the instruction
+// For the length of a batch run: every signal whose default action ends the
+// process, apart from those an instruction raises itself (SIGSEGV, SIGBUS,
+// SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT), ends the run at the next
+// instruction instead: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+// SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO, SIGPWR and
+// the real-time signals. Each arms the given request, which the instruction
 // loop tests before every instruction. The previous handlers come back when
 // the guard goes. Signals the caller's shell ignores stay ignored.
 class BatchSignalGuard {
@@ -19,12 +22,6 @@ public:
     int caughtSignal() const;
     // A second ending signal: the user will not wait for the output.
     bool givenUp() const;
-
-    // Starts the timer unless it runs already; takeFlushDue() turns true once
-    // about 50 ms have passed.
-    void armFlushTimer();
-    // True once after the timer has run out.
-    bool takeFlushDue();
 };
 
 }  // namespace tarno

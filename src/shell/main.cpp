@@ -9,10 +9,16 @@
 #include "io/line_restore.h"
 #include "shell/batch.h"
 #include "shell/options.h"
+#include "shell/standard_descriptors.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
     using namespace tarno;
+    // Before anything is opened; without /dev/null nothing here can be trusted.
+    if (!holdStandardDescriptors()) {
+        std::cerr << "tarno: /dev/null cannot be opened to hold the closed standard descriptors\n";
+        return 1;
+    }
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const auto given = [&](std::string_view name) { return std::ranges::find(args, name) != args.end(); };
 

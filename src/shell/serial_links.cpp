@@ -188,6 +188,7 @@ void SerialLinks::serialFailed(const std::string& why) {
     // The device stays until the next set-up: this is called from inside it.
     port_->physicalSerial = false;
     serial_.physical = false;
+    ++failures_;
     say(std::string(comName(serial_.port)) + " " + why + ": the serial port is simulated again");
     requestRunEnd(*machine_);
 }
@@ -196,6 +197,7 @@ void SerialLinks::linkFailed(const std::string& why) {
     // The link itself stays until nothing can be inside it: this is called from there.
     machine_->hardwareEmulation = false;
     machine_->link = nullptr;
+    ++failures_;
     say(std::string(comName(link_.port)) + " " + why + ": hardware emulation is off");
     requestRunEnd(*machine_);
 }

@@ -68,6 +68,8 @@ public:
     // middle of a run never splits the lines the run writes around it.
     void holdReports() { holding_ = true; }
     void deliverReports();
+    // How many times a device has failed in use since start-up.
+    unsigned failures() const { return failures_; }
 
     // Connects the serial port as set up. False, with a report, when the
     // device cannot be used; the port then stays (or becomes) simulated.
@@ -97,6 +99,7 @@ private:
     SerialPort* port_ = nullptr;
     Report report_;
     bool holding_ = false;
+    unsigned failures_ = 0;
     std::vector<std::string> held_;  // a line per failure or refusal, delivered after each command
 };
 

@@ -239,13 +239,25 @@ TEST(NcursesTerminal, WithoutAUtf8LocaleLinesUseTheLineDrawingSetAndOtherGlyphsT
     EXPECT_EQ(out.find("\xe2\x94"), std::string::npos);  // no UTF-8 line drawing
 }
 
+enum class Death { FromOutside, Abort, StackOverflow };
+
 struct DeathCase {
     const char* name;
     int signal;
-    bool fromOutside;
+    Death death;
 };
 
 void PrintTo(const DeathCase& c, std::ostream* os) { *os << c.name; }
+
+volatile int neverReached = -1;
+
+// Each call keeps a kilobyte of its own until the stack runs out.
+[[gnu::noinline]] int overflowStack(int depth) {
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    if (depth == neverReached) return 0;
+    return overflowStack(depth + 1) + frame[0];
+}
 
 class SignalRestores : public ::testing::TestWithParam<DeathCase> {};
 
@@ -255,15 +267,26 @@ TEST_P(SignalRestores, TheTerminalBeforeTheProgramEnds) {
         NcursesTerminal terminal;
         terminal.show(greeting());
         report(fd, 1);
-        if (!c.fromOutside) std::abort();
+        if (c.death == Death::Abort) std::abort();
+        if (c.death == Death::StackOverflow) {
+            // Soon reached, however large the limit the tests were started with.
+            const rlimit small{1 << 20, RLIM_INFINITY};
+            setrlimit(RLIMIT_STACK, &small);
+            overflowStack(0);
+        }
         for (;;) terminal.readKey(-1);
     });
     ASSERT_TRUE(child.started());
     ASSERT_EQ(child.waitForReports(1).size(), 1u);
-    if (c.fromOutside) kill(child.pid(), c.signal);
+    if (c.death == Death::FromOutside) kill(child.pid(), c.signal);
     const int status = child.finish();
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), c.signal);
+    if (c.death == Death::StackOverflow && WIFEXITED(status)) {
+        // The sanitizers' own handler, called after the restore, ends it with a report.
+        EXPECT_NE(WEXITSTATUS(status), 0);
+    } else {
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+    }
     const std::string& out = child.output();
     const auto hello = out.find("HELLO");
     ASSERT_NE(hello, std::string::npos);
@@ -296,8 +319,11 @@ TEST(NcursesTerminal, ASignalLeavesTheAlternateScreenWhenInputIsReadOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NcursesTerminal, SignalRestores,
-                         ::testing::Values(DeathCase{"Term", SIGTERM, true}, DeathCase{"Hangup", SIGHUP, true},
-                                           DeathCase{"Interrupt", SIGINT, true}, DeathCase{"Abort", SIGABRT, false}),
+                         ::testing::Values(DeathCase{"Term", SIGTERM, Death::FromOutside},
+                                           DeathCase{"Hangup", SIGHUP, Death::FromOutside},
+                                           DeathCase{"Interrupt", SIGINT, Death::FromOutside},
+                                           DeathCase{"Abort", SIGABRT, Death::Abort},
+                                           DeathCase{"StackOverflow", SIGSEGV, Death::StackOverflow}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -63,6 +63,36 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"RealTimeLast", SIGRTMAX}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A G run under a small stack limit (ulimit -s 600), ended from the run menu,
+// and then TARNO itself: the run loop's tables once overflowed such a stack.
+TEST(TarnoRun, GoesOnUnderASmallStackLimit) {
+    PtyChild child([](int) {
+        const rlimit small{600 * 1024, RLIM_INFINITY};
+        setrlimit(RLIMIT_STACK, &small);
+        dup2(STDOUT_FILENO, STDERR_FILENO);
+        execl(TARNO_BINARY, TARNO_BINARY, TARNO_SOURCE_DIR "/examples/count.hex", static_cast<char*>(nullptr));
+        _exit(91);
+    });
+    ASSERT_TRUE(child.started());
+    std::size_t at = child.waitForOutput(bannerTitle);
+    ASSERT_NE(at, std::string::npos) << child.output();
+    const auto step = [&](std::string_view keys, std::string_view wanted) {
+        child.type(keys);
+        at = child.waitForOutput(wanted, at);
+        return at != std::string::npos;
+    };
+    ASSERT_TRUE(step("x", "Press F1 for help"));
+    ASSERT_TRUE(step("g", "Execute how many instructions"));
+    ASSERT_TRUE(step("\r", "Executing at"));
+    ASSERT_TRUE(step("\x1b", "End simulation")) << "the run did not go on";
+    ASSERT_TRUE(step("\r", "Stopped at"));
+    ASSERT_TRUE(step("\x1b", "Terminate TARNO"));
+    child.type("y");
+    const int status = child.finish();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 struct TerminalTypeCase {
     const char* name;
     const char* term;  // null: TERM unset

@@ -8,7 +8,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <fstream>
 #include <string>
 
 #include "../io/hex_records.h"
@@ -29,6 +32,55 @@ constexpr uint8_t echoUntilReturn[] = {
     0xB4, 0x0D, 0xEF,  // 000E CJNE A,#0D,0000
     0xA5,              // 0011
 };
+
+std::string readText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+struct Ended {
+    int status = -1;  // the exit status, -1 when it did not exit
+    std::string out;
+    std::string err;
+};
+
+// TARNO in batch mode to its end, standard input on /dev/null, output and
+// reports in files; the descriptor closed is closed for it. Meanwhile, every
+// 20 ms, the test does its part; TARNO is killed after 10 s.
+Ended runToEnd(const ScratchDirectory& dir, std::vector<std::string> args, int closed,
+               const std::function<void()>& meanwhile) {
+    const std::string outPath = (dir / "out.txt").string(), errPath = (dir / "err.txt").string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int devNull = ::open("/dev/null", O_RDONLY);
+        ::dup2(devNull, STDIN_FILENO);
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, STDOUT_FILENO);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(err, STDERR_FILENO);
+        // Nothing of the test's own, the far ends of its lines among them.
+        ::close_range(3, ~0U, 0);
+        if (closed >= 0) ::close(closed);
+        std::vector<char*> argv{const_cast<char*>(TARNO_BINARY)};
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ::execv(TARNO_BINARY, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (child > 0 && ::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "tarno did not end";
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            break;
+        }
+        meanwhile();
+        std::this_thread::sleep_for(20ms);
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(outPath), readText(errPath)};
+}
 
 // TARNO started in batch mode with its standard error on a pipe.
 class BatchProcess {
@@ -203,6 +255,95 @@ TEST_F(BatchSerial, DevicesThatCannotBeUsedExitWithThree) {
         EXPECT_NE(tarno.errorLine().find("bytes loaded"), std::string::npos);
         EXPECT_EQ(tarno.errorLine(), c.line);
         EXPECT_EQ(tarno.wait(), 3) << c.line;
+    }
+}
+
+// Standard input or output closed by the caller (<&-, >&-): the link's
+// device opened later must not take its number, or the program's output would
+// go down the link, or the target's bytes be read as serial input.
+TEST_F(BatchSerial, ClosedStandardDescriptorsAreNotTakenByADevice) {
+    constexpr uint8_t writesHi[] = {0x75, 0x99, 'h', 0x75, 0x99, 'i', 0xA5};
+    constexpr uint8_t echoesOne[] = {
+        0x30, 0x98, 0xFD,  // 0000 JNB RI,0000
+        0xE5, 0x99,        // 0003 MOV A,SBUF
+        0xF5, 0x99,        // 0005 MOV SBUF,A
+        0xA5,              // 0007
+    };
+    const struct {
+        const char* name;
+        std::span<const uint8_t> code;
+        int closed;
+        int status;
+        std::string report;
+        std::string output;
+    } cases[] = {
+        {"output closed", writesHi, STDOUT_FILENO, 1, "tarno: cannot write the program's output: Bad file descriptor\n",
+         ""},
+        {"input closed", echoesOne, STDIN_FILENO, 0, " instructions (input-ended)\n", ""},
+        // The loader's line cannot be written: that ends the run before it begins.
+        {"error closed", writesHi, STDERR_FILENO, 1, "", ""},
+    };
+    for (const auto& c : cases) {
+        TestLine line;
+        // Meanwhile the target sends bytes nobody asked for.
+        const Ended ended = runToEnd(dir, {"--batch", program(c.code), "/H", "--com2", line.path()}, c.closed, [&] {
+            [[maybe_unused]] const ssize_t sent = ::write(line.fd(), "x", 1);
+        });
+        EXPECT_EQ(ended.status, c.status) << c.name;
+        EXPECT_EQ(hexBytes(line.drain()), "") << c.name << ": bytes down the link";
+        EXPECT_NE(ended.err.find(c.report), std::string::npos) << c.name << ": " << ended.err;
+        EXPECT_EQ(ended.out, c.output) << c.name;
+    }
+}
+
+// A device lost in the middle of a run (the far end of the line closed) ends
+// it with a stop of its own and status 3; the device's line comes last, after
+// the trace and the report of the run it ended.
+TEST_F(BatchSerial, DeviceLostDuringTheRunIsItsOwnStop) {
+    constexpr uint8_t togglesP1[] = {0x63, 0x90, 0x01, 0x80, 0xFB};  // XRL P1,#01; SJMP back
+    const struct {
+        const char* name;
+        bool link;
+        std::vector<std::string> options;
+    } cases[] = {{"text", false, {}}, {"traced", false, {"--trace"}}, {"json", false, {"--json"}},
+                 {"link", true, {}}};
+    for (const auto& c : cases) {
+        TestLine line;
+        std::vector<std::string> args{"--batch"};
+        if (c.link) {
+            args.insert(args.end(), {program(togglesP1), "/H", "--com2", line.path()});
+        } else {
+            args.insert(args.end(), {program(echoUntilReturn), "--com1", line.path()});
+        }
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        // A byte until one comes back (the link sends its own): then the
+        // program surely runs on the line.
+        const Ended ended = runToEnd(dir, args, -1, [&] {
+            if (line.fd() < 0) return;
+            if (!line.receive(1, 0ms).empty()) {
+                line.closeMaster();
+                return;
+            }
+            [[maybe_unused]] const ssize_t sent = ::write(line.fd(), "a", 1);
+        });
+        EXPECT_EQ(ended.status, 3) << c.name << ": " << ended.err;
+        const std::string& err = ended.err;
+        ASSERT_TRUE(err.ends_with(c.link ? ": hardware emulation is off\n" : ": the serial port is simulated again\n"))
+            << c.name << ": " << err;
+        const std::size_t lastLine = err.rfind('\n', err.size() - 2) + 1;
+        const std::string port = c.link ? "COM2 " : "COM1 ";
+        EXPECT_EQ(err.compare(lastLine, 6 + line.path().size(), port + line.path() + ":"), 0) << err;
+        EXPECT_EQ(err.find(port), lastLine) << c.name << ": told more than once: " << err;
+        if (c.options.empty() || c.options[0] != "--json") {
+            const std::size_t report = err.find(" instructions (device-failed)\n");
+            EXPECT_NE(report, std::string::npos) << c.name << ": " << err;
+            if (!c.options.empty()) {
+                EXPECT_LT(err.rfind("JNB"), report) << "the trace after the report: " << err;
+            }
+        } else {
+            EXPECT_NE(ended.out.find("\"stop\":\"device-failed\""), std::string::npos) << ended.out;
+            EXPECT_TRUE(ended.out.ends_with("}}\n")) << ended.out;
+        }
     }
 }
 

@@ -492,6 +492,33 @@ TEST_F(BatchTest, DumpsOfEverySpaceReachTheirEnds) {
     EXPECT_EQ(whole.substr(whole.size() - 4), "7766");
 }
 
+// Without --json the dumps follow the stop report on standard error, as a
+// hex dump: the dump as asked, then lines of 16 bytes after their address.
+TEST_F(BatchTest, DumpsAppearInTheTextReport) {
+    const std::string file = program({
+        0x75, 0x30, 0x5A,  // MOV 30h,#5Ah
+        0x90, 0xFF, 0xFF,  // MOV DPTR,#FFFFh
+        0x74, 0x77,        // MOV A,#77h
+        0xF0,              // MOVX [DPTR],A
+        0xA5,
+    });
+    const BatchRun result = run({"--batch", file, "--dump", "internal:2F:3", "--dump", "data:FFFF:1", "--dump",
+                                 "program:0:11", "--dump", "internal:2F:3", "--dump", "data:0:0"});
+    EXPECT_EQ(result.status, 0);
+    const std::size_t dumps = result.err.find("Dump ");
+    ASSERT_NE(dumps, std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(" R7=00\nDump "), std::string::npos) << "right after the registers: " << result.err;
+    EXPECT_EQ(result.err.substr(dumps),
+              "Dump internal:2F:3\n"
+              "2F  00 5A 00\n"
+              "Dump data:FFFF:1\n"
+              "FFFF  77\n"
+              "Dump program:0:11\n"
+              "0000  75 30 5A 90 FF FF 74 77 F0 A5 00 00 00 00 00 00\n"
+              "0010  00\n"
+              "Dump data:0:0\n");
+}
+
 TEST_F(BatchTest, OverlaySharesProgramAndData) {
     const std::initializer_list<uint8_t> bytes = {
         0x90, 0x12, 0x34,  // MOV DPTR,#1234h
@@ -553,9 +580,10 @@ protected:
         if (!std::filesystem::exists(TARNO_BINARY)) GTEST_SKIP() << "no tarno binary at " TARNO_BINARY;
     }
     // Exit status and standard output of the command, standard input from the text.
-    std::pair<int, std::string> shell(const std::string& arguments, const std::string& input = "") {
+    std::pair<int, std::string> shell(const std::string& arguments, const std::string& input = "",
+                                      const std::string& binary = TARNO_BINARY) {
         const std::string inputFile = writeFile("input.txt", input);
-        const std::string command = std::string(TARNO_BINARY) + " " + arguments + " <" + inputFile +
+        const std::string command = binary + " " + arguments + " <" + inputFile +
                                     " 2>" + (directory / "stderr.txt").string();
         std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
         std::string out;
@@ -630,6 +658,25 @@ TEST_F(BatchBinaryTest, ExitStatuses) {
     EXPECT_EQ(shell("--batch").first, 2);
     EXPECT_EQ(shell("--batch x.hex --dump code:0:1").first, 2);
     EXPECT_EQ(shell("--batch x.hex --dump internal:1FF:2").first, 2);
+}
+
+// The run loop's tables once took more stack than a small limit leaves.
+TEST_F(BatchBinaryTest, FullSpeedRunsUnderASmallStackLimit) {
+    const std::string file = program({0x04, 0x80, 0xFD});  // INC A; SJMP back
+    struct Case {
+        const char* mode;
+        bool reportOnOutput;
+        const char* report;
+    };
+    for (const auto& [mode, reportOnOutput, report] :
+         {Case{"", false, "after 300000 instructions (count)\n"}, Case{" --json", true, "\"stop\":\"count\""}}) {
+        const std::string command = "ulimit -s 900 && exec " + std::string(TARNO_BINARY) + " --batch " + file +
+                                    " --max 300000" + mode;
+        const auto [status, out] = shell("-c '" + command + "'", "", "/bin/sh");
+        EXPECT_EQ(status, 0) << mode;
+        const std::string err = readFile((directory / "stderr.txt").string());
+        EXPECT_NE((reportOnOutput ? out : err).find(report), std::string::npos) << mode << ": " << out << err;
+    }
 }
 
 // The binary in a child process, its output and its reports on pipes read as
@@ -761,8 +808,14 @@ struct SignalCase {
     bool json;
 };
 
+std::string signalName(int sig) {
+    if (sig == SIGRTMIN) return "RTMIN";
+    if (sig == SIGRTMAX) return "RTMAX";
+    return sigabbrev_np(sig);
+}
+
 void PrintTo(const SignalCase& c, std::ostream* os) {
-    *os << "SIG" << sigabbrev_np(c.signal) << (c.json ? " with the JSON report" : " with the text report");
+    *os << "SIG" << signalName(c.signal) << (c.json ? " with the JSON report" : " with the text report");
 }
 
 class BatchSignalTest : public BatchBinaryTest, public ::testing::WithParamInterface<SignalCase> {};
@@ -793,9 +846,17 @@ TEST_P(BatchSignalTest, EndsTheRunAndWritesItsOutputAndReport) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, BatchSignalTest,
                          ::testing::Values(SignalCase{SIGINT, false}, SignalCase{SIGTERM, false},
-                                           SignalCase{SIGHUP, false}, SignalCase{SIGINT, true}),
+                                           SignalCase{SIGHUP, false}, SignalCase{SIGINT, true},
+                                           SignalCase{SIGQUIT, false}, SignalCase{SIGUSR1, false},
+                                           SignalCase{SIGUSR2, true}, SignalCase{SIGPIPE, false},
+                                           SignalCase{SIGPIPE, true}, SignalCase{SIGALRM, false},
+                                           SignalCase{SIGALRM, true}, SignalCase{SIGVTALRM, false},
+                                           SignalCase{SIGPROF, true}, SignalCase{SIGXCPU, false},
+                                           SignalCase{SIGXFSZ, false}, SignalCase{SIGIO, false},
+                                           SignalCase{SIGPWR, false}, SignalCase{SIGRTMIN, false},
+                                           SignalCase{SIGRTMAX, true}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) {
-                             std::string name = sigabbrev_np(info.param.signal);
+                             std::string name = signalName(info.param.signal);
                              return name + (info.param.json ? "_json" : "_text");
                          });
 
@@ -833,6 +894,23 @@ TEST_F(BatchBinaryTest, ReaderThatGoesAwayEndsTheRunQuietly) {
     const RunningTarno::Finished done = tarno.finish();
     EXPECT_EQ(done.status, 1);
     EXPECT_EQ(done.err.find("tarno:"), std::string::npos) << done.err;
+}
+
+// As any program in a pipeline whose reader went away (yes | head): the
+// status of SIGPIPE, and the stop report, which still has somewhere to go.
+TEST_F(BatchBinaryTest, ReaderThatGoesAwayEndsTheRunAsSigpipeDoes) {
+    for (const bool json : {false, true}) {
+        std::vector<std::string> args{"--batch", program({0xF5, 0x99, 0x04, 0x80, 0xFB})};
+        if (json) args.push_back("--json");
+        RunningTarno tarno(args, {});
+        ASSERT_TRUE(tarno.waitForOut(json ? "{\"serial\":\"00" : std::string(1, '\0')));
+        tarno.closeOutput();
+        const RunningTarno::Finished done = tarno.finish();
+        EXPECT_EQ(done.signal, 0) << "ended by the signal itself";
+        EXPECT_EQ(done.status, 128 + SIGPIPE);
+        EXPECT_EQ(done.err.find("tarno:"), std::string::npos) << done.err;
+        EXPECT_EQ(done.err.find(" instructions (interrupted)\n") != std::string::npos, !json) << done.err;
+    }
 }
 
 TEST_F(BatchBinaryTest, JsonMemoryStaysBoundedWhateverTheProgramWrites) {

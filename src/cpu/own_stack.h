@@ -1,0 +1,22 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+
+namespace tarno {
+
+// What the full-speed loop is given: its tables take about 800 KB, and the
+// call-outs (the key poll with its menus, the serial port, the link) run on it too.
+inline constexpr std::size_t runStackBytes = std::size_t{8} << 20;
+
+// Calls work on a thread of its own whose stack holds stackBytes, whatever
+// the process's stack limit (a thread's stack is not bound by it), and waits
+// for it; an exception it throws comes out here. The thread takes the
+// caller's signal mask and an alternate signal stack of its own, so that
+// signal handlers, the crash handlers on a stack overflow among them, run on
+// it as they would have on the caller; the caller holds back the asynchronous
+// signals while it waits, so that they reach the thread, interrupting what it
+// waits in, as they would have reached the caller. Throws std::system_error
+// when no thread can be made.
+void callOnOwnStack(std::size_t stackBytes, const std::function<void()>& work);
+
+}  // namespace tarno

@@ -1,0 +1,69 @@
+#include "shell/batch_flush_timer.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+
+namespace tarno {
+namespace {
+
+constexpr std::chrono::milliseconds flushDelay{50};
+
+}  // namespace
+
+FlushTimer::FlushTimer(std::atomic<bool>& request) : request_(request) {
+    // Started with the asynchronous signals blocked, so that the signals
+    // meant for the run reach the thread that runs it and interrupt what it
+    // waits in. Those of a fault stay open: blocked, they would end the
+    // process without their handlers.
+    sigset_t all, previous;
+    sigfillset(&all);
+    for (const int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS}) sigdelset(&all, sig);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    try {
+        thread_ = std::thread([this] { wait(); });
+    } catch (...) {
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        throw;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+FlushTimer::~FlushTimer() {
+    {
+        const std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    changed_.notify_one();
+    thread_.join();
+}
+
+void FlushTimer::arm() {
+    if (running_) return;
+    running_ = true;
+    {
+        const std::lock_guard lock(mutex_);
+        armed_ = true;
+    }
+    changed_.notify_one();
+}
+
+bool FlushTimer::takeDue() {
+    if (!due_.exchange(false, std::memory_order_acquire)) return false;
+    running_ = false;
+    return true;
+}
+
+void FlushTimer::wait() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return armed_ || ending_; });
+        if (changed_.wait_for(lock, flushDelay, [this] { return ending_; })) return;
+        armed_ = false;
+        due_.store(true, std::memory_order_release);
+        request_.store(true, std::memory_order_relaxed);
+    }
+}
+
+}  // namespace tarno
