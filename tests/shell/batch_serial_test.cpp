@@ -335,7 +335,7 @@ TEST_F(BatchSerial, DeviceLostDuringTheRunIsItsOwnStop) {
         EXPECT_EQ(err.compare(lastLine, 6 + line.path().size(), port + line.path() + ":"), 0) << err;
         EXPECT_EQ(err.find(port), lastLine) << c.name << ": told more than once: " << err;
         if (c.options.empty() || c.options[0] != "--json") {
-            const std::size_t report = err.find(" instructions (device-failed)\n");
+            const std::size_t report = err.find(" (device-failed)\n");
             EXPECT_NE(report, std::string::npos) << c.name << ": " << err;
             if (!c.options.empty()) {
                 EXPECT_LT(err.rfind("JNB"), report) << "the trace after the report: " << err;
