@@ -48,6 +48,8 @@ public:
     // The path other programs use: the device as named, or the pseudo-terminal's.
     const std::string& name() const { return name_; }
     bool pseudoTerminal() const { return slaveFd_ >= 0; }
+    // Readable when a byte has come, for a caller that sleeps until one does.
+    int descriptor() const { return fd_; }
     bool failed() const { return !failure_.empty(); }
     // "name: reason" of the failure, empty while the device works.
     const std::string& failure() const { return failure_; }

@@ -35,6 +35,7 @@ CommandFinish goCommand(Session& session) {
         runProgram(session, count);
     }
     stopReport(session);
+    reportKeysNotTaken(session);
     return CommandFinish::Refresh;
 }
 
