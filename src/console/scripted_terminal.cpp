@@ -38,6 +38,7 @@ void ScriptedTerminal::pushKey(KeyCode key) {
 }
 
 bool ScriptedTerminal::waitForInput(int otherFd, int) {
+    ++inputWaits_;
     if (keys_.empty() && whenIdle) whenIdle(otherFd);
     if (keys_.empty()) throw std::runtime_error("scripted terminal ran out of keys");
     idleReads_ = 0;

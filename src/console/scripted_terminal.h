@@ -47,6 +47,8 @@ public:
     void setIdleLimit(int reads) { idleLimit_ = reads; }
     int beeps() const { return beeps_; }
     int shows() const { return shows_; }
+    // How often waitForInput was called: how often the code under test slept.
+    int inputWaits() const { return inputWaits_; }
 
     const Screen& shown() const { return shown_; }
     // A row of the last shown screen, one readable character per cell.
@@ -66,6 +68,7 @@ private:
     bool monochrome_ = false;
     int beeps_ = 0;
     int shows_ = 0;
+    int inputWaits_ = 0;
     int idleReads_ = 0;
     int idleLimit_ = 10000;
 };

@@ -42,6 +42,7 @@ private:
     std::array<Look, remembered> recent_{};
     std::size_t looks_ = 0;
     std::optional<Look> candidate_;             // a state seen twice, waiting for its third time
+    std::size_t candidateLook_ = 0;             // the look that made it the candidate
     std::unique_ptr<MemoryBlock> external_;     // external memory as it was at the candidate
 };
 
