@@ -15,17 +15,17 @@ namespace tarno {
 // key or a byte comes. With nothing arriving and no timers or interrupts, the
 // machine is deterministic: once it comes back to a state it was in at an
 // earlier look, with nothing sent or received in between, it goes round the
-// same loop for ever. The watch compares each look with the last
-// few; on a match it keeps a copy of external memory and gives its verdict
-// when the loop comes round to that state once more with that memory alike.
+// same loop for ever. The watch compares each look with the last few; on a
+// match it keeps a copy of external memory and gives its verdict when the
+// loop comes round to that state once more with that memory alike.
 // A program that polls now and then and goes on working changes something
 // between its looks and is never stopped.
 class InputEndWatch {
 public:
     // One look for input that found none; transmitted counts the bytes the
     // program has written to SBUF so far (and those it received, when they
-    // can come between looks). True when the
-    // program is found going round a loop that changes nothing.
+    // can come between looks). True when the program is found going round a
+    // loop that changes nothing.
     bool lookedInVain(const Machine& m, uint64_t transmitted);
 
 private:

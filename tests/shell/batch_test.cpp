@@ -388,6 +388,23 @@ TEST_F(BatchTest, ProgramWaitingForInputThatHasEndedStops) {
     }
 }
 
+// A wait loop that goes round several states between its looks at RI (R0
+// counting 1, 2, 3, 0) repeats only every fourth look: it waits for ever all
+// the same.
+TEST_F(BatchTest, AWaitLoopOfSeveralStatesIsFoundWaitingToo) {
+    const std::initializer_list<uint8_t> cyclingWait = {
+        0x08,              // 0000 INC R0
+        0xE8,              // 0001 MOV A,R0
+        0x54, 0x03,        // 0002 ANL A,#3
+        0xF8,              // 0004 MOV R0,A
+        0x30, 0x98, 0xF8,  // 0005 JNB RI,0000
+        0xA5,
+    };
+    const BatchRun result = run({"--batch", program(cyclingWait), "--max", "10000000"}, "");
+    EXPECT_EQ(result.status, batchStopped);
+    EXPECT_NE(result.err.find(" (input-ended)\n"), std::string::npos) << result.err;
+}
+
 // After the input has ended these look for it on every round but go on working
 // and end on their own: none of them may be stopped for the input.
 TEST_F(BatchTest, ProgramThatPollsAndGoesOnWorkingIsNotStopped) {
