@@ -1,6 +1,5 @@
 #include "console/console.h"
 
-#include <utility>
 
 #include "console/screen_area.h"
 
@@ -90,14 +89,20 @@ void Console::cursorBlock() { screen_.cursorShape = CursorShape::Block; }
 void Console::beep() { terminal_.beep(); }
 void Console::refresh() { terminal_.show(screen_); }
 
+KeyCode Console::takePending() {
+    const KeyCode k = pending_.front();
+    pending_.pop_front();
+    return k;
+}
+
 KeyCode Console::testKey() {
-    if (pending_ != key::None) return std::exchange(pending_, key::None);
+    if (!pending_.empty()) return takePending();
     terminal_.show(screen_);
     return terminal_.readKey(0);
 }
 
 KeyCode Console::getKey() {
-    if (pending_ != key::None) return std::exchange(pending_, key::None);
+    if (!pending_.empty()) return takePending();
     terminal_.show(screen_);
     KeyCode k = key::None;
     while (k == key::None) k = terminal_.readKey(-1);
@@ -105,10 +110,44 @@ KeyCode Console::getKey() {
 }
 
 bool Console::waitForKey(int ms) {
-    if (pending_ != key::None) return true;
+    if (!pending_.empty()) return true;
     terminal_.show(screen_);
-    pending_ = terminal_.readKey(ms < 0 ? 0 : ms);
-    return pending_ != key::None;
+    const KeyCode k = terminal_.readKey(ms < 0 ? 0 : ms);
+    if (k == key::None) return false;
+    pending_.push_back(k);
+    return true;
+}
+
+void Console::takeWaitingKeys(std::vector<KeyCode>& into, std::size_t most) {
+    std::size_t taken = 0;
+    while (taken < most && !pending_.empty()) {
+        into.push_back(takePending());
+        ++taken;
+    }
+    if (taken == most) return;
+    terminal_.show(screen_);
+    for (; taken < most; ++taken) {
+        const KeyCode k = terminal_.readKey(0);
+        if (k == key::None) return;
+        into.push_back(k);
+    }
+}
+
+void Console::putBackKeys(std::span<const KeyCode> keys) { pending_.insert(pending_.begin(), keys.begin(), keys.end()); }
+
+std::size_t Console::dropWaitingKeys() {
+    // Bounded, so that keys pouring in without pause cannot hold the program here.
+    constexpr std::size_t most = std::size_t{1} << 20;
+    std::size_t dropped = pending_.size();
+    pending_.clear();
+    while (dropped < most && terminal_.readKey(0) != key::None) ++dropped;
+    return dropped;
+}
+
+bool Console::waitForInput(int otherFd) {
+    if (!pending_.empty()) return true;
+    terminal_.show(screen_);
+    return terminal_.waitForInput(otherFd, -1);
 }
 
 }  // namespace tarno

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,8 +86,21 @@ public:
     KeyCode getKey();   // waits without limit
     // Waits up to ms for a key to become available without taking it; true if one is there.
     bool waitForKey(int ms);
-    // See Terminal::keyNoticeFd.
+    // Every key that has come and is not taken yet, in order, up to most of
+    // them, appended to into; waits only to tell a lone Esc from a sequence.
+    void takeWaitingKeys(std::vector<KeyCode>& into, std::size_t most);
+    // Puts keys back in front of those still to be read, in their order.
+    void putBackKeys(std::span<const KeyCode> keys);
+    // Keys read ahead or put back wait here, with no notice on keyNoticeFd.
+    bool keysPending() const { return !pending_.empty(); }
+    // Throws away every key that has come and is not taken yet; gives how many.
+    std::size_t dropWaitingKeys();
+    // Shows the screen and sleeps until a key or otherFd's input comes; see
+    // Terminal::waitForInput.
+    bool waitForInput(int otherFd);
+    // See Terminal::keyNoticeFd and resizeNoticeFd.
     int keyNoticeFd() const { return terminal_.keyNoticeFd(); }
+    int resizeNoticeFd() const { return terminal_.resizeNoticeFd(); }
     void cursorOff();
     void cursorLine();
     void cursorBlock();
@@ -103,13 +117,15 @@ public:
 private:
     // Null for a handle that names no open window.
     WindowRecord* find(WindowHandle handle);
+    KeyCode takePending();
     void newLine(WindowRecord& w);
 
     Terminal& terminal_;
     Screen screen_;
     std::vector<WindowRecord> windows_;
     WindowHandle active_;
-    KeyCode pending_ = key::None;
+    // Keys read from the terminal ahead of their use, or put back.
+    std::deque<KeyCode> pending_;
     // What record() gives for a handle of no open window, so that callers
     // holding a stale handle change nothing on the screen.
     WindowRecord detached_;

@@ -16,6 +16,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -117,6 +118,8 @@ struct NcursesTerminal::Device {
     SCREEN* screen = nullptr;
     termios savedLine{};
     sigset_t waitMask{};       // the signal mask while waiting in ppoll: SIGWINCH let through
+    int resizeFd = -1;         // readable while a SIGWINCH waits, blocked, to be taken
+    bool bellDue = false;      // bells rung since the last drawing, sent with the next as one
     sigset_t previousMask{};
     struct sigaction previousWinch {};
     KeyDecoder decoder;
@@ -210,6 +213,9 @@ void NcursesTerminal::Device::start() {
     sigprocmask(SIG_BLOCK, &block, &previousMask);
     waitMask = previousMask;
     sigdelset(&waitMask, SIGWINCH);
+    // Another thread watching this learns of a resize that came while the
+    // main thread was busy, with the signal blocked.
+    resizeFd = signalfd(-1, &block, SFD_NONBLOCK | SFD_CLOEXEC);
 
     erase();
     refresh();
@@ -225,6 +231,8 @@ void NcursesTerminal::Device::stop() {
     screen = nullptr;
     tcsetattr(STDIN_FILENO, TCSANOW, &savedLine);
     terminalGuard::disarm();
+    if (resizeFd >= 0) close(resizeFd);
+    resizeFd = -1;
     sigaction(SIGWINCH, &previousWinch, nullptr);
     sigprocmask(SIG_SETMASK, &previousMask, nullptr);
 }
@@ -396,9 +404,37 @@ NcursesTerminal::NcursesTerminal() : device_(std::make_unique<Device>()) { devic
 NcursesTerminal::~NcursesTerminal() { device_->stop(); }
 
 void NcursesTerminal::show(const Screen& screen) {
-    device_->wanted = screen;
-    device_->haveWanted = true;
-    if (!device_->takeResize()) device_->draw();
+    Device& d = *device_;
+    d.wanted = screen;
+    d.haveWanted = true;
+    if (!d.takeResize()) d.draw();
+    if (d.bellDue) {
+        // A program that writes BEL in a loop rings once a drawing, not once a byte.
+        d.bellDue = false;
+        ::beep();
+    }
+}
+
+bool NcursesTerminal::waitForInput(int otherFd, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    Device& d = *device_;
+    for (;;) {
+        if (d.decoder.pending()) return true;
+        std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {otherFd, POLLIN, 0}}};
+        timespec limit{};
+        if (timeoutMs >= 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return false;
+            limit = {static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1000000L};
+        }
+        const int ready = ppoll(fds.data(), fds.size(), timeoutMs < 0 ? nullptr : &limit, &d.waitMask);
+        const int pollError = errno;
+        d.takeResize();
+        if (ready < 0 && pollError != EINTR) d.inputClosed();
+        if (ready > 0) return true;
+        if (ready == 0) return false;
+    }
 }
 
 KeyCode NcursesTerminal::readKey(int timeoutMs) {
@@ -434,8 +470,10 @@ bool NcursesTerminal::monochrome() const { return !device_->colour; }
 
 bool NcursesTerminal::screenVisible() const { return !device_->noticeShown; }
 
-void NcursesTerminal::beep() { ::beep(); }
+void NcursesTerminal::beep() { device_->bellDue = true; }
 
 int NcursesTerminal::keyNoticeFd() const { return STDIN_FILENO; }
+
+int NcursesTerminal::resizeNoticeFd() const { return device_->resizeFd; }
 
 }  // namespace tarno

@@ -29,8 +29,11 @@ public:
     // False while the terminal is too small and shows a notice instead;
     // keys typed meanwhile are discarded.
     bool screenVisible() const override;
+    // Rung with the next drawing; bells rung before it are that one bell.
     void beep() override;
     int keyNoticeFd() const override;
+    int resizeNoticeFd() const override;
+    bool waitForInput(int otherFd, int timeoutMs) override;
 
 private:
     struct Device;

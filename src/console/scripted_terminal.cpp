@@ -1,11 +1,49 @@
 #include "console/scripted_terminal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 #include "console/cp437.h"
 #include "console/screen_area.h"
 
 namespace tarno {
+
+ScriptedTerminal::ScriptedTerminal() {
+    if (pipe(notice_) != 0) throw std::runtime_error("no pipe for the scripted terminal");
+    fcntl(notice_[0], F_SETFL, O_NONBLOCK);
+}
+
+ScriptedTerminal::~ScriptedTerminal() {
+    close(notice_[0]);
+    close(notice_[1]);
+}
+
+void ScriptedTerminal::noticeQueue() {
+    const bool up = !keys_.empty();
+    if (up == noticeUp_) return;
+    char byte = 0;
+    if (up) {
+        [[maybe_unused]] const ssize_t n = write(notice_[1], &byte, 1);
+    } else {
+        [[maybe_unused]] const ssize_t n = read(notice_[0], &byte, 1);
+    }
+    noticeUp_ = up;
+}
+
+void ScriptedTerminal::pushKey(KeyCode key) {
+    keys_.push_back(key);
+    noticeQueue();
+}
+
+bool ScriptedTerminal::waitForInput(int otherFd, int) {
+    ++inputWaits_;
+    if (keys_.empty() && whenIdle) whenIdle(otherFd);
+    if (keys_.empty()) throw std::runtime_error("scripted terminal ran out of keys");
+    idleReads_ = 0;
+    return true;
+}
 
 void ScriptedTerminal::show(const Screen& screen) {
     shown_ = screen;
@@ -17,6 +55,7 @@ KeyCode ScriptedTerminal::readKey(int timeoutMs) {
         idleReads_ = 0;
         const KeyCode k = keys_.front();
         keys_.pop_front();
+        noticeQueue();
         return k;
     }
     if (timeoutMs < 0 || ++idleReads_ >= idleLimit_) {
@@ -26,7 +65,7 @@ KeyCode ScriptedTerminal::readKey(int timeoutMs) {
 }
 
 void ScriptedTerminal::pushKeys(std::string_view text) {
-    for (const char c : text) keys_.push_back(static_cast<unsigned char>(c));
+    for (const char c : text) pushKey(static_cast<unsigned char>(c));
 }
 
 std::string ScriptedTerminal::text(int row) const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,22 +16,39 @@ namespace tarno {
 // read without limit throws std::runtime_error("scripted terminal ran out of
 // keys"), and so does the idleLimit-th empty read in a row with a limit, so
 // that a program polling for a key that never comes fails instead of hanging.
+// A pause in the queue is a moment when nothing has come: one read finds no
+// key there, as if what follows were typed later. While the queue holds
+// anything, keyNoticeFd is readable, as a terminal's input is.
 class ScriptedTerminal : public Terminal {
 public:
+    ScriptedTerminal();
+    ~ScriptedTerminal() override;
+    ScriptedTerminal(const ScriptedTerminal&) = delete;
+    ScriptedTerminal& operator=(const ScriptedTerminal&) = delete;
+
     void show(const Screen& screen) override;
     KeyCode readKey(int timeoutMs) override;
+    // With keys queued: true at once. Otherwise whenIdle, when set, may queue
+    // keys (it is told what the sleeper waits on); with none queued then, it
+    // throws as a read without limit does.
+    bool waitForInput(int otherFd, int timeoutMs) override;
+    int keyNoticeFd() const override { return notice_[0]; }
     bool monochrome() const override { return monochrome_; }
     void beep() override { ++beeps_; }
 
-    void pushKey(KeyCode key) { keys_.push_back(key); }
+    void pushKey(KeyCode key);
     // Every character of the text as one key.
     void pushKeys(std::string_view text);
+    void pushPause() { pushKey(key::None); }
+    std::function<void(int otherFd)> whenIdle;
     std::size_t keysLeft() const { return keys_.size(); }
 
     void setMonochrome(bool on) { monochrome_ = on; }
     void setIdleLimit(int reads) { idleLimit_ = reads; }
     int beeps() const { return beeps_; }
     int shows() const { return shows_; }
+    // How often waitForInput was called: how often the code under test slept.
+    int inputWaits() const { return inputWaits_; }
 
     const Screen& shown() const { return shown_; }
     // A row of the last shown screen, one readable character per cell.
@@ -41,11 +59,16 @@ public:
     std::string dump() const;
 
 private:
+    void noticeQueue();
+
     std::deque<KeyCode> keys_;
+    int notice_[2] = {-1, -1};
+    bool noticeUp_ = false;
     Screen shown_;
     bool monochrome_ = false;
     int beeps_ = 0;
     int shows_ = 0;
+    int inputWaits_ = 0;
     int idleReads_ = 0;
     int idleLimit_ = 10000;
 };

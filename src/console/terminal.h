@@ -21,6 +21,13 @@ public:
     // A descriptor that becomes readable when a key is typed, for a watcher
     // on another thread that only looks and never reads; -1 when there is none.
     virtual int keyNoticeFd() const { return -1; }
+    // A descriptor that becomes readable when the terminal has been resized
+    // and the screen is to be drawn anew, for the same watcher; -1 when there is none.
+    virtual int resizeNoticeFd() const { return -1; }
+    // Sleeps until a key can be read, otherFd (when not -1) has something to
+    // read, or timeoutMs has passed (negative: without limit); a resize
+    // meanwhile is drawn at once. True when a key or otherFd's input came.
+    virtual bool waitForInput(int otherFd, int timeoutMs) = 0;
 };
 
 }  // namespace tarno

@@ -38,9 +38,7 @@ void* runCall(void* argument) {
         call.failure = std::current_exception();
     }
     // A signal from here on waits for the caller, before the alternate stack goes.
-    sigset_t all;
-    sigfillset(&all);
-    for (const int sig : synchronousSignals) sigdelset(&all, sig);
+    const sigset_t all = asynchronousSignals();
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
     alternate.ss_flags = SS_DISABLE;
     sigaltstack(&alternate, nullptr);
@@ -49,11 +47,16 @@ void* runCall(void* argument) {
 
 }  // namespace
 
+sigset_t asynchronousSignals() {
+    sigset_t set;
+    sigfillset(&set);
+    for (const int sig : synchronousSignals) sigdelset(&set, sig);
+    return set;
+}
+
 void callOnOwnStack(std::size_t stackBytes, const std::function<void()>& work) {
     Call call{work, {}, std::make_unique<std::byte[]>(alternateStackBytes), {}};
-    sigset_t asynchronous;
-    sigfillset(&asynchronous);
-    for (const int sig : synchronousSignals) sigdelset(&asynchronous, sig);
+    const sigset_t asynchronous = asynchronousSignals();
     // The thread starts with the caller's signals held back and lets them
     // through once its alternate stack is in place.
     pthread_sigmask(SIG_BLOCK, &asynchronous, &call.callerMask);

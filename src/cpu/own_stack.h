@@ -1,4 +1,6 @@
 #pragma once
+#include <signal.h>
+
 #include <cstddef>
 #include <functional>
 
@@ -17,6 +19,12 @@ inline constexpr std::size_t runStackBytes = std::size_t{8} << 20;
 // signals while it waits, so that they reach the thread, interrupting what it
 // waits in, as they would have reached the caller. Throws std::system_error
 // when no thread can be made.
+// Every signal but those an instruction raises itself (SEGV, BUS, ILL, FPE,
+// TRAP, SYS): a helper thread holds these back, so that the signals meant for
+// the run reach the thread that runs it. The fault signals stay open on every
+// thread: blocked, they would end the process without their handlers.
+sigset_t asynchronousSignals();
+
 void callOnOwnStack(std::size_t stackBytes, const std::function<void()>& work);
 
 }  // namespace tarno

@@ -32,7 +32,10 @@ uint8_t PhysicalSerial::readScon(SfrFile& sfr) {
 
 uint8_t PhysicalSerial::readSbuf() {
     if (usable()) {
-        if (const auto byte = device_->takeByte()) lastReceived_ = *byte;
+        if (const auto byte = device_->takeByte()) {
+            lastReceived_ = *byte;
+            ++received_;
+        }
         checkFailure();
     }
     return lastReceived_;

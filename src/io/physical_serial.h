@@ -29,6 +29,8 @@ public:
     uint8_t readSbuf();
     // Sends at once, without waiting for the transmitter.
     void writeSbuf(uint8_t byte);
+    // Bytes taken from the device so far.
+    uint64_t received() const { return received_; }
 
 private:
     bool usable();
@@ -36,6 +38,7 @@ private:
 
     UartDevice* device_ = nullptr;
     uint8_t lastReceived_ = 0x00;
+    uint64_t received_ = 0;
     bool reported_ = false;
 };
 

@@ -5,16 +5,25 @@
 namespace tarno {
 
 uint8_t SerialPort::readScon(SfrFile& sfr) {
-    if (physicalSerial) return physical.readScon(sfr);
     uint8_t& scon = sfr.at(sfr::SCON);
-    if ((scon & sfr::RI) == 0 && takeInput) {
-        uint8_t byte = 0;
-        if (takeInput(byte)) serialReceive(sfr, byte);
+    if (physicalSerial) {
+        physical.readScon(sfr);
+    } else {
+        if ((scon & sfr::RI) == 0 && takeInput) {
+            uint8_t byte = 0;
+            if (takeInput(byte)) serialReceive(sfr, byte);
+        }
+        // The simulated transmitter finishes at once, so TI is back on every
+        // read even right after the program cleared it.
+        scon |= sfr::TI;
     }
-    // The simulated transmitter finishes at once, so TI is back on every read
-    // even right after the program cleared it.
-    scon |= sfr::TI;
+    if ((scon & (sfr::RI | sfr::TI)) == sfr::TI && foundNoInput) foundNoInput();
     return scon;
+}
+
+int SerialPort::inputDescriptor() const {
+    if (!physicalSerial || physical.device() == nullptr || physical.device()->failed()) return -1;
+    return physical.device()->descriptor();
 }
 
 uint8_t SerialPort::readSbuf(const SfrFile& sfr) {
@@ -23,6 +32,7 @@ uint8_t SerialPort::readSbuf(const SfrFile& sfr) {
 }
 
 void SerialPort::writeSbuf(uint8_t byte) {
+    ++written;
     if (physicalSerial) {
         physical.writeSbuf(byte);
         return;

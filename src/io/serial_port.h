@@ -22,6 +22,16 @@ public:
     // SCON while RI is clear, so that no waiting byte is ever overwritten.
     // Gives true and the byte when one is waiting.
     std::function<bool(uint8_t&)> takeInput;
+    // Optional: told of each SCON read that leaves RI clear and TI set, in
+    // either mode: a look for input that found none, after which only a byte
+    // arriving can change what the program sees.
+    std::function<void()> foundNoInput;
+    // What a sleeper waits on for the next received byte: the device's
+    // descriptor in physical mode, else -1.
+    int inputDescriptor() const;
+
+    // Bytes the program has written to SBUF, in either mode.
+    uint64_t written = 0;
 
     uint8_t readScon(SfrFile& sfr) override;
     uint8_t readSbuf(const SfrFile& sfr) override;

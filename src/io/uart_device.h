@@ -59,6 +59,8 @@ public:
     bool pseudoTerminal() const { return slaveFd_ >= 0; }
     // The device's number (st_rdev): one device under two names has one number.
     dev_t deviceNumber() const { return deviceNumber_; }
+    // Readable when a byte has come, for a caller that sleeps until one does.
+    int descriptor() const { return fd_; }
     bool failed() const { return !failure_.empty(); }
     // "name: reason" of the failure, empty while the device works.
     const std::string& failure() const { return failure_; }

@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+#include "cpu/own_stack.h"
+
 namespace tarno {
 namespace {
 
@@ -17,9 +19,8 @@ FlushTimer::FlushTimer(std::atomic<bool>& request) : request_(request) {
     // meant for the run reach the thread that runs it and interrupt what it
     // waits in. Those of a fault stay open: blocked, they would end the
     // process without their handlers.
-    sigset_t all, previous;
-    sigfillset(&all);
-    for (const int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS}) sigdelset(&all, sig);
+    const sigset_t all = asynchronousSignals();
+    sigset_t previous;
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     try {
         thread_ = std::thread([this] { wait(); });

@@ -17,9 +17,13 @@ bool InputEndWatch::lookedInVain(const Machine& m, uint64_t transmitted) {
         return false;
     }
     const std::size_t known = std::min(looks_, remembered);
-    if (std::find(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(known), now) !=
-        recent_.begin() + static_cast<std::ptrdiff_t>(known)) {
+    // In a loop of several looks every look matches one before it; the
+    // candidate must be kept long enough to come round, or it never would.
+    const bool candidateStale = !candidate_ || looks_ - candidateLook_ > remembered;
+    if (candidateStale && std::find(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(known), now) !=
+                              recent_.begin() + static_cast<std::ptrdiff_t>(known)) {
         candidate_ = now;
+        candidateLook_ = looks_;
         if (!external_) external_ = std::make_unique<MemoryBlock>();
         *external_ = *m.external;
     }

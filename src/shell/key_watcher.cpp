@@ -8,6 +8,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "cpu/own_stack.h"
+
 namespace tarno {
 namespace {
 
@@ -15,13 +17,14 @@ constexpr int servedCheckMs = 1;
 
 }  // namespace
 
-KeyWatcher::KeyWatcher(int keyFd, std::atomic<bool>& request, const WatchedRun& run)
-    : keyFd_(keyFd), request_(request), run_(run) {
+KeyWatcher::KeyWatcher(int keyFd, std::atomic<bool>& request, const WatchedRun& run, int resizeFd)
+    : keyFd_(keyFd), resizeFd_(resizeFd), request_(request), run_(run) {
     if (pipe(stopPipe_) != 0) throw std::runtime_error("no pipe for the keyboard watcher");
-    // The thread starts with every signal blocked, so that the terminal's
-    // handlers (resize, restore on SIGINT) keep running on the main thread.
-    sigset_t all, previous;
-    sigfillset(&all);
+    // The thread starts with the asynchronous signals blocked, so that the
+    // terminal's handlers (resize, restore on SIGINT) keep running on the
+    // thread of the run; a fault of its own still reaches the crash handlers.
+    const sigset_t all = asynchronousSignals();
+    sigset_t previous;
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     try {
         thread_ = std::thread([this] { watch(); });
@@ -56,11 +59,16 @@ void KeyWatcher::watch() {
         // must not hurry the next one on: then only the timers count, and
         // poll passes over the negative descriptor.
         const bool keysWaiting = run_.keysWaiting.load(std::memory_order_relaxed);
-        std::array<pollfd, 2> fds{{{keysWaiting ? -1 : keyFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}}};
+        std::array<pollfd, 3> fds{{{keysWaiting ? -1 : keyFd_, POLLIN, 0},
+                                   {stopPipe_[0], POLLIN, 0},
+                                   {resizeFd_, POLLIN, 0}}};
         if (poll(fds.data(), fds.size(), keysWaiting ? keyIntervalMs : flushIntervalMs) < 0) continue;
         if (fds[1].revents != 0) return;
         const bool keyTyped = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-        if (!keyTyped && !keysWaiting && !run_.outputWaiting.load(std::memory_order_relaxed)) continue;
+        // The run draws the screen anew when it serves the request; until
+        // then the resize stays pending and the descriptor readable.
+        const bool resized = (fds[2].revents & POLLIN) != 0;
+        if (!keyTyped && !resized && !keysWaiting && !run_.outputWaiting.load(std::memory_order_relaxed)) continue;
         request_.store(true, std::memory_order_relaxed);
         // Until the run reads it, a typed key keeps the descriptor readable:
         // one notice per key is enough.

@@ -13,7 +13,8 @@ struct WatchedRun {
 // The keyboard notice of a full-speed run: a thread that watches the key
 // descriptor (none: -1) and arms the run's request when a key has been typed,
 // when keys taken from the terminal together have waited keyInterval for
-// their turn, or when output has waited flushInterval to be shown. It never
+// their turn, when output has waited flushInterval to be shown, or when the
+// resize descriptor (none: -1) tells that the screen is to be drawn anew. It never
 // reads a key and touches nothing else; the run serves the request between
 // instructions. Lives exactly as long as the run: the destructor stops it.
 class KeyWatcher {
@@ -23,7 +24,7 @@ public:
     // if typed, so that it can take each before the next replaces it.
     static constexpr int keyIntervalMs = 5;
 
-    KeyWatcher(int keyFd, std::atomic<bool>& request, const WatchedRun& run);
+    KeyWatcher(int keyFd, std::atomic<bool>& request, const WatchedRun& run, int resizeFd = -1);
     ~KeyWatcher();
     KeyWatcher(const KeyWatcher&) = delete;
     KeyWatcher& operator=(const KeyWatcher&) = delete;
@@ -34,6 +35,7 @@ private:
     bool awaitServed();
 
     int keyFd_;
+    int resizeFd_;
     std::atomic<bool>& request_;
     const WatchedRun& run_;
     int stopPipe_[2] = {-1, -1};

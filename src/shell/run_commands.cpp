@@ -161,6 +161,7 @@ CommandFinish goCommand(Session& session) {
     }
     const std::chrono::duration<double> elapsed = Clock::now() - started;
     stopReport(session, "after " + executedText(run.executed) + " in " + elapsedText(elapsed));
+    reportKeysNotTaken(session);
     return CommandFinish::Refresh;
 }
 

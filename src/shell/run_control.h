@@ -2,13 +2,16 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/keys.h"
 #include "cpu/cycle.h"
 #include "shell/animation_pace.h"
+#include "shell/batch_input_end.h"
 #include "shell/key_watcher.h"
 
 namespace tarno {
@@ -47,7 +50,21 @@ struct RunControlState {
     // When the last key typed during a run went to the serial receiver.
     std::chrono::steady_clock::time_point keyDelivered{};
     int animationPace = startingAnimationPace;  // 1-9, kept from one animation to the next
+    // Keys taken from the terminal during the run, not yet handed to the program.
+    std::deque<KeyCode> runKeys;
+    std::size_t keysOverflowed = 0;  // thrown away for want of room in runKeys
+    // Of the last run: the keys that came during it and that the program never got.
+    std::size_t keysNotTaken = 0;
+    // Keys handed to the program in the run so far, as something that came from outside.
+    uint64_t keysDelivered = 0;
+    // A run without limit looks here whether the program can only wait for input.
+    InputEndWatch inputEnd;
+    bool waitAsleep = false;  // the watch found it so: the next poll sleeps
 };
+
+// Keys queued for the program during a run at the most; past it, the run
+// keeps only Escs, so that the run menu is always within reach.
+inline constexpr std::size_t runKeyLimit = 65536;
 
 // A key typed during a run waits while the program has not taken the one
 // before (RI still set), for this long at the most: a paste is then never
@@ -74,9 +91,15 @@ StepOutcome stepOnce(Session& session);
 // Gives the instructions executed.
 RunResult runProgram(Session& session, uint16_t count);
 
-// Serves an armed key request: shows what waits to be shown, then takes one
-// key. False answers stop.
+// Serves an armed key request: shows what waits to be shown, takes every key
+// that has come, and serves an Esc among them at once, ahead of the others;
+// else hands the first to the program. When the program can only wait for
+// input, sleeps until a key or a byte for the serial port comes. False answers stop.
 bool keyboardPoll(Session& session);
+
+// After a G run: says in the message window how many keys that came during
+// it the program never got, when there were any.
+void reportKeysNotTaken(Session& session);
 
 RunMenuAnswer runMenu(Session& session);
 

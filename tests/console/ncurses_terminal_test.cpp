@@ -1,5 +1,6 @@
 // The ncurses backend on a pseudo-terminal, in a child process.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <regex>
 #include <string>
@@ -115,6 +116,65 @@ TEST(NcursesTerminal, ATooSmallTerminalShowsANoticeAndDiscardsTheKeysTypedMeanwh
     child.type("b");
     child.type("c");
     EXPECT_EQ(child.waitForReports(3), (std::vector<int>{1, 'b', 'c'}));
+    child.finish();
+}
+
+// A program that writes BEL in a loop must not flood the terminal: the bells
+// rung between two drawings go out as one, with the drawing.
+TEST(NcursesTerminal, BellsRungBetweenTwoDrawingsAreOneBell) {
+    PtyChild child([](int fd) {
+        NcursesTerminal terminal;
+        terminal.show(greeting());
+        report(fd, 1);
+        for (int i = 0; i < 10000; ++i) terminal.beep();
+        terminal.show(greeting());
+        for (int i = 0; i < 3; ++i) terminal.beep();
+        terminal.show(greeting());
+        terminal.show(greeting());
+        report(fd, 2);
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_EQ(child.waitForReports(2).size(), 2u);
+    child.finish();
+    const std::string& out = child.output();
+    // The first drawing's own bytes hold no BEL but a title string's end may;
+    // count only after it.
+    const std::size_t first = out.find("HELLO");
+    ASSERT_NE(first, std::string::npos);
+    const std::string rest = out.substr(first);
+    std::size_t bells = 0;
+    for (std::size_t at = rest.find('\a'); at != std::string::npos; at = rest.find('\a', at + 1)) ++bells;
+    EXPECT_EQ(bells, 2u) << "one bell for each drawing after bells were rung";
+}
+
+// While the program is busy a resize leaves the signal pending; the notice
+// descriptor tells a watcher on another thread, and the next drawing takes it.
+TEST(NcursesTerminal, AResizeWhileBusyIsNoticedAndDrawnAtTheNextShow) {
+    PtyChild child([](int fd) {
+        NcursesTerminal terminal;
+        terminal.show(greeting());
+        report(fd, terminal.resizeNoticeFd() >= 0 ? 1 : 0);
+        pollfd notice{terminal.resizeNoticeFd(), POLLIN, 0};
+        report(fd, poll(&notice, 1, 5000));
+        terminal.show(greeting());
+        notice.revents = 0;
+        report(fd, poll(&notice, 1, 0));
+        // Asleep for a key, a resize is drawn at once, and the wait goes on.
+        report(fd, terminal.waitForInput(-1, 3000) ? 1 : 0);
+        report(fd, terminal.readKey(0));
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_EQ(child.waitForReports(1), std::vector<int>{1});
+    resize(child.master(), 20, 60);
+    EXPECT_EQ(child.waitForReports(2), (std::vector<int>{1, 1})) << "no notice of the resize";
+    const std::size_t noticeAt = child.waitForOutput("TARNO needs a terminal of at least 80x25");
+    ASSERT_NE(noticeAt, std::string::npos);
+    EXPECT_EQ(child.waitForReports(3), (std::vector<int>{1, 1, 0})) << "the resize was not taken by the drawing";
+    resize(child.master(), 25, 80);
+    kill(child.pid(), SIGWINCH);
+    EXPECT_NE(child.waitForOutput("HELLO", noticeAt), std::string::npos) << "not drawn while asleep";
+    child.type("q");
+    EXPECT_EQ(child.waitForReports(5), (std::vector<int>{1, 1, 0, 1, 'q'}));
     child.finish();
 }
 

@@ -186,6 +186,91 @@ traceback)
     wait_highlighted '000F EE' "after Esc and a step the PC is not 000F"
     e2e_terminate
     ;;
+keys-after-stop)
+    # A breakpoint on the echo's Enter handling (MOV A,#0A at 001B): what was
+    # typed after the Enter stays the program's and never becomes commands.
+    start_example greeting
+    e2e_keys b
+    e2e_wait_for 'Add breakpoint at (CR=PC)? '
+    e2e_tmux send-keys -t e2e -l '1B'
+    e2e_keys Enter
+    e2e_wait_for 'Breakpoints: 001B'
+    go_non_stop
+    e2e_wait_for "$greeting"
+    e2e_keys h i Enter k y v
+    e2e_wait_for 'Stopped at 001B'
+    e2e_wait_for '3 keys typed during the run were not taken by the program'
+    sleep 0.5
+    e2e_screen | grep -qF 'Breakpoints: 001B' || e2e_fail "the breakpoint was killed by the keys after the run"
+    e2e_screen | grep -qF 'External 0' && e2e_fail "the V menu opened"
+    e2e_terminate
+    ;;
+esc-ahead)
+    # A program that never reads its input and a long paste queued: Esc opens
+    # the run menu at once, not after every key has waited its turn.
+    start_example count
+    go_non_stop
+    e2e_wait_for 'Executing at 0000'
+    e2e_tmux send-keys -t e2e -l "$(printf 'a%.0s' $(seq 1 300))"
+    sleep 0.3
+    e2e_keys Escape
+    E2E_TIMEOUT=2 e2e_wait_for 'End simulation'
+    e2e_keys Enter
+    e2e_wait_for ', Stopped at 00'
+    e2e_wait_for 'keys typed during the run were not taken by the program'
+    e2e_terminate
+    ;;
+resize-silent)
+    # A run that prints nothing: the screen follows resizes all the same.
+    start_example count
+    go_non_stop
+    e2e_wait_for 'Executing at 0000'
+    e2e_tmux resize-window -t e2e -x 60 -y 20
+    E2E_TIMEOUT=2 e2e_wait_for 'TARNO needs a terminal of at least 80x25'
+    e2e_tmux resize-window -t e2e -x 80 -y 25
+    E2E_TIMEOUT=2 e2e_wait_gone 'TARNO needs a terminal of at least 80x25'
+    E2E_TIMEOUT=2 e2e_wait_for 'Press F1 for help'
+    e2e_expect_at 0 0 '┌'
+    e2e_tmux resize-window -t e2e -x 100 -y 30
+    sleep 0.3
+    e2e_tmux resize-window -t e2e -x 80 -y 25
+    E2E_TIMEOUT=2 e2e_wait_for 'Executing at 0000'
+    e2e_expect_at 0 0 '┌'
+    e2e_keys Escape
+    e2e_wait_for 'End simulation'
+    e2e_keys Enter
+    e2e_wait_for ', Stopped at 00'
+    e2e_terminate
+    ;;
+wait-asleep)
+    # The echo program waits for a key: the run sleeps instead of spinning,
+    # and wakes for each key.
+    start_example greeting
+    go_non_stop
+    e2e_wait_for "$greeting"
+    shell_pid="$(e2e_tmux display-message -p -t e2e '#{pane_pid}')"
+    tarno_pid="$(ps -o pid= --ppid "$shell_pid" | tr -d ' ' | head -n 1)"
+    [[ -n "$tarno_pid" ]] || e2e_fail "no TARNO process under the shell"
+    # Clock ticks of user and system time over two seconds; a spinning run
+    # takes about 200 of them.
+    cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$tarno_pid/stat"; }
+    waiting_ticks() {
+        local before after
+        before=$(cpu_ticks)
+        sleep 2
+        after=$(cpu_ticks)
+        echo $((after - before))
+    }
+    used=$(waiting_ticks)
+    ((used <= 10)) || e2e_fail "the waiting run took $used clock ticks in 2 s"
+    e2e_tmux send-keys -t e2e -l 'wake'
+    e2e_wait_for 'wake'
+    used=$(waiting_ticks)
+    ((used <= 10)) || e2e_fail "after the keys the waiting run took $used clock ticks in 2 s"
+    run_menu Home
+    e2e_wait_for 'wake, Stopped at 000F'
+    e2e_terminate
+    ;;
 *)
     echo "unknown scenario $scenario" >&2
     exit 2

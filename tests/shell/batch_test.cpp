@@ -340,7 +340,9 @@ TEST_F(BatchTest, SerialOutputByteForByte) {
     const BatchRun raw = run({"--batch", file});
     EXPECT_EQ(raw.status, batchStopped);
     EXPECT_EQ(raw.out, std::string("A\0\x1B\r\n\xFF", 6));
-    EXPECT_EQ(raw.err.find('A'), raw.err.find("A=")) << "no serial output on standard error";
+    // Past the load line, whose scratch path may hold an A of its own.
+    const std::size_t afterLoad = raw.err.find('\n');
+    EXPECT_EQ(raw.err.find('A', afterLoad), raw.err.find("A=")) << "no serial output on standard error";
 
     const JsonValue json = runJson({"--batch", file});
     EXPECT_EQ(json["serial"].text, "41001B0D0AFF");
@@ -386,6 +388,23 @@ TEST_F(BatchTest, ProgramWaitingForInputThatHasEndedStops) {
         EXPECT_NE(result.err.find("Stopped at 0000 after "), std::string::npos) << result.err;
         EXPECT_NE(result.err.find(" (input-ended)\n"), std::string::npos) << result.err;
     }
+}
+
+// A wait loop that goes round several states between its looks at RI (R0
+// counting 1, 2, 3, 0) repeats only every fourth look: it waits for ever all
+// the same.
+TEST_F(BatchTest, AWaitLoopOfSeveralStatesIsFoundWaitingToo) {
+    const std::initializer_list<uint8_t> cyclingWait = {
+        0x08,              // 0000 INC R0
+        0xE8,              // 0001 MOV A,R0
+        0x54, 0x03,        // 0002 ANL A,#3
+        0xF8,              // 0004 MOV R0,A
+        0x30, 0x98, 0xF8,  // 0005 JNB RI,0000
+        0xA5,
+    };
+    const BatchRun result = run({"--batch", program(cyclingWait), "--max", "10000000"}, "");
+    EXPECT_EQ(result.status, batchStopped);
+    EXPECT_NE(result.err.find(" (input-ended)\n"), std::string::npos) << result.err;
 }
 
 // After the input has ended these look for it on every round but go on working

@@ -16,6 +16,8 @@ namespace {
 
 constexpr uint8_t nop = 0x00;
 constexpr uint8_t undefined = 0xA5;
+// In a key list: nothing more has come yet; what follows is typed later.
+constexpr KeyCode pause = key::None;
 // SJMP to itself.
 constexpr std::initializer_list<uint8_t> loopHere = {0x80, 0xFE};
 
@@ -118,8 +120,8 @@ TEST_F(RunControlTest, SerialOutputStandsBetweenTheTwoTexts) {
 
 TEST_F(RunControlTest, KeysTypedDuringARunAreReceivedAndEscEndsIt) {
     code(0x0000, loopHere);
-    // Enter at the prompt; x during the run; Esc and Enter on "End simulation".
-    keys({key::Enter, 'x', key::Esc, key::Enter});
+    // Enter at the prompt; x during the run; later Esc and Enter on "End simulation".
+    keys({key::Enter, 'x', pause, key::Esc, key::Enter});
     goCommand(*session);
     EXPECT_EQ(sbuf(), 0x78);
     EXPECT_TRUE(ri());
@@ -161,7 +163,7 @@ TEST_F(RunControlTest, KeysReachTheReceiverAsCharacterCodes) {
     for (const Case& c : {Case{key::Enter, 0x0D}, Case{'a', 0x61}, Case{key::Up, 0x00}, Case{key::F1, 0x00},
                           Case{key::Backspace, 0x08}, Case{'\t', 0x09}}) {
         machine().sfr.at(sfr::SCON) = 0;
-        keys({key::Enter, c.key, key::Esc, key::Enter});
+        keys({key::Enter, c.key, pause, key::Esc, key::Enter});
         goCommand(*session);
         EXPECT_EQ(sbuf(), c.code) << c.key;
         EXPECT_TRUE(ri()) << c.key;
@@ -194,7 +196,7 @@ TEST_F(RunControlTest, TheRunMenuRemembersTheChoiceMadeWithEnter) {
 
 TEST_F(RunControlTest, EscInTheRunMenuContinuesTheRun) {
     code(0x0000, {0x30, 0x98, 0xFD, nop, 0x80, 0xFE});
-    keys({key::Enter, key::Esc, key::Esc, 'k', key::Esc, key::Enter});
+    keys({key::Enter, key::Esc, pause, key::Esc, 'k', pause, key::Esc, key::Enter});
     goCommand(*session);
     EXPECT_EQ(machine().cpu.pc, 0x0004) << "the k after the menu reached the program";
     EXPECT_EQ(sbuf(), 'k');
@@ -203,7 +205,9 @@ TEST_F(RunControlTest, EscInTheRunMenuContinuesTheRun) {
 TEST_F(RunControlTest, TheRunMenuStandsAtItsPlace) {
     code(0x0000, loopHere);
     keys({key::Enter, key::Esc});
-    freezeWhenKeysRunOut([&] { goCommand(*session); });
+    // The run looks once more for keys after the Esc; the menu's wait is the second look.
+    terminal.setIdleLimit(2);
+    EXPECT_THROW(goCommand(*session), std::runtime_error);
     EXPECT_EQ(shownAt(32, 9, 1), "+");
     EXPECT_EQ(shownAt(33, 10, 16), " End simulation ");
     EXPECT_EQ(shownAt(33, 11, 16), " Send ESCAPE    ");
