@@ -32,10 +32,9 @@ std::size_t readNumber(std::string_view f, std::size_t& pos) {
 
 std::string digits(uint64_t value, unsigned base) {
     // Upper-case digits for every hexadecimal conversion, %x included.
-    constexpr std::string_view digitChars = "0123456789ABCDEF";
     std::string out;
     do {
-        out.insert(out.begin(), digitChars[value % base]);
+        out.insert(out.begin(), hexDigit(static_cast<unsigned>(value % base)));
         value /= base;
     } while (value != 0);
     return out;

@@ -34,6 +34,10 @@ struct FormatArg {
     FormatArg(const std::string& v) : kind(Kind::Text), s(v) {}
 };
 
+// The digit of the low four bits of value. Hexadecimal goes out in upper case
+// wherever the system writes it; digits of other bases up to 16 are the same.
+constexpr char hexDigit(unsigned value) { return "0123456789ABCDEF"[value & 0xF]; }
+
 // printf-like formatting of the system's own: %s %c %d %i %u %x %X %%, with
 // flags '-' and '0', a width and, for %s, a precision. %x prints upper-case
 // digits, so "%04x" of 255 gives 00FF.

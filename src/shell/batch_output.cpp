@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "console/format.h"
+
 namespace tarno {
 
 int writeAll(int fd, std::string_view text, const std::function<bool()>& giveUp) {
@@ -34,11 +36,10 @@ bool HeldOutput::flush() {
     if (length_ == 0) return true;
     std::string_view text(reinterpret_cast<const char*>(block_.data()), length_);
     if (hex_) {
-        constexpr char digits[] = "0123456789ABCDEF";
         hexText_.resize(length_ * 2);
         for (std::size_t i = 0; i < length_; ++i) {
-            hexText_[2 * i] = digits[block_[i] >> 4];
-            hexText_[2 * i + 1] = digits[block_[i] & 0x0F];
+            hexText_[2 * i] = hexDigit(block_[i] >> 4);
+            hexText_[2 * i + 1] = hexDigit(block_[i]);
         }
         text = hexText_;
     }

@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "console/format.h"
+
 namespace tarno {
 
 // Text built in a caller's fixed buffer, always terminated; what does not fit is dropped.
@@ -19,8 +21,7 @@ public:
     }
     // Upper-case digits, no prefix or suffix.
     void appendHex(uint32_t value, int digits) {
-        constexpr std::string_view hexDigits = "0123456789ABCDEF";
-        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) append(hexDigits[(value >> shift) & 0xF]);
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) append(hexDigit(value >> shift));
     }
     std::size_t size() const { return length_; }
     std::string_view view() const { return {buffer_.data(), length_}; }
