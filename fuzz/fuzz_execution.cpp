@@ -37,10 +37,8 @@ std::unique_ptr<tarno::Machine> machineFor(const uint8_t* data, std::size_t size
 }
 
 bool sameState(const tarno::Machine& x, const tarno::Machine& y) {
-    return x.cpu.a == y.cpu.a && x.cpu.b == y.cpu.b && x.cpu.psw == y.cpu.psw && x.cpu.sp == y.cpu.sp &&
-           x.cpu.dptr == y.cpu.dptr && x.cpu.pc == y.cpu.pc && x.iram == y.iram && x.sfr.bytes == y.sfr.bytes &&
-           *x.program == *y.program && *x.external == *y.external && x.trace.next == y.trace.next &&
-           x.trace.entries == y.trace.entries;
+    return x.cpu == y.cpu && x.iram == y.iram && x.sfr.bytes == y.sfr.bytes && *x.program == *y.program &&
+           *x.external == *y.external && x.trace.next == y.trace.next && x.trace.entries == y.trace.entries;
 }
 
 }  // namespace

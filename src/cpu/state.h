@@ -20,6 +20,7 @@ struct CpuState {
     uint8_t sp = 0x07;
     uint16_t dptr = 0x0000;
     uint16_t pc = 0x0000;
+    bool operator==(const CpuState&) const = default;
 };
 
 // CY, AC and OV while a run is in progress; PSW's copies of them are stale then.
@@ -27,6 +28,7 @@ struct ArithmeticFlags {
     bool cy = false;
     bool ac = false;
     bool ov = false;
+    bool operator==(const ArithmeticFlags&) const = default;
 };
 
 using InternalRam = std::array<uint8_t, 256>;

@@ -5,10 +5,7 @@
 namespace tarno {
 
 bool InputEndWatch::lookedInVain(const Machine& m, uint64_t transmitted) {
-    const CpuState& cpu = m.cpu;
-    Look now{{cpu.a, cpu.b, cpu.psw, cpu.sp, static_cast<uint8_t>(cpu.dptr >> 8), static_cast<uint8_t>(cpu.dptr),
-              static_cast<uint8_t>(cpu.pc >> 8), static_cast<uint8_t>(cpu.pc), m.flags.cy, m.flags.ac, m.flags.ov},
-             transmitted, m.iram, m.sfr.bytes};
+    Look now{m.cpu, m.flags, transmitted, m.iram, m.sfr.bytes};
 
     if (candidate_ && now == *candidate_) {
         // The loop came round: the whole machine as before means for ever.

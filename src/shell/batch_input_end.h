@@ -29,9 +29,11 @@ public:
     bool lookedInVain(const Machine& m, uint64_t transmitted);
 
 private:
-    // Everything the program can change but external memory.
+    // Everything the program can change but external memory. The flags are
+    // apart from PSW while the run goes on.
     struct Look {
-        std::array<uint8_t, 11> registers;
+        CpuState cpu;
+        ArithmeticFlags flags;
         uint64_t transmitted;
         InternalRam iram;
         std::array<uint8_t, 128> sfr;

@@ -2,23 +2,22 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <set>
 #include <utility>
 
 #include "console/format.h"
 #include "cpu/memory_space.h"
+#include "cpu/register_fields.h"
 #include "cpu/sfr_peek.h"
 #include "shell/run_figures.h"
 
 namespace tarno {
 namespace {
 
-constexpr char hexDigits[] = "0123456789ABCDEF";
-
-void appendHex(std::string& out, uint8_t byte) {
-    out += hexDigits[byte >> 4];
-    out += hexDigits[byte & 0x0F];
+void appendHex(std::string& out, unsigned value, int digits = 2) {
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += hexDigit(value >> shift);
 }
 
 std::string hexBytes(std::span<const uint8_t> bytes) {
@@ -42,6 +41,13 @@ std::string jsonString(std::string_view text) {
         }
     }
     return out + "\"";
+}
+
+// A register's name as the JSON report keys it: "dptr" for DPTR.
+std::string jsonKey(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
 }
 
 // The bytes of one dump; the options keep it within its space.
@@ -98,8 +104,14 @@ std::string stopReportText(const Machine& m, const BatchOutcome& outcome, std::s
     const CpuState& cpu = m.cpu;
     std::string text = format("Stopped at %04x after %s (%s)\n", cpu.pc, executedText(outcome.executed),
                               batchStopName(outcome.stop));
-    text += format("A=%02x B=%02x PSW=%02x SP=%02x DPTR=%04x PC=%04x", cpu.a, cpu.b, cpu.psw, cpu.sp, cpu.dptr,
-                   cpu.pc);
+    std::string_view separator;
+    forEachRegister([&](const auto& field) {
+        text += separator;
+        text += field.name;
+        text += '=';
+        appendHex(text, field.in(cpu), field.digits);
+        separator = " ";
+    });
     const unsigned bank = cpu.psw & 0x18u;
     for (unsigned r = 0; r < 8; ++r) text += format(" R%u=%02x", r, m.iram[bank + r]);
     text += '\n';
@@ -115,12 +127,12 @@ std::string jsonReportRest(const Machine& m, const BatchOutcome& outcome, std::s
 
     std::string json = "\",\"stop\":" + jsonString(batchStopName(outcome.stop));
     json += ",\"instructions\":" + std::to_string(outcome.executed);
+    // The pc leads, as the place of the stop; the other registers follow.
     json += ",\"pc\":" + std::to_string(cpu.pc);
-    json += ",\"a\":" + std::to_string(cpu.a);
-    json += ",\"b\":" + std::to_string(cpu.b);
-    json += ",\"psw\":" + std::to_string(cpu.psw);
-    json += ",\"sp\":" + std::to_string(cpu.sp);
-    json += ",\"dptr\":" + std::to_string(cpu.dptr);
+    forEachRegister([&](const auto& field) {
+        if (static_cast<const void*>(&field.in(cpu)) == &cpu.pc) return;
+        json += ",\"" + jsonKey(field.name) + "\":" + std::to_string(field.in(cpu));
+    });
     json += ",\"iram\":\"" + hexBytes(m.iram) + "\"";
     json += ",\"sfr\":\"" + hexBytes(sfrBytes) + "\"";
     json += ",\"host_seconds\":" + std::string(seconds);

@@ -7,10 +7,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "cpu/addressing.h"
 #include "cpu/cycle.h"
+#include "cpu/register_fields.h"
 #include "cpu/state.h"
 
 // Test support: a machine state written as text, for tables of state vectors.
@@ -58,13 +60,15 @@ inline void applyState(Machine& m, std::string_view state, uint8_t bank) {
         if (eq == std::string_view::npos) throw std::invalid_argument("token without '=': " + std::string(token));
         const std::string_view name = token.substr(0, eq);
         const unsigned value = parseHex(token.substr(eq + 1));
-        if (name == "A") m.cpu.a = static_cast<uint8_t>(value);
-        else if (name == "B") m.cpu.b = static_cast<uint8_t>(value);
-        else if (name == "PSW") m.cpu.psw = static_cast<uint8_t>(value);
-        else if (name == "SP") m.cpu.sp = static_cast<uint8_t>(value);
-        else if (name == "DPTR") m.cpu.dptr = static_cast<uint16_t>(value);
-        else if (name == "PC") m.cpu.pc = static_cast<uint16_t>(value);
-        else if (name == "CY") m.cpu.psw = withFlag(m.cpu.psw, 0x80, value != 0);
+        bool isRegister = false;
+        forEachRegister([&](const auto& field) {
+            if (name != field.name) return;
+            auto& held = field.in(m.cpu);
+            held = static_cast<std::remove_reference_t<decltype(held)>>(value);
+            isRegister = true;
+        });
+        if (isRegister) continue;
+        if (name == "CY") m.cpu.psw = withFlag(m.cpu.psw, 0x80, value != 0);
         else if (name == "AC") m.cpu.psw = withFlag(m.cpu.psw, 0x40, value != 0);
         else if (name == "OV") m.cpu.psw = withFlag(m.cpu.psw, 0x04, value != 0);
         else if (name.size() == 2 && name[0] == 'R' && name[1] >= '0' && name[1] <= '7')
@@ -114,12 +118,9 @@ inline std::string describeDifferences(const MachineImage& expected, const Machi
         if (indexDigits > 0) out += hex(index, indexDigits);
         out += ": expected " + hex(want, digits) + ", got " + hex(got, digits) + "\n";
     };
-    note("A", 0, 0, expected.cpu.a, actual.cpu.a, 2);
-    note("B", 0, 0, expected.cpu.b, actual.cpu.b, 2);
-    note("PSW", 0, 0, expected.cpu.psw, actual.cpu.psw, 2);
-    note("SP", 0, 0, expected.cpu.sp, actual.cpu.sp, 2);
-    note("DPTR", 0, 0, expected.cpu.dptr, actual.cpu.dptr, 4);
-    note("PC", 0, 0, expected.cpu.pc, actual.cpu.pc, 4);
+    forEachRegister([&](const auto& field) {
+        note(field.name, 0, 0, field.in(expected.cpu), field.in(actual.cpu), field.digits);
+    });
     for (unsigned i = 0; i < 256; ++i) note("I", i, 2, expected.iram[i], actual.iram[i], 2);
     for (unsigned i = 0; i < 128; ++i) note("S", 0x80 + i, 2, expected.sfr.bytes[i], actual.sfr.bytes[i], 2);
     if (*expected.program != *actual.program) {
