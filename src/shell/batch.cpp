@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -181,7 +182,10 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
 
 int runBatch(const BatchOptions& options, const BatchStreams& streams) {
     try {
-        Machine m(options.overlapped);
+        // On the heap: with the output blocks, the machine once took some 200 KB of
+        // the caller's stack, more than a small stack limit leaves.
+        const auto machine = std::make_unique<Machine>(options.overlapped);
+        Machine& m = *machine;
         resetProcessor(m);
         // Armed before the load, so that once the load is reported a signal
         // can only end the run the orderly way.

@@ -1,11 +1,11 @@
 #pragma once
-#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarno {
 
@@ -47,7 +47,8 @@ private:
     bool hex_;
     std::function<bool()> giveUp_;
     int error_ = 0;
-    std::array<uint8_t, 64 * 1024> block_{};
+    // On the heap, as the machine is: a run must not need much of its caller's stack.
+    std::vector<uint8_t> block_ = std::vector<uint8_t>(64 * 1024);
     std::size_t length_ = 0;
     std::string hexText_;
 };

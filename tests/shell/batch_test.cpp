@@ -679,22 +679,28 @@ TEST_F(BatchBinaryTest, ExitStatuses) {
     EXPECT_EQ(shell("--batch x.hex --dump internal:1FF:2").first, 2);
 }
 
-// The run loop's tables once took more stack than a small limit leaves.
+// The run loop's tables once took more stack than a small limit leaves (900 KB),
+// and then the machine and the output blocks on the caller's stack (128 KB).
 TEST_F(BatchBinaryTest, FullSpeedRunsUnderASmallStackLimit) {
     const std::string file = program({0x04, 0x80, 0xFD});  // INC A; SJMP back
     struct Case {
+        const char* stackKilobytes;
         const char* mode;
         bool reportOnOutput;
         const char* report;
     };
-    for (const auto& [mode, reportOnOutput, report] :
-         {Case{"", false, "after 300000 instructions (count)\n"}, Case{" --json", true, "\"stop\":\"count\""}}) {
-        const std::string command = "ulimit -s 900 && exec " + std::string(TARNO_BINARY) + " --batch " + file +
-                                    " --max 300000" + mode;
+    for (const auto& [stackKilobytes, mode, reportOnOutput, report] :
+         {Case{"900", "", false, "after 300000 instructions (count)\n"},
+          Case{"900", " --json", true, "\"stop\":\"count\""},
+          Case{"128", "", false, "after 300000 instructions (count)\n"},
+          Case{"128", " --json", true, "\"stop\":\"count\""}}) {
+        const std::string command = "ulimit -s " + std::string(stackKilobytes) + " && exec " +
+                                    std::string(TARNO_BINARY) + " --batch " + file + " --max 300000" + mode;
         const auto [status, out] = shell("-c '" + command + "'", "", "/bin/sh");
-        EXPECT_EQ(status, 0) << mode;
+        EXPECT_EQ(status, 0) << stackKilobytes << mode;
         const std::string err = readFile((directory / "stderr.txt").string());
-        EXPECT_NE((reportOnOutput ? out : err).find(report), std::string::npos) << mode << ": " << out << err;
+        EXPECT_NE((reportOnOutput ? out : err).find(report), std::string::npos)
+            << stackKilobytes << mode << ": " << out << err;
     }
 }
 
