@@ -1,7 +1,7 @@
 #include "shell/editor_commands.h"
 
+#include "console/prompts.h"
 #include "io/hex_digits.h"
-#include "shell/prompts.h"
 #include "shell/session.h"
 #include "views/code_window.h"
 #include "views/memory_editor.h"

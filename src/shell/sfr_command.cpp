@@ -3,8 +3,8 @@
 #include <string>
 
 #include "console/format.h"
+#include "console/prompts.h"
 #include "cpu/addressing.h"
-#include "shell/prompts.h"
 #include "shell/session.h"
 #include "views/sfr_names.h"
 

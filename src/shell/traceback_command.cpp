@@ -1,6 +1,6 @@
 #include "shell/traceback_command.h"
 
-#include "shell/prompts.h"
+#include "console/prompts.h"
 #include "shell/session.h"
 #include "views/code_window.h"
 #include "views/traceback_viewer.h"

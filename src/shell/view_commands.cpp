@@ -1,6 +1,6 @@
 #include "shell/view_commands.h"
 
-#include "shell/prompts.h"
+#include "console/prompts.h"
 #include "shell/session.h"
 #include "views/code_window.h"
 

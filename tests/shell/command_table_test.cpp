@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "shell/help_pages.h"
+#include "console/help_pages.h"
 
 namespace tarno::test {
 namespace {
