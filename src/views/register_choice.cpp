@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "console/format.h"
+#include "console/prompts.h"
+#include "views/code_window.h"
+
 namespace tarno {
 
 std::optional<RegisterChoice> registerChoice(KeyCode key) {
@@ -28,6 +32,31 @@ void setRegister(Machine& m, ChangeableRegister reg, uint16_t value) {
         return;
     }
     }
+}
+
+void changeRegister(ViewContext& view) {
+    Console& console = view.console;
+    const WindowHandle window = console.openWindow(30, 10, 20, 3, promptStyle);
+    console.putString("Change register? ");
+    std::optional<RegisterChoice> choice;
+    while (!choice) {
+        const KeyCode key = waitKey(console);
+        if (const auto action = boundAction(changeCommandKeys, key)) {
+            if (*action == ChangeAction::Abort) {
+                console.closeWindow(window);
+                return;
+            }
+            showHelp(console, HelpPageId::ChangeCommands);
+            continue;
+        }
+        choice = registerChoice(key);  // keys that name no register are ignored
+    }
+    console.closeWindow(window);
+
+    uint16_t value = 0;  // the prompt never shows it and stores only digits typed
+    if (enterNumber(console, format("New value for %s? ", choice->name), 16, value) != numberAccepted) return;
+    setRegister(view.machine, choice->reg, value);
+    if (choice->reg == ChangeableRegister::Pc) followPc(view);
 }
 
 }  // namespace tarno

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Each source folder includes only the folders below it, as the link lines say:
-# console and cpu stand alone, io sits on cpu, views on cpu and console, shell
-# on all of them, and batch mode, the second front end, on shell's command
-# line and serial links and on the code window's line of text. main.cpp, the
-# entry point that chooses between the screen and batch mode, sits above both.
+# console and cpu stand alone, io sits on cpu, views on cpu, console and io (the
+# editors read typed hexadecimal digits as the loader does), shell on all of them,
+# and batch mode, the second front end, on shell's command line and serial links
+# and on the code window's line of text. main.cpp, the entry point that chooses
+# between the screen and batch mode, sits above both.
 # Usage: check_includes.sh <source directory>
 set -u
 src="$1/src"
@@ -11,7 +12,7 @@ declare -A allowed=(
     [console]="console"
     [cpu]="cpu"
     [io]="io cpu"
-    [views]="views cpu console"
+    [views]="views io cpu console"
     [shell]="shell views io cpu console"
     [batch]="batch shell views io cpu console"
 )
