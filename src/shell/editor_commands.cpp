@@ -1,8 +1,8 @@
 #include "shell/editor_commands.h"
 
 #include "shell/session.h"
+#include "views/change_register.h"
 #include "views/memory_editor.h"
-#include "views/register_choice.h"
 #include "views/sfr_names.h"
 #include "views/sfr_window.h"
 

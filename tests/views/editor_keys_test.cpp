@@ -8,8 +8,8 @@
 
 #include "support/help_page_keys.h"
 #include "view_fixture.h"
+#include "views/change_register.h"
 #include "views/memory_editor.h"
-#include "views/register_choice.h"
 #include "views/sfr_window.h"
 #include "views/traceback_viewer.h"
 

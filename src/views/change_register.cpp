@@ -1,4 +1,4 @@
-#include "views/register_choice.h"
+#include "views/change_register.h"
 
 #include <algorithm>
 
