@@ -1,6 +1,6 @@
 #include "shell/banner.h"
 
-#include "shell/prompts.h"
+#include "console/prompts.h"
 #include "views/window_styles.h"
 
 namespace tarno {

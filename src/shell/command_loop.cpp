@@ -1,6 +1,6 @@
 #include "shell/command_loop.h"
 
-#include "shell/prompts.h"
+#include "console/prompts.h"
 #include "views/code_window.h"
 #include "views/register_windows.h"
 

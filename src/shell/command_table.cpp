@@ -8,8 +8,6 @@
 #include "shell/load_command.h"
 #include "shell/run_commands.h"
 #include "shell/serial_commands.h"
-#include "shell/sfr_command.h"
-#include "shell/traceback_command.h"
 #include "shell/session_commands.h"
 #include "shell/view_commands.h"
 
@@ -20,7 +18,7 @@ namespace {
 constexpr std::array bindings{
     CommandBinding{'A', animateCommand},
     CommandBinding{'B', setBreakpointCommand},
-    CommandBinding{'C', changeRegister},
+    CommandBinding{'C', changeRegisterCommand},
     CommandBinding{'D', editDataMemory},
     CommandBinding{'F', functionRegistersCommand},
     CommandBinding{'G', goCommand},

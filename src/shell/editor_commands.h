@@ -1,22 +1,23 @@
 #pragma once
-#include "cpu/memory_space.h"
 #include "shell/command_table.h"
 
 namespace tarno {
 
-// The commands that change the machine between runs.
+// The commands that change the machine between runs, each in an editor of
+// the views.
 
-// The memory editor on one space until Esc; its view keeps cursor, page and
-// entry mode for the next use.
-void editMemory(Session& session, MemorySpace space);
-
-// I, D, P: the editor on internal, data or program memory. After D and P the
-// code window is redrawn too: with the memories overlapped D edits the code.
+// I, D, P: the memory editor on internal, data or program memory. After D
+// and P the code window is redrawn too: with the memories overlapped D edits
+// the code.
 CommandFinish editInternalMemory(Session& session);
 CommandFinish editDataMemory(Session& session);
 CommandFinish editProgramMemory(Session& session);
 
 // C: "Change register? " then "New value for %s? ".
-CommandFinish changeRegister(Session& session);
+CommandFinish changeRegisterCommand(Session& session);
+
+// F: the SFR window on the name table from P0 on; the register window shows
+// the entries before it.
+CommandFinish functionRegistersCommand(Session& session);
 
 }  // namespace tarno

@@ -1,13 +1,12 @@
 #include "shell/load_command.h"
 
 #include "console/cp437.h"
+#include "console/prompts.h"
 #include "io/hex_loader.h"
 #include "shell/load_progress.h"
 #include "shell/options.h"
-#include "shell/prompts.h"
 #include "shell/shown_file_name.h"
 #include "views/code_window.h"
-#include "views/window_styles.h"
 
 namespace tarno {
 namespace {

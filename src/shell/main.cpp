@@ -7,7 +7,7 @@
 
 #include "console/ncurses_terminal.h"
 #include "io/line_restore.h"
-#include "shell/batch.h"
+#include "batch/batch.h"
 #include "shell/options.h"
 #include "shell/standard_descriptors.h"
 #include "shell/startup.h"
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     const auto given = [&](std::string_view name) { return std::ranges::find(args, name) != args.end(); };
 
     if (given("--help")) {
-        std::cout << usageText();
+        std::cout << usageText(batchUsage);
         return 0;
     }
     if (given("--version")) {

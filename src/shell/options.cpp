@@ -1,7 +1,6 @@
 #include "shell/options.h"
 
 #include "console/keys.h"
-#include "shell/batch_options.h"
 
 namespace tarno {
 
@@ -46,7 +45,7 @@ std::optional<std::string> commandLineError(const CommandLine& commandLine) {
     return std::nullopt;
 }
 
-std::string usageText() {
+std::string usageText(std::string_view batchUsage) {
     std::string text =
         "usage: tarno [filename] [/Hardware[:baud] /Mono /Overlay /Reset /Swapcom]\n"
         "       A full-screen simulator and debugger for 8051/8052 programs.\n"

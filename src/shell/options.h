@@ -52,8 +52,9 @@ CommandLine parseOptions(std::span<const std::string_view> args);
 // path the system could open, at most maxFileNameBytes long.
 std::optional<std::string> commandLineError(const CommandLine& commandLine);
 
-// The texts of --help and --version.
-std::string usageText();
+// The texts of --help and --version. Batch mode's own usage lines, which it
+// also gives with its errors, stand between the screen's and the last line.
+std::string usageText(std::string_view batchUsage);
 std::string versionText();
 
 }  // namespace tarno

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "console/prompts.h"
 #include "console/screen_area.h"
 #include "shell/animation_pace.h"
-#include "shell/prompts.h"
 #include "shell/run_control.h"
 #include "shell/run_figures.h"
 #include "shell/session.h"

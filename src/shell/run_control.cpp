@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/prompts.h"
 #include "cpu/addressing.h"
 #include "cpu/cycle.h"
 #include "io/serial_port.h"

@@ -11,7 +11,7 @@
 #include "console/keys.h"
 #include "cpu/cycle.h"
 #include "shell/animation_pace.h"
-#include "shell/batch_input_end.h"
+#include "cpu/input_end_watch.h"
 #include "shell/key_watcher.h"
 
 namespace tarno {

@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "console/prompts.h"
 #include "io/line_rates.h"
-#include "views/window_styles.h"
 
 namespace tarno {
 namespace {

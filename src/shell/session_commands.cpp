@@ -1,6 +1,6 @@
 #include "shell/session_commands.h"
 
-#include "shell/prompts.h"
+#include "console/prompts.h"
 #include "shell/session.h"
 
 namespace tarno {

@@ -1,14 +1,13 @@
 #include "shell/view_commands.h"
 
-#include "shell/prompts.h"
+#include "console/prompts.h"
 #include "shell/session.h"
 #include "views/code_window.h"
+#include "views/register_windows.h"
+#include "views/traceback_viewer.h"
 
 namespace tarno {
 namespace {
-
-constexpr int memoryLineBytes = 4;
-constexpr int memoryPageBytes = 64;  // 16 lines of 4 bytes
 
 CommandFinish scrollMemoryWindow(Session& session, int delta) {
     uint16_t& start = session.positions.memoryWindowStart;
@@ -34,9 +33,15 @@ CommandFinish setCodeAddress(Session& session) {
     return CommandFinish::Code;
 }
 
-CommandFinish memoryLineBack(Session& session) { return scrollMemoryWindow(session, -memoryLineBytes); }
-CommandFinish memoryLineOn(Session& session) { return scrollMemoryWindow(session, memoryLineBytes); }
-CommandFinish memoryPageBack(Session& session) { return scrollMemoryWindow(session, -memoryPageBytes); }
-CommandFinish memoryPageOn(Session& session) { return scrollMemoryWindow(session, memoryPageBytes); }
+CommandFinish tracebackCommand(Session& session) {
+    ViewContext view = session.view();
+    viewTraceback(view);
+    return CommandFinish::Direct;
+}
+
+CommandFinish memoryLineBack(Session& session) { return scrollMemoryWindow(session, -memoryWindowRowBytes); }
+CommandFinish memoryLineOn(Session& session) { return scrollMemoryWindow(session, memoryWindowRowBytes); }
+CommandFinish memoryPageBack(Session& session) { return scrollMemoryWindow(session, -memoryWindowBytes); }
+CommandFinish memoryPageOn(Session& session) { return scrollMemoryWindow(session, memoryWindowBytes); }
 
 }  // namespace tarno

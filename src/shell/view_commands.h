@@ -13,6 +13,9 @@ CommandFinish nextCodePage(Session& session);
 // whatever the answer.
 CommandFinish setCodeAddress(Session& session);
 
+// T: the traceback viewer; the code window follows it and is put back after.
+CommandFinish tracebackCommand(Session& session);
+
 // Up, Down, PgUp, PgDn: the memory window one row of 4 or one page of 64
 // bytes back or on.
 CommandFinish memoryLineBack(Session& session);

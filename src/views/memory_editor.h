@@ -4,9 +4,11 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/key_bindings.h"
 #include "console/keys.h"
 #include "cpu/memory_space.h"
 #include "cpu/state.h"
+#include "views/view_context.h"
 
 namespace tarno {
 
@@ -36,7 +38,49 @@ struct EditorPlacement {
 inline constexpr EditorPlacement editorPlacement{3, 4, 73, 18};
 
 // One page of 256 bytes is shown, in 16 rows of 16.
-constexpr uint16_t editorPage(uint16_t cursor) { return static_cast<uint16_t>(cursor & 0xFF00); }
+inline constexpr int editorRowBytes = 16;
+inline constexpr int editorPageBytes = 256;
+inline constexpr int editorRows = editorPageBytes / editorRowBytes;
+static_assert(editorRows == editorPlacement.height - 2, "a page fills the window");
+
+constexpr uint16_t editorPage(uint16_t cursor) { return static_cast<uint16_t>(cursor & ~(editorPageBytes - 1)); }
+
+// What a key does in the editor; a key bound to nothing is data for the
+// cursor's byte.
+enum class EditorAction : uint8_t {
+    Leave,
+    ShowHelp,
+    SetAddress,
+    ToggleEntryMode,
+    ByteBack,
+    ByteOn,
+    LineBack,
+    LineOn,
+    PageBack,
+    PageOn,
+    RowStart,
+    RowEnd,
+    MemoryStart,
+    MemoryEnd,
+};
+
+// The keys of the "Editor commands" help page, and F1 that shows it.
+inline constexpr std::array<KeyBinding<EditorAction>, 14> memoryEditorKeys{{
+    {key::Esc, EditorAction::Leave},
+    {key::F1, EditorAction::ShowHelp},
+    {key::F2, EditorAction::SetAddress},
+    {key::F3, EditorAction::ToggleEntryMode},
+    {key::Left, EditorAction::ByteBack},
+    {key::Right, EditorAction::ByteOn},
+    {key::Up, EditorAction::LineBack},
+    {key::Down, EditorAction::LineOn},
+    {key::PgUp, EditorAction::PageBack},
+    {key::PgDn, EditorAction::PageOn},
+    {key::Home, EditorAction::RowStart},
+    {key::End, EditorAction::RowEnd},
+    {key::CtrlPgUp, EditorAction::MemoryStart},
+    {key::CtrlPgDn, EditorAction::MemoryEnd},
+}};
 
 // A cursor above the limit is folded into the first page: the Internal
 // editor never leaves 00-FF, however the cursor was moved.
@@ -57,5 +101,9 @@ void drawEditorPage(Console& console, const Machine& m, MemorySpace space, uint1
 // The text cursor onto the cursor's byte: its first hexadecimal digit, or
 // its character in ASCII mode.
 void placeEditorCursor(Console& console, const MemoryEditorView& view);
+
+// The memory editor on one space until Esc, in a pop-up over the screen;
+// the editor's view keeps cursor, page and entry mode for the next use.
+void editMemory(ViewContext& context, MemorySpace space, MemoryEditorView& view);
 
 }  // namespace tarno

@@ -5,9 +5,6 @@
 namespace tarno {
 namespace {
 
-constexpr int memoryWindowBytes = 64;
-constexpr int memoryRowBytes = 4;
-
 // CY, AC, F0, the bank digit, OV and P; PSW bit 1 is not shown.
 std::array<char, 6> pswFlags(uint8_t psw) {
     const auto flag = [psw](int bit, char set) { return (psw >> bit) & 1 ? set : '-'; };
@@ -43,7 +40,7 @@ void drawMemoryWindow(ViewContext& view) {
     // Addresses wrap within internal RAM, so a page may run from FF into 00.
     for (int k = 0; k < memoryWindowBytes; ++k) {
         const auto address = static_cast<uint8_t>(view.positions.memoryWindowStart + k);
-        if (k % memoryRowBytes == 0) console.printWindow(window, "%s%04x :", k == 0 ? "" : "\n", address);
+        if (k % memoryWindowRowBytes == 0) console.printWindow(window, "%s%04x :", k == 0 ? "" : "\n", address);
         console.printWindow(window, " %02x", view.machine.iram[address]);
     }
 }

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "views/fixed_text.h"
@@ -49,6 +50,11 @@ struct SfrNameTable {
     static constexpr std::string_view bytes{sfr_name_detail::bytes, sizeof sfr_name_detail::bytes};
     static constexpr std::array<SfrName, size> entries = sfr_name_detail::decode<size>(bytes);
     static constexpr std::size_t firstSfrWindowEntry = 6;  // "P0"
+
+    // What the SFR window lists: the entries from P0 on.
+    static constexpr std::span<const SfrName> sfrWindowEntries() {
+        return std::span<const SfrName>(entries).subspan(firstSfrWindowEntry);
+    }
 
     // The name of a direct address. Addresses below 80 are internal RAM and
     // never have one, nor have the unnamed SFR addresses.

@@ -1,44 +1,24 @@
 #include "views/sfr_window.h"
 
+#include <string>
+
+#include "console/format.h"
+#include "console/prompts.h"
 #include "cpu/addressing.h"
 
 namespace tarno {
-namespace {
 
-bool isAddressByte(char c) { return (static_cast<uint8_t>(c) & 0x80) != 0; }
-
-}  // namespace
-
-std::size_t SfrList::size() const {
-    std::size_t n = 0;
-    for (const char c : bytes_) n += isAddressByte(c) ? 1 : 0;
-    return n;
-}
-
-std::optional<SfrListEntry> SfrList::entry(std::size_t index) const {
-    std::size_t seen = 0;
-    for (std::size_t at = 0; at < bytes_.size(); ++at) {
-        if (!isAddressByte(bytes_[at])) continue;
-        if (seen++ != index) continue;
-        std::size_t end = at + 1;
-        while (end < bytes_.size() && !isAddressByte(bytes_[end]) && bytes_[end] != '\0') ++end;
-        return SfrListEntry{static_cast<uint8_t>(bytes_[at]), bytes_.substr(at + 1, end - at - 1)};
-    }
-    return std::nullopt;
-}
-
-std::optional<std::size_t> sfrEntryForLetter(const SfrList& list, std::size_t column, KeyCode letter) {
+std::optional<std::size_t> sfrEntryForLetter(SfrList list, std::size_t column, KeyCode letter) {
     const KeyCode upper = upperCaseKey(letter);
-    if (upper < 'A' || upper >= 'A' + static_cast<KeyCode>(sfrRowsPerColumn)) return std::nullopt;
+    if (boundAction(sfrWindowKeys, upper) != SfrAction::ChangeRow) return std::nullopt;
     const std::size_t index = column * sfrRowsPerColumn + static_cast<std::size_t>(upper - 'A');
     if (index >= list.size()) return std::nullopt;
     return index;
 }
 
-void drawSfrList(Console& console, WindowHandle window, Machine& m, const SfrList& list, std::size_t column) {
-    const std::size_t entries = list.size();
-    for (std::size_t i = 0; i < entries; ++i) {
-        const SfrListEntry entry = *list.entry(i);
+void drawSfrList(Console& console, WindowHandle window, Machine& m, SfrList list, std::size_t column) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const SfrName& entry = list[i];
         const std::size_t entryColumn = i / sfrRowsPerColumn;
         const std::size_t row = i % sfrRowsPerColumn;
         console.gotoXY(static_cast<int>(entryColumn) * sfrColumnWidth + 1, static_cast<int>(row), window);
@@ -49,6 +29,35 @@ void drawSfrList(Console& console, WindowHandle window, Machine& m, const SfrLis
         }
         console.printWindow(window, " %-8s -%02x", entry.name, unsigned{readDirect(m, entry.address)});
     }
+}
+
+void editSfrs(ViewContext& view, SfrList list, std::size_t& column) {
+    Console& console = view.console;
+    Machine& m = view.machine;
+    const std::size_t entries = list.size();
+    if (entries == 0) return;
+    const WindowHandle window = console.openWindow(sfrWindowX, sfrWindowY, sfrWindowWidth(entries), sfrWindowHeight,
+                                                   view.styles[WindowRole::Popup]);
+    drawWindowTitle(console, "SFRs");
+    for (;;) {
+        drawSfrList(console, window, m, list, column);
+        const KeyCode k = upperCaseKey(waitKey(console));
+        const auto action = boundAction(sfrWindowKeys, k);
+        if (action == SfrAction::Leave) break;
+        if (action == SfrAction::NextColumn) {
+            column = (column + 1) % sfrColumnCount(entries);
+            continue;
+        }
+        const auto index = sfrEntryForLetter(list, column, k);
+        if (!index) continue;
+        const SfrName& entry = list[*index];
+        uint16_t value = 0;
+        const std::string prompt = format("New value for %s? ", entry.name);
+        if (enterNumber(console, prompt, 16, value) == numberAccepted) {
+            writeDirect(m, entry.address, static_cast<uint8_t>(value));
+        }
+    }
+    console.closeWindow(window);
 }
 
 }  // namespace tarno

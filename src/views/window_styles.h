@@ -19,9 +19,7 @@ struct WindowStyleTable {
 inline constexpr WindowStyleTable colourStyles{{0xD017, 0xD057, 0xD047, 0xD330, 0xB067}};
 inline constexpr WindowStyleTable monochromeStyles{{0xD007, 0xD007, 0xD007, 0xD307, 0xB007}};
 
-// Fixed styles, the same on every display.
-inline constexpr WindowStyle promptStyle = 0xF070;  // number prompts, yes/no, the L prompt, run menu
-inline constexpr WindowStyle helpStyle = 0xB070;    // help pages
+// The banner's style, the same on every display, as are the prompts' (promptStyle).
 inline constexpr WindowStyle bannerStyle = 0xB070;
 
 // A permanent window, counted with its border.

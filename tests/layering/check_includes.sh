@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Each source folder includes only the folders below it, as the link lines say:
-# console and cpu stand alone, io sits on cpu, views on cpu and console, and
-# shell on all of them.
+# console and cpu stand alone, io sits on cpu, views on cpu, console and io (the
+# editors read typed hexadecimal digits as the loader does), shell on all of them,
+# and batch mode, the second front end, on shell's command line and serial links
+# and on the code window's line of text. main.cpp, the entry point that chooses
+# between the screen and batch mode, sits above both.
 # Usage: check_includes.sh <source directory>
 set -u
 src="$1/src"
@@ -9,17 +12,27 @@ declare -A allowed=(
     [console]="console"
     [cpu]="cpu"
     [io]="io cpu"
-    [views]="views cpu console"
+    [views]="views io cpu console"
     [shell]="shell views io cpu console"
+    [batch]="batch shell views io cpu console"
 )
+entry="$src/shell/main.cpp"
 status=0
 for dir in "${!allowed[@]}"; do
     while IFS=: read -r file line include; do
+        [[ $file == "$entry" ]] && continue
         target=${include#*\"}
         target=${target%%/*}
         [[ " ${allowed[$dir]} " == *" $target "* ]] && continue
         echo "FAIL: ${file#"$1"/}:$line includes $target/ (allowed: ${allowed[$dir]})" >&2
         status=1
     done < <(grep -Hn '^#include "[a-z_]*/' "$src/$dir"/*.h "$src/$dir"/*.cpp 2>/dev/null)
+done
+# Every folder of src/ has its rule, so that a new layer cannot go unchecked.
+for folder in "$src"/*/; do
+    name=$(basename "$folder")
+    [[ -v allowed[$name] ]] && continue
+    echo "FAIL: src/$name/ has no rule here" >&2
+    status=1
 done
 exit $status

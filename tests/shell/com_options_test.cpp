@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/batch_options.h"
+#include "batch/batch_options.h"
 #include "shell/options.h"
 
 namespace tarno {

@@ -89,6 +89,24 @@ TEST_F(CommandLoopTest, PgDnFourTimesShowsTheSameRowsAgain) {
     EXPECT_EQ(row(2).substr(60, 19), "0000 : 00 01 02 03 ");
 }
 
+// The memory keys scroll by what the window draws: Down brings the second
+// row to the top, PgDn the row after the last one.
+TEST_F(CommandLoopTest, MemoryKeysScrollByTheRowsTheWindowDraws) {
+    for (int i = 0; i < 256; ++i) session->machine->iram[i] = static_cast<uint8_t>(i);
+    ASSERT_TRUE(runCommand(*session, 'J'));
+    const auto memoryRow = [&](int line) { return row(1 + line).substr(60, 19); };
+    const auto addressAt = [&](int line) { return std::stoi(memoryRow(line).substr(0, 4), nullptr, 16); };
+    const std::string second = memoryRow(1);
+    const int last = addressAt(15);
+    ASSERT_TRUE(runCommand(*session, key::Down));
+    EXPECT_EQ(memoryRow(0), second);
+    ASSERT_TRUE(runCommand(*session, key::Up));
+    ASSERT_TRUE(runCommand(*session, key::PgDn));
+    const int rowBytes = addressAt(1) - addressAt(0);
+    EXPECT_EQ(addressAt(0), last + rowBytes);
+    EXPECT_EQ(memoryRow(0).substr(7, 2), memoryRow(0).substr(2, 2)) << "the row shows the bytes from its address";
+}
+
 TEST_F(CommandLoopTest, NextCodePageRepeatsTheLastLineFirst) {
     MemoryBlock& code = *session->machine->program;
     code[0x0000] = 0x02;  // LJMP 1234: lines 0000, 0003, 0004 ... 0011

@@ -2,49 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
-#include <regex>
 #include <set>
-#include <string>
 
-#include "shell/help_pages.h"
+#include "support/help_page_keys.h"
 
 namespace tarno::test {
 namespace {
 
-// How the help page names the keys that are not a single character.
-const std::map<std::string, KeyCode> namedKeys{
-    {"space", ' '},         {"Esc", key::Esc},     {"Up", key::Up},       {"Down", key::Down},
-    {"PgUp", key::PgUp},    {"PgDn", key::PgDn},   {"F1", key::F1},       {"F2", key::F2},
-    {"F3", key::F3},
-};
-
-// Every "name - text" entry of the page, in either of its two columns.
-std::map<KeyCode, std::string> keysOnHelpPage() {
-    std::map<KeyCode, std::string> keys;
-    const std::regex entry(R"((\w+) *- )");
-    for (std::string_view line : helpPage(HelpPageId::EmulatorCommands).body()) {
-        const std::string text(line);
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), entry); it != std::sregex_iterator(); ++it) {
-            const std::string name = (*it)[1];
-            KeyCode code = key::None;
-            if (name.size() == 1) {
-                code = name[0];
-            } else if (const auto named = namedKeys.find(name); named != namedKeys.end()) {
-                code = named->second;
-            } else {
-                ADD_FAILURE() << "the help page names a key the test does not know: " << name;
-                continue;
-            }
-            EXPECT_TRUE(keys.emplace(code, name).second) << name << " appears twice on the page";
-        }
-    }
-    return keys;
-}
-
 TEST(CommandTable, EveryKeyOnTheHelpPageHasABindingAndEveryBindingIsOnThePage) {
-    const auto page = keysOnHelpPage();
+    const auto page = keysOnHelpPage(HelpPageId::EmulatorCommands);
     ASSERT_FALSE(page.empty());
     // F1 opens the page itself, so the page does not list it.
     std::set<KeyCode> pageKeys{key::F1};

@@ -7,6 +7,7 @@
 
 #include "session_fixture.h"
 #include "shell/command_loop.h"
+#include "views/memory_editor.h"
 
 namespace tarno::test {
 namespace {
@@ -16,6 +17,10 @@ protected:
     void SetUp() override { start(); }
     Machine& machine() { return *session->machine; }
     MemoryEditorView& editor(MemorySpace space) { return session->editors[space]; }
+    void editMemory(MemorySpace space) {
+        ViewContext view = session->view();
+        tarno::editMemory(view, space, editor(space));
+    }
     void pushAll(const std::vector<KeyCode>& keys) {
         for (KeyCode k : keys) terminal.pushKey(k);
     }
@@ -42,7 +47,7 @@ TEST_P(EditorKeys, MoveTheCursorAndStoreWhatIsTyped) {
     view.asciiMode = c.asciiMode;
     pushAll(c.keys);
     terminal.pushKey(key::Esc);
-    editMemory(*session, c.space);
+    editMemory(c.space);
     EXPECT_EQ(terminal.keysLeft(), 0u) << "the editor ended before Esc";
     EXPECT_EQ(view.cursor, c.cursorAfter) << std::hex << view.cursor;
     EXPECT_EQ(view.asciiMode, c.asciiModeAfter);
@@ -118,7 +123,7 @@ TEST_F(EditorTest, EachSpaceKeepsItsViewBetweenUses) {
 TEST_F(EditorTest, PopupWithTitleAndOnePageOfRows) {
     for (int i = 0; i < 256; ++i) machine().iram[i] = static_cast<uint8_t>(i);
     editor(Internal).cursor = 0x30;
-    freezeWhenKeysRunOut([&] { editMemory(*session, Internal); });
+    freezeWhenKeysRunOut([&] { editMemory(Internal); });
     EXPECT_EQ(shownAt(3, 4, 1), "+") << "the window's corner";
     EXPECT_EQ(shownAt(75, 21, 1), "+") << "73 by 18";
     EXPECT_EQ(shownAt(4, 4, 17), " Internal memory ");
@@ -140,21 +145,21 @@ TEST_F(EditorTest, PopupWithTitleAndOnePageOfRows) {
 TEST_F(EditorTest, TheFirstDigitIsEchoedUntilTheSecondDecides) {
     editor(Data).cursor = 0x0031;
     terminal.pushKey('7');
-    freezeWhenKeysRunOut([&] { editMemory(*session, Data); });
+    freezeWhenKeysRunOut([&] { editMemory(Data); });
     EXPECT_EQ(shownAt(4, 8, 12), "0030  00 70 ");
     EXPECT_EQ(terminal.shown().cursorX, 4 + 10);
 
     terminal.pushKey('k');  // the same editor goes on with the second key
     terminal.pushKey(key::Esc);
     terminal.setIdleLimit(10000);
-    editMemory(*session, Data);
+    editMemory(Data);
     EXPECT_EQ(readMemoryByte(machine(), Data, 0x0031), 0x00);
 }
 
 TEST_F(EditorTest, ABadSecondDigitRemovesTheEcho) {
     editor(Data).cursor = 0x0031;
     pushAll({'7', 'k'});
-    freezeWhenKeysRunOut([&] { editMemory(*session, Data); });
+    freezeWhenKeysRunOut([&] { editMemory(Data); });
     EXPECT_EQ(shownAt(4, 8, 12), "0030  00 00 ");
     EXPECT_EQ(terminal.shown().cursorX, 4 + 6 + 3 * 2) << "on the next byte";
 }
@@ -162,7 +167,7 @@ TEST_F(EditorTest, ABadSecondDigitRemovesTheEcho) {
 TEST_F(EditorTest, MovingToAnotherPageRedrawsIt) {
     (*machine().program)[0xFFFF] = 0x5A;
     pushAll({key::CtrlPgDn});
-    freezeWhenKeysRunOut([&] { editMemory(*session, Program); });
+    freezeWhenKeysRunOut([&] { editMemory(Program); });
     EXPECT_EQ(shownAt(4, 5, 6), "FF00  ");
     EXPECT_EQ(shownAt(4, 20, 71).substr(0, 6), "FFF0  ");
     EXPECT_EQ(shownAt(4 + 6 + 45, 20, 2), "5A");
@@ -173,7 +178,7 @@ TEST_F(EditorTest, MovingToAnotherPageRedrawsIt) {
 
 TEST_F(EditorTest, F1ShowsTheEditorCommandsOverTheEditor) {
     pushAll({key::F1});
-    freezeWhenKeysRunOut([&] { editMemory(*session, Internal); });
+    freezeWhenKeysRunOut([&] { editMemory(Internal); });
     EXPECT_EQ(shownAt(8, 5, 17), " Editor commands ");
     EXPECT_EQ(shownAt(9, 18, 25), "Esc      - Terminate EDIT");
 }
@@ -182,7 +187,7 @@ TEST_F(EditorTest, EscGivesBackTheScreenAndTheCursor) {
     const std::string before = (row(0), terminal.dump());
     const CursorShape shape = terminal.shown().cursorShape;
     pushAll({'4', '1', key::Esc});
-    editMemory(*session, Internal);
+    editMemory(Internal);
     row(0);
     // Only the memory window would show the change, and it is not redrawn yet.
     EXPECT_EQ(terminal.dump(), before);
@@ -205,7 +210,7 @@ TEST_F(EditorTest, AfterProgramOrDataEditsTheCodeWindowIsRedrawn) {
 TEST_F(EditorTest, WithOverlappedMemoriesDataEditsTheCode) {
     start({"/o"});
     pushAll({'E', '4', key::Esc});
-    editMemory(*session, Data);
+    editMemory(Data);
     EXPECT_EQ(readMemoryByte(machine(), Program, 0x0000), 0xE4);
 }
 

@@ -1,4 +1,4 @@
-#include "shell/sfr_command.h"
+#include "shell/editor_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,12 @@
 #include "cpu/sfr_addresses.h"
 #include "session_fixture.h"
 #include "shell/command_loop.h"
+#include "views/sfr_window.h"
 
 namespace tarno::test {
 namespace {
 
-// A list in the name table's stored form: P0 to PCON.
+// The SFR window's list in the name table's stored form: P0 to PCON.
 constexpr std::string_view registerList =
     "\x80" "P0" "\x90" "P1" "\xA0" "P2" "\xB0" "P3" "\xB8" "IP" "\xA8" "IE" "\x89" "TMOD" "\x88" "TCON"
     "\xC8" "T2CON" "\x8C" "TH0" "\x8A" "TL0" "\x8D" "TH1" "\x8B" "TL1" "\xCD" "TH2" "\xCC" "TL2"
@@ -99,12 +100,14 @@ TEST_F(SfrCommandTest, WritingSbufTransmitsIntoTheListWindowAndKeepsTheStoredByt
 }
 
 TEST(SfrList, EntriesAndLetters) {
-    const SfrList list(registerList);
+    const SfrList list = SfrNameTable::sfrWindowEntries();
+    std::string stored;
+    for (const SfrName& entry : list) stored.append(1, static_cast<char>(entry.address)).append(entry.name);
+    EXPECT_EQ(stored, registerList);
     EXPECT_EQ(list.size(), 20u);
-    EXPECT_EQ(list.entry(0)->name, "P0");
-    EXPECT_EQ(list.entry(15)->name, "RCAP2H");
-    EXPECT_EQ(list.entry(19)->address, 0x87);
-    EXPECT_FALSE(list.entry(20));
+    EXPECT_EQ(list[0].name, "P0");
+    EXPECT_EQ(list[15].name, "RCAP2H");
+    EXPECT_EQ(list[19].address, 0x87);
     EXPECT_EQ(sfrEntryForLetter(list, 0, 't'), 19u);
     EXPECT_FALSE(sfrEntryForLetter(list, 0, 'U'));
     EXPECT_FALSE(sfrEntryForLetter(list, 1, 'A')) << "no second column";

@@ -1,4 +1,4 @@
-#include "shell/traceback_command.h"
+#include "shell/view_commands.h"
 
 #include <gtest/gtest.h>
 

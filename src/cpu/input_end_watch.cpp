@@ -1,4 +1,4 @@
-#include "shell/batch_input_end.h"
+#include "cpu/input_end_watch.h"
 
 #include <algorithm>
 

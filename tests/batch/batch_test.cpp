@@ -1,4 +1,4 @@
-#include "shell/batch.h"
+#include "batch/batch.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

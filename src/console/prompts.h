@@ -3,9 +3,13 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "shell/help_pages.h"
+#include "console/help_pages.h"
 
 namespace tarno {
+
+// Fixed styles, the same on every display.
+inline constexpr WindowStyle promptStyle = 0xF070;  // number prompts, yes/no, the L prompt, run menu
+inline constexpr WindowStyle helpStyle = 0xB070;    // help pages
 
 // What enterNumber gives besides the Enter and Esc key codes: digits were
 // typed and confirmed, and the caller's value holds them.

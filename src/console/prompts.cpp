@@ -1,10 +1,8 @@
-#include "shell/prompts.h"
+#include "console/prompts.h"
 
 #include <chrono>
 #include <cstdint>
 #include <thread>
-
-#include "views/window_styles.h"
 
 namespace tarno {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/batch_input.h"
+#include "batch/batch_input.h"
 
 #include <poll.h>
 #include <unistd.h>

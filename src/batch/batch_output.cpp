@@ -1,4 +1,4 @@
-#include "shell/batch_output.h"
+#include "batch/batch_output.h"
 
 #include <poll.h>
 #include <unistd.h>

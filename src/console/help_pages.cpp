@@ -1,4 +1,4 @@
-#include "shell/help_pages.h"
+#include "console/help_pages.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "shell/batch_report.h"
+#include "batch/batch_report.h"
 
 #include <algorithm>
 #include <array>

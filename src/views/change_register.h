@@ -4,8 +4,10 @@
 #include <optional>
 #include <string_view>
 
+#include "console/key_bindings.h"
 #include "console/keys.h"
 #include "cpu/state.h"
+#include "views/view_context.h"
 
 namespace tarno {
 
@@ -30,11 +32,22 @@ inline constexpr std::array<RegisterChoice, 14> registerChoices{{
     {'W', "PSW", ChangeableRegister::Psw}, {'P', "PC", ChangeableRegister::Pc},
 }};
 
+// The keys of the first prompt that name no register.
+enum class ChangeAction : uint8_t { Abort, ShowHelp };
+inline constexpr std::array<KeyBinding<ChangeAction>, 2> changeCommandKeys{{
+    {key::Esc, ChangeAction::Abort},
+    {key::F1, ChangeAction::ShowHelp},
+}};
+
 // The choice a key names, letters in either case; nothing for other keys.
 std::optional<RegisterChoice> registerChoice(KeyCode key);
 
 // Stores a value typed for the register: DPTR and PC take all 16 bits, the
 // others its low 8 bits, without complaint.
 void setRegister(Machine& m, ChangeableRegister reg, uint16_t value);
+
+// C: "Change register? " until a key names a register, then "New value for
+// %s? "; Esc at either prompt changes nothing. A new PC is brought into view.
+void changeRegister(ViewContext& view);
 
 }  // namespace tarno

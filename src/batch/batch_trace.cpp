@@ -1,4 +1,4 @@
-#include "shell/batch_trace.h"
+#include "batch/batch_trace.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #include <span>
 #include <string_view>
 
-#include "shell/batch_options.h"
+#include "batch/batch_options.h"
 
 namespace tarno {
 

@@ -1,4 +1,4 @@
-#include "shell/batch_signals.h"
+#include "batch/batch_signals.h"
 
 #include <array>
 #include <csignal>

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "batch/batch_options.h"
 #include "cpu/state.h"
-#include "shell/batch_options.h"
 
 namespace tarno {
 

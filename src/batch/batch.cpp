@@ -1,4 +1,4 @@
-#include "shell/batch.h"
+#include "batch/batch.h"
 
 #include <unistd.h>
 
@@ -10,16 +10,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "batch/batch_flush_timer.h"
+#include "batch/batch_input.h"
+#include "batch/batch_output.h"
+#include "batch/batch_report.h"
+#include "batch/batch_signals.h"
+#include "batch/batch_trace.h"
 #include "cpu/cycle.h"
+#include "cpu/input_end_watch.h"
 #include "io/hex_loader.h"
 #include "io/serial_port.h"
-#include "shell/batch_flush_timer.h"
-#include "shell/batch_input.h"
-#include "shell/batch_input_end.h"
-#include "shell/batch_output.h"
-#include "shell/batch_report.h"
-#include "shell/batch_signals.h"
-#include "shell/batch_trace.h"
 #include "shell/serial_links.h"
 
 namespace tarno {

@@ -1,4 +1,4 @@
-#include "shell/batch_flush_timer.h"
+#include "batch/batch_flush_timer.h"
 
 #include <pthread.h>
 #include <signal.h>
