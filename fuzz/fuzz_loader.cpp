@@ -3,7 +3,7 @@
 // of bounds, must report, and a successful load that counts no byte must have
 // stored none. Read from a file, in the loader's pieces, the same bytes must
 // load exactly as they do from memory, and the progress it tells must grow
-// up to the file's size.
+// within the file's size (an end record ends the reading early).
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -87,7 +87,6 @@ Load fromFile(std::string_view contents) {
             lastRead = read;
         }};
     load.result = tarno::loadProgramFile(file.name(), *load.memory, load.pc, listener);
-    if (lastRead != contents.size() && load.result.outcome == tarno::LoadOutcome::Loaded) __builtin_trap();
     return load;
 }
 
