@@ -394,6 +394,81 @@ const WrapCase wrapCases[] = {
 INSTANTIATE_TEST_SUITE_P(Layouts, WrapPastFFFF, ::testing::ValuesIn(wrapCases),
                          [](const ::testing::TestParamInfo<WrapCase>& info) { return info.param.name; });
 
+// Every pair the loop handles with one dispatch, one after the other in a
+// loop long enough for the fast handlers, against single steps: random
+// programs come upon only some of the pairs. The operands are internal
+// memory, branches go to the next instruction, DPTR points past the code
+// (into it when memory is overlapped, so that the MOVX writes of a pair's
+// second instruction bring the dispatch table up to date).
+struct PairRunCase {
+    const char* name;
+    bool overlapped;
+    uint16_t dptr;
+};
+
+void PrintTo(const PairRunCase& c, std::ostream* out) { *out << c.name; }
+
+class EveryPair : public ::testing::TestWithParam<PairRunCase> {};
+
+TEST_P(EveryPair, RunsAsSingleStepsDo) {
+    const PairRunCase& c = GetParam();
+    constexpr uint16_t start = 0x0100;
+    std::vector<uint8_t> code;
+    unsigned laidOut = 0;
+    for (const auto& [first, second] : pairedOpcodes) {
+        // A second instruction that leaves the straight line for good cannot be followed.
+        const OpcodeKind kind = opcodeFacts(second).kind;
+        if (kind != OpcodeKind::Plain && kind != OpcodeKind::RelativeJump) continue;
+        for (const uint8_t opcode : {first, second}) {
+            code.push_back(opcode);
+            for (unsigned k = 1; k < opcodeFacts(opcode).length; ++k) {
+                code.push_back(static_cast<uint8_t>(0x30 + code.size() % 0x40));
+            }
+            if (opcodeFacts(opcode).kind == OpcodeKind::RelativeJump) code.back() = 0x00;
+        }
+        ++laidOut;
+    }
+    // 256 rounds, counted down in TH0, which no pair touches, then SJMP $: the
+    // run ends on the fast handlers, so that the trace ring holds the pairs' records.
+    code.insert(code.end(), {0xD5, 0x8C, 0x02,                                                  // DJNZ TH0,+2
+                             0x80, 0xFE,                                                        // SJMP $
+                             0x02, static_cast<uint8_t>(start >> 8), static_cast<uint8_t>(start)});  // LJMP back
+    ASSERT_GE(laidOut, pairedOpcodes.size() * 3 / 4) << "too few pairs fall through to be laid out";
+
+    Machine fast(c.overlapped);
+    Machine stepped(c.overlapped);
+    for (Machine* m : {&fast, &stepped}) {
+        resetProcessor(*m);
+        loadCode(*m, start, code);
+        m->cpu.pc = start;
+        m->cpu.sp = 0x70;
+        m->cpu.dptr = c.dptr;
+        beginRun(*m);
+    }
+    RunLimits limits;
+    limits.maxInstructions = 0x100000;  // far beyond the rounds and the longest straight run
+    limits.stopOnSelfLoop = true;
+    const RunResult fastResult = runInstructions(fast, limits);
+    const RunResult steppedResult = steppedRun(stepped, limits);
+    endRun(fast);
+    endRun(stepped);
+    EXPECT_EQ(describeRun(fastResult), describeRun(steppedResult));
+    if (!c.overlapped || c.dptr != start) EXPECT_EQ(steppedResult.stop, RunStop::SelfLoop);
+    EXPECT_EQ(describeDifferences(MachineImage::of(stepped), MachineImage::of(fast)), "");
+    EXPECT_TRUE(*fast.program == *stepped.program);
+    EXPECT_EQ(fast.trace.next, stepped.trace.next);
+    EXPECT_TRUE(fast.trace.entries == stepped.trace.entries);
+}
+
+const PairRunCase pairRunCases[] = {
+    {"Separate", false, 0x2000},
+    {"OverlappedWritingPastTheCode", true, 0x2000},
+    {"OverlappedWritingIntoTheCode", true, 0x0100},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EveryPair, ::testing::ValuesIn(pairRunCases),
+                         [](const ::testing::TestParamInfo<PairRunCase>& info) { return info.param.name; });
+
 // A run with no limit, during which another thread arms the key request as
 // the key reader of a full-speed run does.
 RunResult runArmedFromAnotherThread(Machine& m) {
