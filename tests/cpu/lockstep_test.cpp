@@ -453,7 +453,9 @@ TEST_P(EveryPair, RunsAsSingleStepsDo) {
     endRun(fast);
     endRun(stepped);
     EXPECT_EQ(describeRun(fastResult), describeRun(steppedResult));
-    if (!c.overlapped || c.dptr != start) EXPECT_EQ(steppedResult.stop, RunStop::SelfLoop);
+    if (!c.overlapped || c.dptr != start) {
+        EXPECT_EQ(steppedResult.stop, RunStop::SelfLoop);
+    }
     EXPECT_EQ(describeDifferences(MachineImage::of(stepped), MachineImage::of(fast)), "");
     EXPECT_TRUE(*fast.program == *stepped.program);
     EXPECT_EQ(fast.trace.next, stepped.trace.next);
