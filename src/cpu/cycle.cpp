@@ -71,12 +71,8 @@ private:
 
 constexpr uint32_t addressSpace = 0x10000;
 
-// The opcodes after which the fast handlers look at the run's stops: those
-// that can send the pc elsewhere than to the next instruction.
-constexpr bool transfersControl(uint8_t opcode) {
-    const OpcodeKind kind = opcodeFacts(opcode).kind;
-    return kind != OpcodeKind::Plain && kind != OpcodeKind::Undefined;
-}
+constexpr bool transfersControl(uint8_t opcode) { return opcodeFacts(opcode).transfersControl; }
+constexpr bool writesCode(uint8_t opcode) { return opcodeFacts(opcode).writesCodeWhenOverlapped; }
 
 // The fast handlers look at the stops only after a control transfer, after a
 // call out of the core, and when a straight run passes FFFF. Between two
@@ -111,9 +107,7 @@ using RunTrace = std::array<uint16_t, foldAt + longestStraightRun + 2>;
     trace.next = static_cast<uint16_t>(end);
 }
 
-// The MOVX writes, and the address each has written: into program memory
-// when memory is overlapped.
-constexpr bool writesExternal(uint8_t opcode) { return opcode == 0xF0 || opcode == 0xF2 || opcode == 0xF3; }
+// The address a MOVX write has written.
 template <uint8_t Opcode>
 [[gnu::always_inline]] inline uint16_t externalWritten(RunningCore& core) {
     if constexpr (Opcode == 0xF0) {
@@ -126,12 +120,6 @@ template <uint8_t Opcode>
 // The fast handlers' entry points by code address, past FFFF included.
 using DispatchTable = std::array<const void*, sizeof(ProgramStore)>;
 
-// A pair's first instruction goes on to the next one, never writes program
-// memory and never stops the run by itself.
-constexpr bool pairsFirst(uint8_t opcode) {
-    return !transfersControl(opcode) && !writesExternal(opcode) && opcodeFacts(opcode).kind != OpcodeKind::Undefined;
-}
-
 // The pair handlers are written out in rows of 16 (see TARNO_PAIR_SET).
 static_assert(pairedOpcodes.size() == 64, "the pair handlers come in four rows");
 constexpr uint8_t noPair = 0xFF;
@@ -143,7 +131,7 @@ inline constexpr std::array<uint8_t, 0x10000> pairIndex = [] {
     index.fill(noPair);
     for (uint8_t n = 0; n < pairedOpcodes.size(); ++n) {
         const auto [first, second] = pairedOpcodes[n];
-        if (!pairsFirst(first) || opcodeFacts(second).kind == OpcodeKind::Undefined) throw "not a pair";
+        if (!beginsPair(first) || opcodeFacts(second).kind == OpcodeKind::Undefined) throw "not a pair";
         index[first * 256 + second] = n;
     }
     return index;
@@ -194,7 +182,7 @@ template <uint8_t Opcode>
         }                                                                                         \
         core.calledOut = false;                                                                   \
         if (!executeOpcode<opcode>(core)) goto undefinedOpcode;                                   \
-        if constexpr (writesExternal(opcode)) {                                                   \
+        if constexpr (writesCode(opcode)) {                                                       \
             if (core.external == core.program) codeWritten(externalWritten<opcode>(core));        \
         }                                                                                         \
         if constexpr (isJumpToSelf(opcode)) {                                                     \

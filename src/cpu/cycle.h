@@ -24,15 +24,6 @@ template <class M>
 // One instruction: key request, trace record, fetch, dispatch. Needs beginRun first.
 StepOutcome stepInstruction(Machine& m);
 
-// The opcodes that, executed onto their own address, make a jump to itself:
-// the unconditional jumps to a fixed address, SJMP, AJMP and LJMP. Nothing
-// but an interrupt could leave one.
-constexpr bool isJumpToSelf(uint8_t opcode) {
-    const OpcodeFacts& facts = opcodeFacts(opcode);
-    if (facts.kind == OpcodeKind::Jump) return facts.length > 1;  // not JMP [A+DPTR]
-    return facts.kind == OpcodeKind::RelativeJump && patternMnemonic(facts.pattern) == "SJMP";
-}
-
 enum class RunStop { UndefinedOpcode, UserStop, Count, Breakpoint, SelfLoop };
 
 struct RunLimits {
