@@ -190,7 +190,7 @@ template <uint8_t Opcode>
         }                                                                                         \
         if constexpr (Careful<Set::set>) {                                                        \
             if (core.slot >= core.checkpoint) [[unlikely]] goto look;                             \
-            if (breakpoints.has(static_cast<uint16_t>(core.cpu.pc))) [[unlikely]] goto breakpointStop; \
+            if (breakpoints.has(static_cast<uint16_t>(core.cpu.pc))) [[unlikely]] goto look;          \
         } else if constexpr (transfersControl(opcode)) {                                          \
             if (core.slot >= core.checkpoint) [[unlikely]] goto look;                             \
         } else {                                                                                  \
@@ -322,12 +322,12 @@ look:
         core.lapBase += core.slot;
         core.slot = 0;
     }
-    // At or past: were the count ever passed, the run would still end.
-    if (core.lapBase + core.slot >= limit) {
-        stop = RunStop::Count;
+    // The count at or past its limit: were it ever passed, the run would still end.
+    if (stopAfterInstruction({core.lapBase + core.slot >= limit, breakpoints.has(static_cast<uint16_t>(core.cpu.pc)),
+                              false},
+                             stop)) {
         goto stopped;
     }
-    if (breakpoints.has(static_cast<uint16_t>(core.cpu.pc))) goto breakpointStop;
 keyService:
     if (!keyServiceGoesOn(core)) {
         stop = RunStop::UserStop;
@@ -349,17 +349,8 @@ keyService:
 
 selfLoop:
     // The count and a breakpoint come first, as after any other instruction.
-    if (core.lapBase + core.slot >= limit) {
-        stop = RunStop::Count;
-    } else if (breakpoints.has(static_cast<uint16_t>(core.cpu.pc))) {
-        stop = RunStop::Breakpoint;
-    } else {
-        stop = RunStop::SelfLoop;
-    }
-    goto stopped;
-
-breakpointStop:
-    stop = RunStop::Breakpoint;
+    stopAfterInstruction(
+        {core.lapBase + core.slot >= limit, breakpoints.has(static_cast<uint16_t>(core.cpu.pc)), true}, stop);
     goto stopped;
 
 undefinedOpcode:
@@ -408,9 +399,12 @@ RunResult runStepped(Machine& m, const RunLimits& limits, const StepObserver& af
         if (outcome == StepOutcome::UndefinedOpcode) return {RunStop::UndefinedOpcode, executed};
         ++executed;
         if (afterStep) afterStep(start, bytes);
-        if (executed == limits.maxInstructions) return {RunStop::Count, executed};
-        if (breakpoints.has(m.cpu.pc)) return {RunStop::Breakpoint, executed};
-        if (limits.stopOnSelfLoop && m.cpu.pc == start && isJumpToSelf(bytes[0])) return {RunStop::SelfLoop, executed};
+        RunStop stop;
+        if (stopAfterInstruction({executed == limits.maxInstructions, breakpoints.has(m.cpu.pc),
+                                  limits.stopOnSelfLoop && m.cpu.pc == start && isJumpToSelf(bytes[0])},
+                                 stop)) {
+            return {stop, executed};
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "cpu/opcode_table.h"
+#include "cpu/run_stops.h"
 #include "cpu/state.h"
 
 namespace tarno {
@@ -24,8 +25,6 @@ template <class M>
 // One instruction: key request, trace record, fetch, dispatch. Needs beginRun first.
 StepOutcome stepInstruction(Machine& m);
 
-enum class RunStop { UndefinedOpcode, UserStop, Count, Breakpoint, SelfLoop };
-
 struct RunLimits {
     uint64_t maxInstructions = 0;           // 0: no limit
     std::span<const uint16_t> breakpoints;  // tested against the new PC after every instruction, never before the first
@@ -33,6 +32,7 @@ struct RunLimits {
 };
 
 // executed counts the instructions carried out; an A5 met is not one of them.
+// stop is one of the loop's own (runStopFacts(stop).fromTheLoop).
 struct RunResult {
     RunStop stop;
     uint64_t executed;

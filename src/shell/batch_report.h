@@ -4,18 +4,18 @@
 #include <string>
 #include <string_view>
 
+#include "cpu/run_stops.h"
 #include "cpu/state.h"
 #include "shell/batch_options.h"
 
 namespace tarno {
 
-// Why a batch run stopped, under the names scripts match on.
-enum class BatchStop { UndefinedOpcode, Count, Breakpoint, SelfLoop, InputEnded, Interrupted, DeviceFailed };
-
-std::string_view batchStopName(BatchStop stop);
+// Why a batch run stopped, under the name scripts match on (never UserStop,
+// which batch mode names by its cause).
+std::string_view batchStopName(RunStop stop);
 
 struct BatchOutcome {
-    BatchStop stop;
+    RunStop stop;
     uint64_t executed;
     double hostSeconds;  // time spent executing, loading not counted
 };
