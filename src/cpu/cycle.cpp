@@ -47,7 +47,7 @@ StepOutcome step(RunningCore& core) {
         return StepOutcome::UserStop;
     }
     TraceBuffer& trace = core.machine.trace;
-    trace.entries[trace.next] = static_cast<uint16_t>(core.cpu.pc);
+    trace.entries[trace.next] = core.cpu.pc.address();
     trace.next = static_cast<uint16_t>((trace.next + 1) & (TraceBuffer::size - 1));
     const uint8_t opcode = fetchByte(core);
     return op::executeInstruction(core, opcode) ? StepOutcome::Executed : StepOutcome::UndefinedOpcode;
@@ -118,7 +118,15 @@ template <uint8_t Opcode>
 }
 
 // The fast handlers' entry points by code address, past FFFF included.
-using DispatchTable = std::array<const void*, sizeof(ProgramStore)>;
+// Indexed by CodeIndex alone, so that no address out of its range can be read.
+class DispatchTable {
+public:
+    [[gnu::always_inline]] const void*& operator[](CodeIndex at) { return entries_[at.value()]; }
+
+private:
+    std::array<const void*, CodeIndex::count> entries_;
+};
+static_assert(sizeof(ProgramStore) == CodeIndex::count, "the table has an entry for every byte of the store");
 
 // The pair handlers are written out in rows of 16 (see TARNO_PAIR_SET).
 static_assert(pairedOpcodes.size() == 64, "the pair handlers come in four rows");
@@ -160,10 +168,10 @@ template <uint8_t Opcode>
 // table leads to them.
 #define TARNO_BEGIN_NEXT(set)                                                    \
     do {                                                                         \
-        records[core.slot] = static_cast<uint16_t>(core.cpu.pc);                 \
+        records[core.slot] = core.cpu.pc.address();                              \
         ++core.slot;                                                             \
-        const uint32_t at = core.cpu.pc;                                         \
-        core.cpu.pc = at + 1;                                                    \
+        const CodeIndex at = core.cpu.pc.fetchIndex();                           \
+        core.cpu.pc.advance();                                                   \
         if constexpr (Careful<Set::set>) {                                       \
             goto* carefulHandlers[opcodes(at)];                                  \
         } else {                                                                 \
@@ -176,9 +184,9 @@ template <uint8_t Opcode>
 #define TARNO_BODY(set, OPCODE)                                                                   \
     {                                                                                             \
         constexpr uint8_t opcode = OPCODE;                                                        \
-        [[maybe_unused]] const auto start = static_cast<uint16_t>(core.cpu.pc - 1);               \
+        [[maybe_unused]] const auto start = static_cast<uint16_t>(core.cpu.pc.address() - 1);     \
         if constexpr (opcode == 0xA5) {                                                           \
-            if (core.cpu.pc > addressSpace) goto wrapped;                                         \
+            if (core.cpu.pc.fetchedPastTheEnd()) goto wrapped;                                    \
         }                                                                                         \
         core.calledOut = false;                                                                   \
         if (!executeOpcode<opcode>(core)) goto undefinedOpcode;                                   \
@@ -186,11 +194,12 @@ template <uint8_t Opcode>
             if (core.external == core.program) codeWritten(externalWritten<opcode>(core));        \
         }                                                                                         \
         if constexpr (isJumpToSelf(opcode)) {                                                     \
-            if (core.cpu.pc == start && limits.stopOnSelfLoop) [[unlikely]] goto selfLoop;        \
+            if (core.cpu.pc.address() == start && limits.stopOnSelfLoop) [[unlikely]]             \
+                goto selfLoop;                                                                    \
         }                                                                                         \
         if constexpr (Careful<Set::set>) {                                                        \
             if (core.slot >= core.checkpoint) [[unlikely]] goto look;                             \
-            if (breakpoints.has(static_cast<uint16_t>(core.cpu.pc))) [[unlikely]] goto look;          \
+            if (breakpoints.has(core.cpu.pc.address())) [[unlikely]] goto look;                   \
         } else if constexpr (transfersControl(opcode)) {                                          \
             if (core.slot >= core.checkpoint) [[unlikely]] goto look;                             \
         } else {                                                                                  \
@@ -209,9 +218,9 @@ template <uint8_t Opcode>
         core.calledOut = false;                                                                   \
         executeOpcode<first>(core);                                                               \
         if (core.calledOut) [[unlikely]] goto look;                                               \
-        records[core.slot] = static_cast<uint16_t>(core.cpu.pc);                                  \
+        records[core.slot] = core.cpu.pc.address();                                               \
         ++core.slot;                                                                              \
-        ++core.cpu.pc;                                                                            \
+        core.cpu.pc.advance();                                                                    \
         TARNO_BODY(fast, pairedOpcodes[0x##code][1])                                              \
     }
 
@@ -276,7 +285,9 @@ RunResult runLoop(Machine& m, const RunLimits& limits) {
     // The opcode fetch reads past FFFF into the A5s kept there: program memory
     // is always the first member of the machine's ProgramStore. Addressed
     // from the machine, so that the fetch needs no host register of its own.
-    const auto opcodes = [&m](uint32_t at) { return reinterpret_cast<const uint8_t*>(&m.programStore)[at]; };
+    const auto opcodes = [&m](CodeIndex at) {
+        return reinterpret_cast<const uint8_t*>(&m.programStore)[at.value()];
+    };
     // The fast handlers dispatch through a table of entry points by code
     // address, made at the start of the run: one load from the pc instead of
     // two in a chain, and the place where a pair is found. During a run,
@@ -285,15 +296,17 @@ RunResult runLoop(Machine& m, const RunLimits& limits) {
     // the trace records, it is addressed from the stack pointer (the stack is
     // the loop's own: see runInstructions). Made only for a run that may use it.
     DispatchTable fastAt;
-    const auto decode = [&](uint32_t at) {
+    const auto decode = [&](CodeIndex at) {
         const uint8_t opcode = opcodes(at);
-        const uint32_t next = at + opcodeFacts(opcode).length;
+        const uint32_t next = at.value() + opcodeFacts(opcode).length;
         // No pair runs on past FFFF, where the wrap is looked at.
-        const uint8_t pair = next < addressSpace ? pairIndex[opcode * 256 + opcodes(next)] : noPair;
+        const uint8_t pair =
+            next < addressSpace ? pairIndex[opcode * 256 + opcodes(static_cast<uint16_t>(next))] : noPair;
         fastAt[at] = pair != noPair ? pairHandlers[pair] : fastHandlers[opcode];
     };
     if (mayRunFast) {
-        for (uint32_t at = 0; at < fastAt.size(); ++at) decode(at);
+        for (uint32_t at = 0; at < addressSpace; ++at) decode(static_cast<uint16_t>(at));
+        for (uint32_t k = 0; k < CodeIndex::count - addressSpace; ++k) decode(CodeIndex::pastTheEnd(k));
     }
     // A pair's handler depends on its first opcode and on the byte that
     // follows that instruction, up to three bytes on.
@@ -315,7 +328,7 @@ wrapped:
     // The fetch ran into the bytes past FFFF. The instruction there is the one
     // at the bottom of memory, recorded again once the stops are looked at.
     --core.slot;
-    core.cpu.pc -= addressSpace + 1;
+    core.cpu.pc.wrapAfterFetch();
 look:
     if (core.slot >= foldAt) {
         foldTrace(m.trace, records, core.slot);
@@ -323,7 +336,7 @@ look:
         core.slot = 0;
     }
     // The count at or past its limit: were it ever passed, the run would still end.
-    if (stopAfterInstruction({core.lapBase + core.slot >= limit, breakpoints.has(static_cast<uint16_t>(core.cpu.pc)),
+    if (stopAfterInstruction({core.lapBase + core.slot >= limit, breakpoints.has(core.cpu.pc.address()),
                               false},
                              stop)) {
         goto stopped;
@@ -350,7 +363,7 @@ keyService:
 selfLoop:
     // The count and a breakpoint come first, as after any other instruction.
     stopAfterInstruction(
-        {core.lapBase + core.slot >= limit, breakpoints.has(static_cast<uint16_t>(core.cpu.pc)), true}, stop);
+        {core.lapBase + core.slot >= limit, breakpoints.has(core.cpu.pc.address()), true}, stop);
     goto stopped;
 
 undefinedOpcode:

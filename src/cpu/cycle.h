@@ -12,13 +12,18 @@ namespace tarno {
 
 enum class StepOutcome { Executed, UndefinedOpcode, UserStop };
 
-// The byte at pc; pc moves on, from FFFF to 0000. In a run the pc is held
-// wider, so that it may stand past FFFF after a straight instruction until the
-// loop's next opcode fetch takes it back; its low 16 bits are the address.
-template <class M>
-[[gnu::always_inline]] inline uint8_t fetchByte(M& m) {
-    const uint8_t byte = (*m.program)[static_cast<uint16_t>(m.cpu.pc)];
-    m.cpu.pc = static_cast<decltype(m.cpu.pc)>(m.cpu.pc + 1);
+// The byte at pc; pc moves on, from FFFF to 0000. In a run the pc is a
+// CodeAddress, which may stand past FFFF until the loop's next opcode fetch
+// takes it back.
+[[gnu::always_inline]] inline uint8_t fetchByte(Machine& m) {
+    const uint8_t byte = (*m.program)[m.cpu.pc];
+    m.cpu.pc = static_cast<uint16_t>(m.cpu.pc + 1);
+    return byte;
+}
+template <class Core>
+[[gnu::always_inline]] inline uint8_t fetchByte(Core& core) {
+    const uint8_t byte = (*core.program)[core.cpu.pc.address()];
+    core.cpu.pc.advance();
     return byte;
 }
 
