@@ -9,7 +9,7 @@
 # from the opcode table, printed by tarno_opcode_facts from the same build
 # folder; the trace gives only the opcodes executed.
 # The number of pairs is fixed: the run loop's pair handlers are written out
-# in four rows of 16 (src/cpu/cycle.cpp).
+# in four rows of 16 (src/cpu/run_loop.cpp).
 # usage: scripts/choose_pairs.sh BUILD/tarno
 set -euo pipefail
 if [[ $# -ne 1 ]]; then
