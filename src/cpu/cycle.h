@@ -43,18 +43,14 @@ struct RunResult {
     uint64_t executed;
 };
 
-// The full-speed loop. The caller brackets it with beginRun and endRun.
-// While it runs, the registers live in a local copy; the Machine's cpu and
-// flags are brought up to date for every call out of the core (the key poll,
-// the serial port, the hardware link), and with the trace at the return.
-// The key request is served before an instruction begins: after a call out
-// of the core (which is how the program's own serial traffic, the link or the
-// poll arm it) before the very next one; armed from outside the run (another
-// thread, a signal handler) within about 1024 instructions, and in a run with
-// no breakpoint, which looks at its stops only at control transfers, within
-// 1024 + 65536 at the most (a straight run round all of memory).
-// It runs, call-outs and all, on a thread of its own with a large stack (see
-// callOnOwnStack), the caller waiting: it needs little of the caller's stack.
+// The full-speed loop (how it works: the page at the top of run_loop.cpp).
+// The caller brackets it with beginRun and endRun. The Machine's cpu and
+// flags are up to date for every call out of the core (the key poll, the
+// serial port, the hardware link), and with the trace at the return. The key
+// request is served before an instruction begins: right after a call out of
+// the core, and within 1024 + 65536 instructions when armed from outside (a
+// thread, a signal handler). It runs, call-outs and all, on a thread of its
+// own with a large stack (callOnOwnStack), the caller waiting.
 RunResult runInstructions(Machine& m, const RunLimits& limits);
 
 // The same stops taken one instruction at a time, for runs in which every

@@ -234,7 +234,7 @@ template <uint8_t Opcode>
         }                                                                                         \
         if constexpr (Careful<Set::set>) {                                                        \
             if (core.slot >= core.checkpoint) [[unlikely]] goto look;                             \
-            if (breakpoints.has(core.cpu.pc.address())) [[unlikely]] goto look;                   \
+            if (breakpoints.has(core.cpu.pc.address())) [[unlikely]] goto breakpointStop;         \
         } else if constexpr (transfersControl(opcode)) {                                          \
             if (core.slot >= core.checkpoint) [[unlikely]] goto look;                             \
         } else {                                                                                  \
@@ -383,6 +383,12 @@ selfLoop:
     // The count and a breakpoint come first, as after any other instruction.
     stopAfterInstruction(
         {core.lapBase + core.slot >= limit, breakpoints.has(core.cpu.pc.address()), true}, stop);
+    goto stopped;
+
+breakpointStop:
+    // The count was not reached (slot is short of checkpoint): a breakpoint
+    // comes next in stopAfterInstruction's order.
+    stop = RunStop::Breakpoint;
     goto stopped;
 
 undefinedOpcode:
