@@ -25,7 +25,9 @@
 // Every look goes to the label look:, which folds the trace if due, makes
 // the tests of stopAfterInstruction (the one order: count, breakpoint,
 // self-loop), serves the key request and picks the set for the next
-// instruction. The three jumps go to selfLoop:, which makes the same tests.
+// instruction. The three jumps go to selfLoop:, which makes the same tests;
+// a careful handler that finds a breakpoint (the count not reached) goes
+// straight to breakpointStop:.
 //
 // The dispatch table. The fast set dispatches through fastAt, a table of
 // entry points by code address (a CodeIndex: 64 K addresses and the three
