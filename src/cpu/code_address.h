@@ -47,6 +47,8 @@ public:
 
     // The 16 bits an instruction sees: wrapped at FFFF.
     [[gnu::always_inline]] constexpr uint16_t address() const { return static_cast<uint16_t>(value_); }
+    // The pc is at this address itself, not past FFFF: after a jump, say.
+    [[gnu::always_inline]] constexpr bool standsAt(uint16_t address) const { return value_ == address; }
     // Where the next byte is fetched from, past FFFF included.
     [[gnu::always_inline]] constexpr CodeIndex fetchIndex() const {
         assert(value_ < CodeIndex::count);

@@ -231,7 +231,7 @@ template <uint8_t Opcode>
             if (core.external == core.program) codeWritten(externalWritten<opcode>(core));        \
         }                                                                                         \
         if constexpr (isJumpToSelf(opcode)) {                                                     \
-            if (core.cpu.pc.address() == start && limits.stopOnSelfLoop) [[unlikely]]             \
+            if (core.cpu.pc.standsAt(start) && limits.stopOnSelfLoop) [[unlikely]]               \
                 goto selfLoop;                                                                    \
         }                                                                                         \
         if constexpr (Careful<Set::set>) {                                                        \

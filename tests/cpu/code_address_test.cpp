@@ -31,6 +31,7 @@ TEST(CodeAddress, AStraightRunPastFFFFStaysWithinTheSentinelAndWrapsBack) {
         EXPECT_FALSE(pc.fetchedPastTheEnd());
         for (uint32_t k = 0; k < length; ++k) pc.advance();
         EXPECT_EQ(pc.address(), length - 1) << "the address an instruction sees wraps";
+        EXPECT_FALSE(pc.standsAt(static_cast<uint16_t>(length - 1))) << "past the end, not at the bottom yet";
         const CodeIndex at = pc.fetchIndex();
         EXPECT_EQ(at.value(), CodeIndex::wrapSentinel + length - 1);
         EXPECT_LT(at.value(), CodeIndex::count);
