@@ -3,10 +3,13 @@
 # code executes: each program of bench/corpus is compiled, traced to its
 # closing A5, and its consecutive opcode pairs are counted. Each program
 # weighs the same; the pairs that are most frequent together are written
-# to src/cpu/paired_opcodes.h. The benchmarks themselves (bench/bench.c,
-# bench/bench.asm) are left out, so that they measure the choice fairly.
+# to src/cpu/paired_opcodes.h (or to the file PAIRS_HEADER names). The
+# benchmarks themselves (bench/bench.c, bench/bench.asm) are left out, so
+# that they measure the choice fairly. Which opcodes may begin a pair comes
+# from the opcode table, printed by tarno_opcode_facts from the same build
+# folder; the trace gives only the opcodes executed.
 # The number of pairs is fixed: the run loop's pair handlers are written out
-# in four rows of 16 (src/cpu/cycle.cpp).
+# in four rows of 16 (src/cpu/run_loop.cpp).
 # usage: scripts/choose_pairs.sh BUILD/tarno
 set -euo pipefail
 if [[ $# -ne 1 ]]; then
@@ -16,28 +19,28 @@ fi
 tarno=$1
 count=64
 root=$(cd "$(dirname "$0")/.." && pwd)
+header=${PAIRS_HEADER:-$root/src/cpu/paired_opcodes.h}
+facts_tool=$(dirname "$tarno")/tarno_opcode_facts
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+"$facts_tool" >"$work/facts"
 
 for source in "$root"/bench/corpus/*.c; do
   name=$(basename "$source" .c)
   sdcc -mmcs51 --std-c99 -o "$work/$name.ihx" "$source" >/dev/null
   "$tarno" --batch "$work/$name.ihx" --trace 2>"$work/$name.trace" >/dev/null
-  # Each trace line: address, 1-3 opcode bytes, mnemonic, operands.
+  # Each trace line: address, then the opcode byte. The facts come first:
+  # opcode, length, cycles, kind, the yes/no columns (begins-pair the last), pattern.
   awk -v program="$name" '
+    FILENAME == facts { begins[$1] = $9 == 1; defined[$1] = $4 != "undefined"; next }
     $1 ~ /^[0-9A-F][0-9A-F][0-9A-F][0-9A-F]$/ && $2 ~ /^[0-9A-F][0-9A-F]$/ {
-      op = $2; m = 3; while ($m ~ /^[0-9A-F][0-9A-F]$/) m++
-      mnemonic = $m; operands = $(m + 1)
-      # A pair begins with an instruction that goes on to the next one and
-      # does not write program memory (MOVX can, with overlapped memory).
-      first = !(mnemonic ~ /^(AJMP|LJMP|SJMP|JMP|ACALL|LCALL|RET|RETI|JC|JNC|JB|JNB|JBC|JZ|JNZ|CJNE|DJNZ)$/ ||
-                (mnemonic == "MOVX" && operands ~ /^\[/) || op == "A5")
-      if (previous != "" && op != "A5") pairs[previous " " op]++
-      previous = first ? op : ""
+      op = $2
+      if (previous != "" && defined[op]) pairs[previous " " op]++
+      previous = begins[op] ? op : ""
       total++
     }
     END { for (p in pairs) printf "%s %s %.9f\n", program, p, pairs[p] / total }
-  ' "$work/$name.trace" >>"$work/pairs"
+  ' facts="$work/facts" "$work/facts" "$work/$name.trace" >>"$work/pairs"
 done
 
 awk '{ share[$2 " " $3] += $4 } END { for (p in share) printf "%.9f %s\n", share[p], p }' "$work/pairs" |
@@ -69,5 +72,5 @@ HEADER
 
 }  // namespace tarno
 FOOTER
-} >"$root/src/cpu/paired_opcodes.h"
-echo "choose_pairs: $count pairs written to src/cpu/paired_opcodes.h"
+} >"$header"
+echo "choose_pairs: $count pairs written to $header"

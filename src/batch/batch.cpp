@@ -49,17 +49,12 @@ bool loadForBatch(const BatchOptions& options, Machine& m, int errorFd, bool& wr
     return result.outcome == LoadOutcome::Loaded;
 }
 
-BatchStop batchStop(RunStop stop, OutsideStop outside, bool deviceFailed) {
-    switch (stop) {
-        case RunStop::UndefinedOpcode: return BatchStop::UndefinedOpcode;
-        case RunStop::Count: return BatchStop::Count;
-        case RunStop::Breakpoint: return BatchStop::Breakpoint;
-        case RunStop::SelfLoop: return BatchStop::SelfLoop;
-        case RunStop::UserStop: break;
-    }
-    if (outside == OutsideStop::InputEnded) return BatchStop::InputEnded;
-    if (outside == OutsideStop::None && deviceFailed) return BatchStop::DeviceFailed;
-    return BatchStop::Interrupted;
+// The loop's key request (UserStop) named by what armed it.
+RunStop batchStop(RunStop stop, OutsideStop outside, bool deviceFailed) {
+    if (stop != RunStop::UserStop) return stop;
+    if (outside == OutsideStop::InputEnded) return RunStop::InputEnded;
+    if (outside == OutsideStop::None && deviceFailed) return RunStop::DeviceFailed;
+    return RunStop::Interrupted;
 }
 
 int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine& m, BatchSignalGuard& signals) {

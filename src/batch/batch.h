@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "batch/batch_options.h"
+#include "cpu/run_stops.h"
 
 namespace tarno {
 
@@ -19,12 +20,13 @@ struct BatchStreams {
 // that cannot be used; 128 + the signal's number after a signal ended the
 // run (see BatchSignalGuard); 3 when a serial device asked for cannot be
 // used, or fails during the run.
-inline constexpr int batchStopped = 0;
+// The statuses after a stop are the stop table's.
+inline constexpr int batchStopped = runStopFacts(RunStop::Count).exitStatus;
 inline constexpr int batchFailed = 1;
 inline constexpr int batchLoadFailed = batchFailed;
 inline constexpr int batchBadUsage = 2;
-inline constexpr int batchDeviceFailed = 3;
-inline constexpr int batchSignalBase = 128;
+inline constexpr int batchDeviceFailed = runStopFacts(RunStop::DeviceFailed).exitStatus;
+inline constexpr int batchSignalBase = runStopFacts(RunStop::Interrupted).exitStatus;
 
 // Runs a program without the screen: load, run until it stops, report.
 int runBatch(const BatchOptions& options, const BatchStreams& streams);

@@ -87,18 +87,7 @@ std::string dumpLines(const Machine& m, const DumpRequest& dump) {
 
 }  // namespace
 
-std::string_view batchStopName(BatchStop stop) {
-    switch (stop) {
-        case BatchStop::UndefinedOpcode: return "undefined-opcode";
-        case BatchStop::Count: return "count";
-        case BatchStop::Breakpoint: return "breakpoint";
-        case BatchStop::SelfLoop: return "self-loop";
-        case BatchStop::InputEnded: return "input-ended";
-        case BatchStop::Interrupted: return "interrupted";
-        case BatchStop::DeviceFailed: return "device-failed";
-    }
-    return "unknown";
-}
+std::string_view batchStopName(RunStop stop) { return runStopFacts(stop).batchName; }
 
 std::string stopReportText(const Machine& m, const BatchOutcome& outcome, std::span<const DumpRequest> dumps) {
     const CpuState& cpu = m.cpu;

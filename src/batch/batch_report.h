@@ -5,17 +5,17 @@
 #include <string_view>
 
 #include "batch/batch_options.h"
+#include "cpu/run_stops.h"
 #include "cpu/state.h"
 
 namespace tarno {
 
-// Why a batch run stopped, under the names scripts match on.
-enum class BatchStop { UndefinedOpcode, Count, Breakpoint, SelfLoop, InputEnded, Interrupted, DeviceFailed };
-
-std::string_view batchStopName(BatchStop stop);
+// Why a batch run stopped, under the name scripts match on (never UserStop,
+// which batch mode names by its cause).
+std::string_view batchStopName(RunStop stop);
 
 struct BatchOutcome {
-    BatchStop stop;
+    RunStop stop;
     uint64_t executed;
     double hostSeconds;  // time spent executing, loading not counted
 };

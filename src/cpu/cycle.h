@@ -5,35 +5,30 @@
 #include <span>
 
 #include "cpu/opcode_table.h"
+#include "cpu/run_stops.h"
 #include "cpu/state.h"
 
 namespace tarno {
 
 enum class StepOutcome { Executed, UndefinedOpcode, UserStop };
 
-// The byte at pc; pc moves on, from FFFF to 0000. In a run the pc is held
-// wider, so that it may stand past FFFF after a straight instruction until the
-// loop's next opcode fetch takes it back; its low 16 bits are the address.
-template <class M>
-[[gnu::always_inline]] inline uint8_t fetchByte(M& m) {
-    const uint8_t byte = (*m.program)[static_cast<uint16_t>(m.cpu.pc)];
-    m.cpu.pc = static_cast<decltype(m.cpu.pc)>(m.cpu.pc + 1);
+// The byte at pc; pc moves on, from FFFF to 0000. In a run the pc is a
+// CodeAddress, which may stand past FFFF until the loop's next opcode fetch
+// takes it back.
+[[gnu::always_inline]] inline uint8_t fetchByte(Machine& m) {
+    const uint8_t byte = (*m.program)[m.cpu.pc];
+    m.cpu.pc = static_cast<uint16_t>(m.cpu.pc + 1);
+    return byte;
+}
+template <class Core>
+[[gnu::always_inline]] inline uint8_t fetchByte(Core& core) {
+    const uint8_t byte = (*core.program)[core.cpu.pc.address()];
+    core.cpu.pc.advance();
     return byte;
 }
 
 // One instruction: key request, trace record, fetch, dispatch. Needs beginRun first.
 StepOutcome stepInstruction(Machine& m);
-
-// The opcodes that, executed onto their own address, make a jump to itself:
-// the unconditional jumps to a fixed address, SJMP, AJMP and LJMP. Nothing
-// but an interrupt could leave one.
-constexpr bool isJumpToSelf(uint8_t opcode) {
-    const OpcodeFacts& facts = opcodeFacts(opcode);
-    if (facts.kind == OpcodeKind::Jump) return facts.length > 1;  // not JMP [A+DPTR]
-    return facts.kind == OpcodeKind::RelativeJump && patternMnemonic(facts.pattern) == "SJMP";
-}
-
-enum class RunStop { UndefinedOpcode, UserStop, Count, Breakpoint, SelfLoop };
 
 struct RunLimits {
     uint64_t maxInstructions = 0;           // 0: no limit
@@ -42,23 +37,20 @@ struct RunLimits {
 };
 
 // executed counts the instructions carried out; an A5 met is not one of them.
+// stop is one of the loop's own (runStopFacts(stop).fromTheLoop).
 struct RunResult {
     RunStop stop;
     uint64_t executed;
 };
 
-// The full-speed loop. The caller brackets it with beginRun and endRun.
-// While it runs, the registers live in a local copy; the Machine's cpu and
-// flags are brought up to date for every call out of the core (the key poll,
-// the serial port, the hardware link), and with the trace at the return.
-// The key request is served before an instruction begins: after a call out
-// of the core (which is how the program's own serial traffic, the link or the
-// poll arm it) before the very next one; armed from outside the run (another
-// thread, a signal handler) within about 1024 instructions, and in a run with
-// no breakpoint, which looks at its stops only at control transfers, within
-// 1024 + 65536 at the most (a straight run round all of memory).
-// It runs, call-outs and all, on a thread of its own with a large stack (see
-// callOnOwnStack), the caller waiting: it needs little of the caller's stack.
+// The full-speed loop (how it works: the page at the top of run_loop.cpp).
+// The caller brackets it with beginRun and endRun. The Machine's cpu and
+// flags are up to date for every call out of the core (the key poll, the
+// serial port, the hardware link), and with the trace at the return. The key
+// request is served before an instruction begins: right after a call out of
+// the core, and within 1024 + 65536 instructions when armed from outside (a
+// thread, a signal handler). It runs, call-outs and all, on a thread of its
+// own with a large stack (callOnOwnStack), the caller waiting.
 RunResult runInstructions(Machine& m, const RunLimits& limits);
 
 // The same stops taken one instruction at a time, for runs in which every

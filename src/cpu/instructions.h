@@ -25,7 +25,7 @@ namespace tarno::op {
 [[gnu::always_inline]] inline void jumpRelativeIf(RunningCore& m, bool taken) {
     const auto offset = static_cast<int8_t>(fetchByte(m));
     if (taken) {
-        m.cpu.pc = static_cast<uint16_t>(m.cpu.pc + offset);
+        m.cpu.pc = static_cast<uint16_t>(m.cpu.pc.address() + offset);
     }
 }
 
@@ -78,7 +78,7 @@ inline void movRegisterImmediate(RunningCore& m, uint8_t opcode) { writeRegister
 [[gnu::always_inline]]
 inline void movcDptr(RunningCore& m) { m.cpu.a = (*m.program)[static_cast<uint16_t>(m.cpu.dptr + m.cpu.a)]; }
 [[gnu::always_inline]]
-inline void movcPc(RunningCore& m) { m.cpu.a = (*m.program)[static_cast<uint16_t>(m.cpu.pc + m.cpu.a)]; }
+inline void movcPc(RunningCore& m) { m.cpu.a = (*m.program)[static_cast<uint16_t>(m.cpu.pc.address() + m.cpu.a)]; }
 
 [[gnu::always_inline]] inline void movxFromDptr(RunningCore& m) { m.cpu.a = (*m.external)[m.cpu.dptr]; }
 [[gnu::always_inline]]
@@ -220,18 +220,18 @@ inline void swap(RunningCore& m) { m.cpu.a = static_cast<uint8_t>((m.cpu.a << 4)
 // (page 0 for an AJMP at FFFE, whose pc stands at 10000 in a run).
 [[gnu::always_inline]] inline uint16_t absoluteTarget(RunningCore& m, uint8_t opcode) {
     const uint8_t low = fetchByte(m);
-    return static_cast<uint16_t>((m.cpu.pc & 0xF800) | ((opcode & 0xE0) << 3) | low);
+    return static_cast<uint16_t>((m.cpu.pc.address() & 0xF800) | ((opcode & 0xE0) << 3) | low);
 }
 [[gnu::always_inline]] inline void ajmp(RunningCore& m, uint8_t opcode) { m.cpu.pc = absoluteTarget(m, opcode); }
 [[gnu::always_inline]] inline void acall(RunningCore& m, uint8_t opcode) {
     const uint16_t target = absoluteTarget(m, opcode);
-    pushWord(m, static_cast<uint16_t>(m.cpu.pc));
+    pushWord(m, m.cpu.pc.address());
     m.cpu.pc = target;
 }
 [[gnu::always_inline]] inline void ljmp(RunningCore& m) { m.cpu.pc = fetchWord(m); }
 [[gnu::always_inline]] inline void lcall(RunningCore& m) {
     const uint16_t target = fetchWord(m);
-    pushWord(m, static_cast<uint16_t>(m.cpu.pc));
+    pushWord(m, m.cpu.pc.address());
     m.cpu.pc = target;
 }
 // RETI is RET: there is no interrupt-in-progress state to clear.
@@ -363,7 +363,7 @@ inline void cjneADirect(RunningCore& m) { compareAndJump(m, m.cpu.a, readDirect(
     case 0x75: movDirectImmediate(m); break;
     case 0x85: movDirectDirect(m); break;
     case 0xA5:
-        m.cpu.pc = static_cast<uint16_t>(m.cpu.pc - 1);
+        m.cpu.pc = static_cast<uint16_t>(m.cpu.pc.address() - 1);
         return false;
     case 0xB5: cjneADirect(m); break;
     case 0xC5: xchDirect(m); break;

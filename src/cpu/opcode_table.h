@@ -4,15 +4,18 @@
 #include <string_view>
 
 // What is known of each of the 256 opcodes without executing it: its length,
-// how it leaves the straight line, and the disassembler's pattern. Everything
-// that needs these facts (disassembler, code window paging, the self-loop test,
-// the test generators) reads them here rather than decoding opcodes again.
+// its machine cycles, how it leaves the straight line, whether it can write
+// program memory, and the disassembler's pattern. Everything that needs these
+// facts (disassembler, code window paging, the run loop and its self-loop
+// test, the pair chooser, the test generators) reads them here rather than
+// decoding opcodes again.
 
 namespace tarno {
 
-// Jump: no fall-through (AJMP, LJMP, JMP [A+DPTR]). RelativeJump: SJMP and
-// every conditional relative branch. Undefined: A5 alone.
-enum class OpcodeKind : uint8_t { Plain, Jump, RelativeJump, Call, Return, Undefined };
+// Jump: unconditional, no fall-through (SJMP, AJMP, LJMP, JMP [A+DPTR]).
+// ConditionalJump: the relative branches that may fall through (JC, CJNE,
+// DJNZ and the rest). Undefined: A5 alone.
+enum class OpcodeKind : uint8_t { Plain, Jump, ConditionalJump, Call, Return, Undefined };
 
 // One row of the disassembler's pattern table. An opcode takes the first row
 // for which (opcode & mask) == value. In the text a single space separates the
@@ -50,10 +53,10 @@ inline constexpr std::array<DisassemblyPattern, 112> disassemblyPatterns{{
     {0xFF, 0x53, "ANL d,m", OpcodeKind::Plain},
     {0xFF, 0x82, "ANL C,b", OpcodeKind::Plain},
     {0xFF, 0xB0, "ANL C,/b", OpcodeKind::Plain},
-    {0xFF, 0xB5, "CJNE A,d,j", OpcodeKind::RelativeJump},
-    {0xFF, 0xB4, "CJNE A,m,j", OpcodeKind::RelativeJump},
-    {0xF8, 0xB8, "CJNE r,m,j", OpcodeKind::RelativeJump},
-    {0xFE, 0xB6, "CJNE i,m,j", OpcodeKind::RelativeJump},
+    {0xFF, 0xB5, "CJNE A,d,j", OpcodeKind::ConditionalJump},
+    {0xFF, 0xB4, "CJNE A,m,j", OpcodeKind::ConditionalJump},
+    {0xF8, 0xB8, "CJNE r,m,j", OpcodeKind::ConditionalJump},
+    {0xFE, 0xB6, "CJNE i,m,j", OpcodeKind::ConditionalJump},
     {0xFF, 0xE4, "CLR A", OpcodeKind::Plain},
     {0xFF, 0xC3, "CLR C", OpcodeKind::Plain},
     {0xFF, 0xC2, "CLR b", OpcodeKind::Plain},
@@ -66,21 +69,21 @@ inline constexpr std::array<DisassemblyPattern, 112> disassemblyPatterns{{
     {0xFF, 0x15, "DEC d", OpcodeKind::Plain},
     {0xFE, 0x16, "DEC i", OpcodeKind::Plain},
     {0xFF, 0x84, "DIV AB", OpcodeKind::Plain},
-    {0xF8, 0xD8, "DJNZ r,j", OpcodeKind::RelativeJump},
-    {0xFF, 0xD5, "DJNZ d,j", OpcodeKind::RelativeJump},
+    {0xF8, 0xD8, "DJNZ r,j", OpcodeKind::ConditionalJump},
+    {0xFF, 0xD5, "DJNZ d,j", OpcodeKind::ConditionalJump},
     {0xFF, 0x04, "INC A", OpcodeKind::Plain},
     {0xF8, 0x08, "INC r", OpcodeKind::Plain},
     {0xFF, 0x05, "INC d", OpcodeKind::Plain},
     {0xFE, 0x06, "INC i", OpcodeKind::Plain},
     {0xFF, 0xA3, "INC DPTR", OpcodeKind::Plain},
-    {0xFF, 0x20, "JB b,j", OpcodeKind::RelativeJump},
-    {0xFF, 0x10, "JBC b,j", OpcodeKind::RelativeJump},
-    {0xFF, 0x40, "JC j", OpcodeKind::RelativeJump},
+    {0xFF, 0x20, "JB b,j", OpcodeKind::ConditionalJump},
+    {0xFF, 0x10, "JBC b,j", OpcodeKind::ConditionalJump},
+    {0xFF, 0x40, "JC j", OpcodeKind::ConditionalJump},
     {0xFF, 0x73, "JMP [A+DPTR]", OpcodeKind::Jump},
-    {0xFF, 0x30, "JNB b,j", OpcodeKind::RelativeJump},
-    {0xFF, 0x50, "JNC j", OpcodeKind::RelativeJump},
-    {0xFF, 0x70, "JNZ j", OpcodeKind::RelativeJump},
-    {0xFF, 0x60, "JZ j", OpcodeKind::RelativeJump},
+    {0xFF, 0x30, "JNB b,j", OpcodeKind::ConditionalJump},
+    {0xFF, 0x50, "JNC j", OpcodeKind::ConditionalJump},
+    {0xFF, 0x70, "JNZ j", OpcodeKind::ConditionalJump},
+    {0xFF, 0x60, "JZ j", OpcodeKind::ConditionalJump},
     {0xFF, 0x12, "LCALL x", OpcodeKind::Call},
     {0xFF, 0x02, "LJMP x", OpcodeKind::Jump},
     {0xF8, 0xE8, "MOV A,r", OpcodeKind::Plain},
@@ -127,7 +130,7 @@ inline constexpr std::array<DisassemblyPattern, 112> disassemblyPatterns{{
     {0xFF, 0x13, "RRC A", OpcodeKind::Plain},
     {0xFF, 0xD3, "SETB C", OpcodeKind::Plain},
     {0xFF, 0xD2, "SETB b", OpcodeKind::Plain},
-    {0xFF, 0x80, "SJMP j", OpcodeKind::RelativeJump},
+    {0xFF, 0x80, "SJMP j", OpcodeKind::Jump},
     {0xF8, 0x98, "SUBB A,r", OpcodeKind::Plain},
     {0xFF, 0x95, "SUBB A,d", OpcodeKind::Plain},
     {0xFE, 0x96, "SUBB A,i", OpcodeKind::Plain},
@@ -146,9 +149,43 @@ inline constexpr std::array<DisassemblyPattern, 112> disassemblyPatterns{{
     {0x00, 0x00, "?ILLEGAL", OpcodeKind::Undefined},
 }};
 
+// Machine cycles of each opcode (12 oscillator periods each), by high and low
+// nibble as the data sheets give them; 0 for the undefined A5. A branch costs
+// the same taken or not.
+inline constexpr std::array<uint8_t, 256> machineCycles{
+    1, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0_
+    2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 1_
+    2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 2_
+    2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 3_
+    2, 2, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 4_
+    2, 2, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 5_
+    2, 2, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 6_
+    2, 2, 2, 2, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 7_
+    2, 2, 2, 2, 4, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,  // 8_
+    2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 9_
+    2, 2, 1, 2, 4, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,  // A_
+    2, 2, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,  // B_
+    2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // C_
+    2, 2, 1, 1, 1, 2, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,  // D_
+    2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // E_
+    2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // F_
+};
+
 struct OpcodeFacts {
     uint8_t length;   // 1..3 bytes, the opcode included
+    uint8_t cycles;   // machine cycles: 1, 2 or 4 (0 for A5)
     OpcodeKind kind;
+    // SJMP, AJMP, LJMP and JMP [A+DPTR]: the pc goes elsewhere, always.
+    bool unconditionalJump;
+    // The next instruction may be the one that follows in memory: every
+    // opcode but the jumps, calls, returns and A5.
+    bool fallsThrough;
+    // The pc may go elsewhere than to the next instruction: jumps, branches,
+    // calls and returns.
+    bool transfersControl;
+    // The MOVX writes (F0, F2, F3): into program memory when code and data
+    // memory are overlapped.
+    bool writesCodeWhenOverlapped;
     std::string_view pattern;  // the DisassemblyPattern text
 };
 
@@ -186,7 +223,16 @@ constexpr std::array<OpcodeFacts, 256> buildOpcodeTable() {
     std::array<OpcodeFacts, 256> table{};
     for (unsigned opcode = 0; opcode < 256; ++opcode) {
         const DisassemblyPattern& row = firstMatch(static_cast<uint8_t>(opcode));
-        table[opcode] = {patternLength(row.text), row.kind, row.text};
+        const OpcodeKind kind = row.kind;
+        const bool movxWrite = row.text.starts_with("MOVX ") && !row.text.starts_with("MOVX A,");
+        table[opcode] = {.length = patternLength(row.text),
+                         .cycles = machineCycles[opcode],
+                         .kind = kind,
+                         .unconditionalJump = kind == OpcodeKind::Jump,
+                         .fallsThrough = kind == OpcodeKind::Plain || kind == OpcodeKind::ConditionalJump,
+                         .transfersControl = kind != OpcodeKind::Plain && kind != OpcodeKind::Undefined,
+                         .writesCodeWhenOverlapped = movxWrite,
+                         .pattern = row.text};
     }
     return table;
 }
@@ -227,6 +273,23 @@ static_assert(opcode_detail::rowsAreDisjoint(), "every opcode but A5 matches exa
 static_assert(opcode_detail::textsAreWellFormed(), "mnemonics of at most 5 letters, one space at most");
 
 constexpr const OpcodeFacts& opcodeFacts(uint8_t opcode) { return opcodeTable[opcode]; }
+
+// The opcodes that, executed onto their own address, make a jump to itself:
+// the unconditional jumps to a fixed address, SJMP, AJMP and LJMP (not JMP
+// [A+DPTR], whose target is computed). Nothing but an interrupt could leave one.
+constexpr bool isJumpToSelf(uint8_t opcode) {
+    const OpcodeFacts& facts = opcodeFacts(opcode);
+    return facts.unconditionalJump && facts.length > 1;
+}
+
+// An instruction the run loop may run straight on from into a second one
+// without a dispatch of its own: it goes on to the next instruction, never
+// elsewhere, and never writes program memory (which could change that next
+// instruction).
+constexpr bool beginsPair(uint8_t opcode) {
+    const OpcodeFacts& facts = opcodeFacts(opcode);
+    return facts.fallsThrough && !facts.transfersControl && !facts.writesCodeWhenOverlapped;
+}
 
 // The mnemonic and the operand part of a pattern ("MOV" and "d,A" of "MOV d,A").
 constexpr std::string_view patternMnemonic(std::string_view pattern) { return pattern.substr(0, pattern.find(' ')); }

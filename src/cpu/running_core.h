@@ -1,11 +1,11 @@
 #pragma once
+#include "cpu/code_address.h"
 #include "cpu/state.h"
 
 namespace tarno {
 
-// CpuState as a run holds it: the pc is wider, so that the run loop can tell
-// a straight run that passed FFFF (see ProgramStore); its low 16 bits are the
-// address, and the operations take them alone wherever they use it. B, which
+// CpuState as a run holds it: the pc is a CodeAddress, which may stand past
+// FFFF until the next opcode fetch (see ProgramStore). B, which
 // only MUL, DIV and a few moves use, stays in the machine, which leaves the
 // host registers to the others.
 struct RunningRegisters {
@@ -14,7 +14,7 @@ struct RunningRegisters {
     uint8_t psw = 0x00;
     uint8_t sp = 0x07;
     uint16_t dptr = 0x0000;
-    uint32_t pc = 0x0000;
+    CodeAddress pc = uint16_t{0x0000};
 };
 
 // CY as a run holds it; AC and OV, written by every addition and
@@ -50,7 +50,7 @@ struct RunningCore {
         machine.cpu.psw = cpu.psw;
         machine.cpu.sp = cpu.sp;
         machine.cpu.dptr = cpu.dptr;
-        machine.cpu.pc = static_cast<uint16_t>(cpu.pc);
+        machine.cpu.pc = cpu.pc.address();
         machine.flags.cy = flags.cy;
     }
     [[gnu::always_inline]] void reload() {

@@ -128,10 +128,15 @@ uint64_t animate(Session& session, uint16_t count, bool counted) {
     while (count != 0) {
         if (counted) --count;
         if (stepOnce(session) == StepOutcome::Executed) ++executed;
-        if (isBreakpoint(session.breakpoints, m.cpu.pc)) break;
+        // The run's stop tests, without the self-loop stop: an animation
+        // shows the jump to itself going round. A breakpoint stops before
+        // the windows follow; the count after.
+        RunStop stop = RunStop::UserStop;
+        stopAfterInstruction({count == 0, isBreakpoint(session.breakpoints, m.cpu.pc), false}, stop);
+        if (stop == RunStop::Breakpoint) break;
         followPc(view);
         drawRegisterWindows(view);
-        if (count == 0) break;
+        if (stop == RunStop::Count) break;
         if (waitForNextStep(console, pace, beat, title) == AfterWait::End) return executed;
         beat.advance(pace);
     }

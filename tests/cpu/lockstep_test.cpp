@@ -122,8 +122,8 @@ struct ScriptedPoll {
     }
 };
 
-// Run control's loop written out over single steps: the count, then a
-// breakpoint at the new pc, then a jump to itself, after every instruction.
+// Run control's loop written out over single steps, with a breakpoint test of
+// its own: the stop tests of stopAfterInstruction after every instruction.
 RunResult steppedRun(Machine& m, const RunLimits& limits) {
     uint64_t executed = 0;
     for (;;) {
@@ -133,12 +133,13 @@ RunResult steppedRun(Machine& m, const RunLimits& limits) {
         if (outcome == StepOutcome::UserStop) return {RunStop::UserStop, executed};
         if (outcome == StepOutcome::UndefinedOpcode) return {RunStop::UndefinedOpcode, executed};
         ++executed;
-        if (executed == limits.maxInstructions) return {RunStop::Count, executed};
-        if (std::find(limits.breakpoints.begin(), limits.breakpoints.end(), m.cpu.pc) != limits.breakpoints.end()) {
-            return {RunStop::Breakpoint, executed};
-        }
-        if (limits.stopOnSelfLoop && m.cpu.pc == start && isJumpToSelf(opcode)) {
-            return {RunStop::SelfLoop, executed};
+        RunStop stop;
+        if (stopAfterInstruction(
+                {executed == limits.maxInstructions,
+                 std::find(limits.breakpoints.begin(), limits.breakpoints.end(), m.cpu.pc) != limits.breakpoints.end(),
+                 limits.stopOnSelfLoop && m.cpu.pc == start && isJumpToSelf(opcode)},
+                stop)) {
+            return {stop, executed};
         }
     }
 }
@@ -191,9 +192,14 @@ struct LockstepCase {
 
 void PrintTo(const LockstepCase& c, std::ostream* out) { *out << c.name; }
 
+// The stop table's names; UserStop, which batch mode names by its cause, as "user-stop".
+std::string stopName(RunStop stop) {
+    const std::string_view name = runStopFacts(stop).batchName;
+    return std::string(name.empty() ? "user-stop" : name);
+}
+
 std::string describeRun(const RunResult& r) {
-    static constexpr const char* names[] = {"UndefinedOpcode", "UserStop", "Count", "Breakpoint", "SelfLoop"};
-    return std::string(names[static_cast<int>(r.stop)]) + " after " + std::to_string(r.executed);
+    return stopName(r.stop) + " after " + std::to_string(r.executed);
 }
 
 class Lockstep : public ::testing::TestWithParam<LockstepCase> {};
@@ -217,7 +223,7 @@ TEST_P(Lockstep, FastRunsMatchSingleStepsAtEveryStop) {
     const LockstepCase& c = GetParam();
     Random random(c.seed);
     uint64_t instructions = 0;
-    std::array<int, 5> stopsSeen{};
+    std::array<int, loopStopCount> stopsSeen{};
     unsigned polls = 0;
     for (int program = 0; program < 24; ++program) {
         const uint32_t peripheralSeed = random.next();
@@ -311,9 +317,12 @@ TEST_P(Lockstep, FastRunsMatchSingleStepsAtEveryStop) {
         EXPECT_GT(stopsSeen[stop], 0) << describeRun({static_cast<RunStop>(stop), 0});
     }
     EXPECT_GT(polls, 0u);
-    std::printf("%s: %llu instructions; stops: %d undefined, %d user, %d count, %d breakpoint, %d self-loop\n",
-                c.name, static_cast<unsigned long long>(instructions), stopsSeen[0], stopsSeen[1], stopsSeen[2],
-                stopsSeen[3], stopsSeen[4]);
+    std::string seen;
+    for (std::size_t stop = 0; stop < stopsSeen.size(); ++stop) {
+        seen += (stop == 0 ? " " : ", ") + std::to_string(stopsSeen[stop]) + " " + stopName(static_cast<RunStop>(stop));
+    }
+    std::printf("%s: %llu instructions; stops:%s\n", c.name, static_cast<unsigned long long>(instructions),
+                seen.c_str());
 }
 
 const LockstepCase lockstepCases[] = {

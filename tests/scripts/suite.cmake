@@ -5,3 +5,9 @@ foreach(scenario install-deps-run install-deps-check install-deps-usage make-run
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/scripts_test.sh ${scenario} ${CMAKE_SOURCE_DIR})
   set_tests_properties(scripts.${scenario} PROPERTIES LABELS scripts TIMEOUT 60)
 endforeach()
+
+# The committed pairs must be what the chooser gives for the committed corpus
+# with this build's opcode table (it needs sdcc, and skips without it).
+add_test(NAME scripts.pairs-current
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/pairs_current_test.sh ${CMAKE_SOURCE_DIR} $<TARGET_FILE:tarno>)
+set_tests_properties(scripts.pairs-current PROPERTIES LABELS scripts TIMEOUT 120 SKIP_RETURN_CODE 77)
