@@ -426,14 +426,17 @@ TEST_P(EveryPair, RunsAsSingleStepsDo) {
     unsigned laidOut = 0;
     for (const auto& [first, second] : pairedOpcodes) {
         // A second instruction that leaves the straight line for good cannot be followed.
-        const OpcodeKind kind = opcodeFacts(second).kind;
-        if (kind != OpcodeKind::Plain && kind != OpcodeKind::RelativeJump) continue;
+        // A relative branch is laid out to its next instruction, SJMP among them.
+        const auto relative = [](uint8_t opcode) {
+            return opcodeFacts(opcode).kind == OpcodeKind::ConditionalJump || opcode == 0x80;
+        };
+        if (opcodeFacts(second).kind != OpcodeKind::Plain && !relative(second)) continue;
         for (const uint8_t opcode : {first, second}) {
             code.push_back(opcode);
             for (unsigned k = 1; k < opcodeFacts(opcode).length; ++k) {
                 code.push_back(static_cast<uint8_t>(0x30 + code.size() % 0x40));
             }
-            if (opcodeFacts(opcode).kind == OpcodeKind::RelativeJump) code.back() = 0x00;
+            if (relative(opcode)) code.back() = 0x00;
         }
         ++laidOut;
     }
