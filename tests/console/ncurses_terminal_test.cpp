@@ -11,6 +11,7 @@
 #include "console/ncurses_terminal.h"
 #include "console/screen.h"
 #include "pty_child.h"
+#include "support/stack_overflow.h"
 
 namespace tarno {
 namespace {
@@ -309,16 +310,6 @@ struct DeathCase {
 
 void PrintTo(const DeathCase& c, std::ostream* os) { *os << c.name; }
 
-volatile int neverReached = -1;
-
-// Each call keeps a kilobyte of its own until the stack runs out.
-[[gnu::noinline]] int overflowStack(int depth) {
-    volatile char frame[1024];
-    frame[0] = static_cast<char>(depth);
-    if (depth == neverReached) return 0;
-    return overflowStack(depth + 1) + frame[0];
-}
-
 class SignalRestores : public ::testing::TestWithParam<DeathCase> {};
 
 TEST_P(SignalRestores, TheTerminalBeforeTheProgramEnds) {
@@ -332,7 +323,7 @@ TEST_P(SignalRestores, TheTerminalBeforeTheProgramEnds) {
             // Soon reached, however large the limit the tests were started with.
             const rlimit small{1 << 20, RLIM_INFINITY};
             setrlimit(RLIMIT_STACK, &small);
-            overflowStack(0);
+            test::overflowStack(0);
         }
         for (;;) terminal.readKey(-1);
     });

@@ -13,6 +13,7 @@
 
 #include "cpu/cycle.h"
 #include "machine_image.h"
+#include "support/stack_overflow.h"
 
 namespace tarno::test {
 namespace {
@@ -118,15 +119,6 @@ TEST(OwnStack, AnExceptionOfACallOutComesOutOfTheRun) {
     auto m = countingMachine();
     EXPECT_THROW(runWithPoll(*m, []() -> bool { throw std::runtime_error("the poll failed"); }), std::runtime_error);
     EXPECT_EQ(runInstructions(*m, RunLimits{10, {}, false}).stop, RunStop::Count) << "the next run goes on as usual";
-}
-
-volatile int neverReached = -1;
-
-[[gnu::noinline]] int overflowStack(int depth) {
-    volatile char frame[1024];
-    frame[0] = static_cast<char>(depth);
-    if (depth == neverReached) return 0;
-    return overflowStack(depth + 1) + frame[0];
 }
 
 void onOverflow(int) {
