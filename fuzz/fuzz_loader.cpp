@@ -64,7 +64,8 @@ struct Load {
 };
 
 Load fresh() {
-    Load load{{tarno::LoadOutcome::UnableToAccess}, std::make_unique<tarno::MemoryBlock>(), 0x1234, {}};
+    Load load{tarno::LoadResult{.outcome = tarno::LoadOutcome::UnableToAccess}, std::make_unique<tarno::MemoryBlock>(),
+              0x1234, {}};
     load.memory->fill(0x00);
     return load;
 }
