@@ -337,6 +337,21 @@ const LockstepCase lockstepCases[] = {
 INSTANTIATE_TEST_SUITE_P(RandomPrograms, Lockstep, ::testing::ValuesIn(lockstepCases),
                          [](const ::testing::TestParamInfo<LockstepCase>& info) { return info.param.name; });
 
+// Runs two begun machines to their stops, one by the threaded loop and one
+// by single steps, ends both runs and holds them to each other: the stop and
+// count, the machine and the trace. Gives the stepped run's result.
+RunResult expectFastRunAsSteps(Machine& fast, Machine& stepped, const RunLimits& limits) {
+    const RunResult fastResult = runInstructions(fast, limits);
+    const RunResult steppedResult = steppedRun(stepped, limits);
+    endRun(fast);
+    endRun(stepped);
+    EXPECT_EQ(describeRun(fastResult), describeRun(steppedResult));
+    EXPECT_EQ(describeDifferences(MachineImage::of(stepped), MachineImage::of(fast)), "");
+    EXPECT_EQ(fast.trace.next, stepped.trace.next);
+    EXPECT_TRUE(fast.trace.entries == stepped.trace.entries);
+    return steppedResult;
+}
+
 // Straight runs that pass FFFF, against single steps: the run loop meets the
 // end of memory in its opcode fetch and must carry on at 0000 as a step does,
 // whatever straddles the end, and with the stops looked at as always.
@@ -368,14 +383,7 @@ TEST_P(WrapPastFFFF, RunsAsSingleStepsDo) {
     limits.maxInstructions = c.maxInstructions;
     limits.breakpoints = c.breakpoints;
     limits.stopOnSelfLoop = true;
-    const RunResult fastResult = runInstructions(fast, limits);
-    const RunResult steppedResult = steppedRun(stepped, limits);
-    endRun(fast);
-    endRun(stepped);
-    EXPECT_EQ(describeRun(fastResult), describeRun(steppedResult));
-    EXPECT_EQ(describeDifferences(MachineImage::of(stepped), MachineImage::of(fast)), "");
-    EXPECT_EQ(fast.trace.next, stepped.trace.next);
-    EXPECT_TRUE(fast.trace.entries == stepped.trace.entries);
+    expectFastRunAsSteps(fast, stepped, limits);
 }
 
 const WrapCase wrapCases[] = {
@@ -460,18 +468,11 @@ TEST_P(EveryPair, RunsAsSingleStepsDo) {
     RunLimits limits;
     limits.maxInstructions = 0x100000;  // far beyond the rounds and the longest straight run
     limits.stopOnSelfLoop = true;
-    const RunResult fastResult = runInstructions(fast, limits);
-    const RunResult steppedResult = steppedRun(stepped, limits);
-    endRun(fast);
-    endRun(stepped);
-    EXPECT_EQ(describeRun(fastResult), describeRun(steppedResult));
+    const RunResult steppedResult = expectFastRunAsSteps(fast, stepped, limits);
     if (!c.overlapped || c.dptr != start) {
         EXPECT_EQ(steppedResult.stop, RunStop::SelfLoop);
     }
-    EXPECT_EQ(describeDifferences(MachineImage::of(stepped), MachineImage::of(fast)), "");
     EXPECT_TRUE(*fast.program == *stepped.program);
-    EXPECT_EQ(fast.trace.next, stepped.trace.next);
-    EXPECT_TRUE(fast.trace.entries == stepped.trace.entries);
 }
 
 const PairRunCase pairRunCases[] = {
