@@ -1,5 +1,6 @@
 #pragma once
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 
 namespace tarno {
@@ -21,13 +22,13 @@ public:
         assert(k < count - wrapSentinel);
         return CodeIndex(wrapSentinel + k, Unchecked{});
     }
-    constexpr uint32_t value() const { return value_; }
+    constexpr std::size_t value() const { return value_; }
 
 private:
     friend class CodeAddress;
     struct Unchecked {};
-    constexpr CodeIndex(uint32_t value, Unchecked) : value_(value) {}
-    uint32_t value_;
+    constexpr CodeIndex(std::size_t value, Unchecked) : value_(value) {}
+    std::size_t value_;
 };
 
 // The pc as a run holds it. A straight run passes FFFF without a wrap: the
@@ -37,7 +38,9 @@ private:
 // bytes past FFFF; address() is what it addresses all the same. Jumps set it
 // from 16-bit addresses only (an int does not compile), and only the byte
 // fetch moves it on, by at most the three bytes of an instruction: it never
-// leaves the range of a CodeIndex.
+// leaves the range of a CodeIndex. Both hold their value as wide as a host
+// index: a 32-bit one costs the run loop a widening move before the dispatch
+// of most handlers (between 2 and 3% of its host instructions).
 class CodeAddress {
 public:
     constexpr CodeAddress() = default;
@@ -62,7 +65,7 @@ public:
     [[gnu::always_inline]] constexpr void wrapAfterFetch() { value_ -= CodeIndex::wrapSentinel + 1; }
 
 private:
-    uint32_t value_ = 0;
+    std::size_t value_ = 0;
 };
 
 }  // namespace tarno

@@ -326,7 +326,7 @@ RunResult runLoop(Machine& m, const RunLimits& limits) {
     DispatchTable fastAt;
     const auto decode = [&](CodeIndex at) {
         const uint8_t opcode = opcodes(at);
-        const uint32_t next = at.value() + opcodeFacts(opcode).length;
+        const std::size_t next = at.value() + opcodeFacts(opcode).length;
         // No pair runs on past FFFF, where the wrap is looked at.
         const uint8_t pair =
             next < addressSpace ? pairIndex[opcode * 256 + opcodes(static_cast<uint16_t>(next))] : noPair;

@@ -81,7 +81,9 @@ struct RunningCore {
     SfrFile& sfr;
     MemoryBlock* program;
     MemoryBlock* external;
-    bool hardwareEmulation;
+    // Read from the machine where it is used, like B: the few SFR accesses
+    // that test it leave the host register to the running registers.
+    const bool& hardwareEmulation;
 };
 
 // An out-of-line call (serial port, hardware link) made from an operand path.
