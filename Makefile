@@ -6,7 +6,7 @@ FUZZBUILD := build-fuzz
 EXAMPLE   ?= examples/greeting.hex
 FUZZ_SECONDS ?= 20
 
-.PHONY: deps deps-check build build-tests run check test asan fuzz-build fuzz fuzz-smoke bench clean
+.PHONY: deps deps-check build build-tests run check check-parts test asan fuzz-build fuzz fuzz-smoke bench clean
 
 # What building and running TARNO needs; deps-check adds what the tests,
 # the fuzzers and the benchmark need.
@@ -61,8 +61,16 @@ fuzz-smoke: fuzz-build
 fuzz: fuzz-build
 	scripts/run-fuzzers.sh $(FUZZBUILD) $(FUZZ_SECONDS)
 
-# The sanitizer run comes last, so the output closes on its test summary.
-check: test fuzz-smoke asan
+# The three parts side by side, each in a folder of its own: the fuzz build
+# spends minutes on one core over the run loop, in which the Release build
+# and its tests and the sanitizer build and its tests take place. Each
+# part's output comes out whole as it ends (--output-sync); the others go on
+# when one fails (--keep-going), and any failure fails check, named in
+# make's closing lines.
+check: deps-check
+	$(MAKE) --no-print-directory -j 3 --keep-going --output-sync=target check-parts
+
+check-parts: test fuzz-smoke asan
 
 bench: deps-check build
 	scripts/bench.sh $(BUILD)/tarno

@@ -94,6 +94,17 @@ make-check)
     grep -qF 'install-deps.sh check' <<<"$commands" || fail "make check does not install the test packages: $commands"
     grep -qE "cmake -S \. -B $work/build( |$)" <<<"$commands" || fail "make check does not configure the build folder: $commands"
     grep -qE "cmake --build $work/build -j [0-9]+\$" <<<"$commands" || fail "make check does not build everything: $commands"
+    grep -qE "run-tests\.sh $work/build .*--no-tests=error" <<<"$commands" || fail "make check does not run the tests: $commands"
+    # The fuzz build with its short pass, and the sanitizer build with its unit tests.
+    grep -qE "cmake -S \. -B $work/build-fuzz .*" <<<"$commands" || fail "make check does not configure the fuzz build: $commands"
+    grep -qE "cmake --build $work/build-fuzz -j [0-9]+\$" <<<"$commands" || fail "make check does not build the fuzzers: $commands"
+    grep -qE "run-fuzzers\.sh $work/build-fuzz [0-9]+\$" <<<"$commands" || fail "make check does not run the fuzzers: $commands"
+    grep -qE "cmake --build $work/build-asan -j [0-9]+\$" <<<"$commands" || fail "make check does not build the sanitizer build: $commands"
+    grep -qE "run-tests\.sh $work/build-asan .*-L unit" <<<"$commands" || fail "make check does not run the sanitizer tests: $commands"
+    # The three side by side, each one's output whole, and each run whatever another does.
+    parts=$(grep -E -- "-j [0-9]+ .*check-parts\$" <<<"$commands") || fail "make check does not run its parts side by side: $commands"
+    grep -qF -- --keep-going <<<"$parts" || fail "a failed part stops the others: $parts"
+    grep -qF -- --output-sync <<<"$parts" || fail "the parts' output is not kept whole: $parts"
     ;;
 choose-pairs-usage)
     # The run loop takes exactly 64 pairs; a count is refused, and the header is left alone.
