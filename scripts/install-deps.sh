@@ -18,6 +18,7 @@ check_packages=(
   sdcc sdcc-ucsim
   dis51
   clang libclang-rt-14-dev
+  gdb
 )
 
 usage() {

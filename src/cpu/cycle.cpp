@@ -67,9 +67,7 @@ RunResult runStepped(Machine& m, const RunLimits& limits, const StepObserver& af
     }
 }
 
-// The loop keeps its tables on its stack, where they are addressed from the
-// stack pointer and cost no host register: more than a small stack limit
-// (ulimit -s) leaves room for, so the loop runs on a stack of its own.
+// On a stack of its own (run_loop.cpp's page: the stack).
 RunResult runInstructions(Machine& m, const RunLimits& limits) {
     RunResult result{RunStop::UserStop, 0};
     callOnOwnStack(runStackBytes, [&] {

@@ -6,8 +6,7 @@
 
 namespace tarno {
 
-// What the full-speed loop is given: its tables take about 800 KB, and the
-// call-outs (the key poll with its menus, the serial port, the link) run on it too.
+// What the full-speed loop is given (run_loop.cpp's page: the stack).
 inline constexpr std::size_t runStackBytes = std::size_t{8} << 20;
 
 // Calls work on a thread of its own whose stack holds stackBytes, whatever

@@ -9,9 +9,27 @@
 //
 // Threaded code. Each handler is a label that ends in a dispatch of its own
 // (goto *table[...]), so the host's branch predictor learns each opcode's
-// successor from that opcode. The registers live in a RunningCore on the
-// stack whose address never escapes, so they stay in host registers; every
-// call out of the core hands them back to the Machine first (RunningCall).
+// successor from that opcode.
+//
+// The registers. A run copies the Machine's registers into a RunningCore
+// (running_core.h) on the stack whose address never escapes: out of reach of
+// the byte stores into the memory arrays, they stay in host registers.
+// store() and reload() copy them field by field, not as aggregates, which
+// lets the compiler give each a host register of its own. B, AC and OV
+// (read by few instructions: MUL, DIV, PSW), the hardware-emulation switch
+// (a few SFR accesses) and program memory stay in the Machine, reached from
+// the one host register that holds it: the host registers go to A, PSW, SP,
+// DPTR, CY, the pc and the count. Every call out of the core hands the
+// registers back to the Machine first and takes them up again after
+// (callOut, RunningCall), so that the callee sees the machine as it stands
+// and may change it; reload() then marks the instruction (calledOut).
+//
+// The stack. The loop's tables (fastAt and the trace records, about 800 KB)
+// are on its stack, where they are addressed from the stack pointer and cost
+// no host register: more than a small stack limit (ulimit -s) leaves room
+// for. So runInstructions runs the loop on a stack of its own of
+// runStackBytes (own_stack.h), on which the call-outs (the key poll with its
+// menus, the serial port, the link) run too.
 //
 // Two handler sets, 256 each, made by the TARNO_ macros below:
 // - careful: after every instruction the count (as slot reaching
@@ -39,9 +57,12 @@
 // and of the three before it again.
 //
 // The wrap. ProgramStore holds three A5 bytes past FFFF (the wrap
-// sentinel). A straight run that passes FFFF fetches one of them without a
-// wrap test of its own; the A5 handler sees fetchedPastTheEnd(), and
-// wrapped: takes the pc back to the bottom of memory, then looks.
+// sentinel), which nothing else reads. A straight run that passes FFFF
+// fetches one of them without a wrap test of its own; so between two opcode
+// fetches the pc may stand up to three bytes past FFFF (a CodeAddress, whose
+// address() is the 16 bits an instruction sees all the same). The A5 handler,
+// rather than taking it for an undefined opcode, sees fetchedPastTheEnd(),
+// and wrapped: takes the pc back to the bottom of memory, then looks.
 //
 // The pairs. The 64 opcode pairs of paired_opcodes.h, which SDCC's code
 // executes most often one after the other (scripts/choose_pairs.sh chooses
@@ -54,15 +75,17 @@
 //
 // The trace fold. The pc of every instruction begun goes into records, a
 // buffer of the loop's own, at slot; lapBase + slot counts the instructions
-// begun. When a look finds foldAt records or more, and at the stop, the last
+// begun (both in the RunningCore). When a look finds foldAt records or more, and at the stop, the last
 // 4096 of them are copied into the Machine's ring, where single steps would
 // have put them, and slot starts again.
 //
-// The key request. It is served before an instruction begins: before the
+// The key request. The keyboard notice arms Machine::keyRequest from
+// another thread. It is served before an instruction begins: before the
 // first one; before the next one after any call out of the core (reload()
 // sets checkpoint to slot and calledOut, which sends the next handler to
-// look:), which is how the program's serial traffic, the link or the poll
-// arm it; otherwise at a checkpoint, every keyPollInterval (1024)
+// look:), whatever the callee did: that is how the program's serial traffic,
+// the link or the poll arm it; otherwise at checkpoint, the slot of the next
+// look, every keyPollInterval (1024)
 // instructions, which the fast set only reaches at its next control
 // transfer: within 1024 + 65536 instructions at the most.
 //
@@ -75,7 +98,8 @@
 // pair_3F, pair n being pairedOpcodes[n]), and GCC gives each label its
 // address in the debug information, at -O2 -g too:
 //     (gdb) break -function tarno::runLoop -label fast_E4
-// (also look, selfLoop, wrapped, stopped). The line information of all the
+// (also look, selfLoop, wrapped, stopped; the debug-info.handler-labels test
+// compiles this file so and looks for every one of them). The line information of all the
 // handlers of a set points at its one TARNO_HANDLER_SET line, so a
 // breakpoint by line stops in every handler of the set.
 //

@@ -4,10 +4,8 @@
 
 namespace tarno {
 
-// CpuState as a run holds it: the pc is a CodeAddress, which may stand past
-// FFFF until the next opcode fetch (see ProgramStore). B, which
-// only MUL, DIV and a few moves use, stays in the machine, which leaves the
-// host registers to the others.
+// CpuState as a run holds it: the pc is a CodeAddress. Why B stays in the
+// machine: the run loop's page (run_loop.cpp).
 struct RunningRegisters {
     uint8_t a = 0x00;
     uint8_t& b;
@@ -17,8 +15,7 @@ struct RunningRegisters {
     CodeAddress pc = uint16_t{0x0000};
 };
 
-// CY as a run holds it; AC and OV, written by every addition and
-// subtraction but read only with PSW, stay in the machine like B.
+// CY as a run holds it; AC and OV stay in the machine like B.
 struct RunningFlags {
     bool cy = false;
     bool& ac;
@@ -26,9 +23,9 @@ struct RunningFlags {
 };
 
 // The registers of a Machine copied into a local record for the length of a
-// run or a step. Held there, out of reach of the byte stores into the memory
-// arrays, the compiler can keep them in host registers; store() hands them back.
-// The operand paths accept either this or the Machine itself.
+// run or a step; store() hands them back. The operand paths accept either
+// this or the Machine itself. How the run loop keeps them in host registers:
+// its page (run_loop.cpp).
 struct RunningCore {
     explicit RunningCore(Machine& m)
         : machine(m),
@@ -42,8 +39,7 @@ struct RunningCore {
         reload();
     }
 
-    // Field by field rather than as aggregates, which lets the compiler give
-    // each register a host register of its own. The trace is not part of it:
+    // Field by field (run_loop.cpp says why). The trace is not part of it:
     // no callee reads it, and each loop keeps it in its own way.
     [[gnu::always_inline]] void store() const {
         machine.cpu.a = cpu.a;
@@ -60,8 +56,7 @@ struct RunningCore {
         cpu.dptr = machine.cpu.dptr;
         cpu.pc = machine.cpu.pc;
         flags.cy = machine.flags.cy;
-        // Whatever the callee did (armed the key request, say), the run
-        // loop looks at its stops before the next instruction.
+        // The run loop looks at its stops before the next instruction.
         checkpoint = slot;
         calledOut = true;
     }
@@ -69,10 +64,8 @@ struct RunningCore {
     Machine& machine;
     RunningRegisters cpu;
     RunningFlags flags;
-    // The run loop's count: slot indexes its trace records since the last
-    // fold into the ring, and lapBase + slot is the number of instructions
-    // begun so far. checkpoint is the slot at which it next looks at its
-    // stops; calledOut says that an instruction called out of the core.
+    // The run loop's count and its next look (the trace fold and the key
+    // request on its page, run_loop.cpp).
     uint64_t slot = 0;
     uint64_t lapBase = 0;
     uint64_t checkpoint = 0;
@@ -81,15 +74,13 @@ struct RunningCore {
     SfrFile& sfr;
     MemoryBlock* program;
     MemoryBlock* external;
-    // Read from the machine where it is used, like B: the few SFR accesses
-    // that test it leave the host register to the running registers.
+    // In the machine, like B.
     const bool& hardwareEmulation;
 };
 
 // An out-of-line call (serial port, hardware link) made from an operand path.
 // From a RunningCore the registers are handed back to the Machine for the call
-// and taken up again afterwards, so that the callee sees the machine as it
-// stands and may change it.
+// and taken up again afterwards (run_loop.cpp's page: the registers).
 struct MachineCall {
     Machine& machine;
 };

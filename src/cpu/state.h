@@ -42,11 +42,8 @@ struct SfrFile {
 
 using MemoryBlock = std::array<uint8_t, 0x10000>;
 
-// Program memory and three bytes past FFFF. The run loop fetches opcodes
-// without wrapping the address, so a straight run of instructions that passes
-// FFFF meets the A5 held there, and the loop, rather than taking it for an
-// undefined opcode, carries on at 0000 after a look at its stops. Nothing
-// else reads them.
+// Program memory and three bytes past FFFF, the run loop's wrap sentinel
+// (the wrap, on its page in run_loop.cpp).
 struct ProgramStore {
     MemoryBlock bytes{};
     std::array<uint8_t, 3> pastTheEnd{0xA5, 0xA5, 0xA5};
@@ -80,8 +77,7 @@ struct Machine {
     SfrFile sfr;
     TraceBuffer trace;
 
-    // Program memory lies in the record itself: the run loop then reaches it
-    // from the one host register that holds the machine, as it does iram.
+    // Program memory lies in the record itself (run_loop.cpp: the registers).
     ProgramStore programStore;
     std::unique_ptr<MemoryBlock> dataBlock;  // empty when code and data overlap
     MemoryBlock* program;                    // ProgramMemory: always programStore.bytes

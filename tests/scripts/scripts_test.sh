@@ -17,7 +17,7 @@ fail() {
 
 # The packages of `make run` and those only the tests, fuzzers and benchmark use.
 run_packages=(g++ make cmake ninja-build pkg-config libncurses-dev)
-test_packages=(googletest libgtest-dev tmux sdcc sdcc-ucsim dis51 clang)
+test_packages=(googletest libgtest-dev tmux sdcc sdcc-ucsim dis51 clang gdb)
 
 # install-deps.sh as a user without root or sudo on a machine that has none
 # of the packages; sets status and err.
