@@ -9,6 +9,7 @@
 #include "shell/run_commands.h"
 #include "shell/serial_commands.h"
 #include "shell/session_commands.h"
+#include "shell/step_commands.h"
 #include "shell/view_commands.h"
 
 namespace tarno {
@@ -27,9 +28,12 @@ constexpr std::array bindings{
     CommandBinding{'K', killBreakpointsCommand},
     CommandBinding{'L', loadCommand},
     CommandBinding{'N', nextCodePage},
+    CommandBinding{'O', stepOverCommand},
     CommandBinding{'P', editProgramMemory},
     CommandBinding{'R', removeBreakpointCommand},
+    CommandBinding{'S', stepLineCommand},
     CommandBinding{'T', tracebackCommand},
+    CommandBinding{'U', stepOutCommand},
     CommandBinding{'V', vectorCommand},
     CommandBinding{' ', stepCommand},
     CommandBinding{key::F1, showEmulatorHelp},

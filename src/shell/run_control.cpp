@@ -111,7 +111,12 @@ StepOutcome stepOnce(Session& session) {
     return outcome;
 }
 
-RunResult runProgram(Session& session, uint16_t count) {
+namespace {
+
+// A run of the G command's kind, the loop given: keys to the program, Esc to
+// the run menu, the sleep of a program that can only wait for input.
+template <typename Loop>
+RunResult runWithKeys(Session& session, uint16_t count, Loop&& loop) {
     Machine& m = *session.machine;
     Console& console = session.console;
     RunControlState& run = session.runControl;
@@ -135,7 +140,7 @@ RunResult runProgram(Session& session, uint16_t count) {
         // would give the watcher no notice.
         if (console.waitForKey(0)) m.keyRequest.store(true, std::memory_order_relaxed);
         const RunLimits limits{count, activeBreakpoints(session.breakpoints), false};
-        result = runInstructions(m, limits);
+        result = loop(m, limits);
     }
     session.serialPort.foundNoInput = nullptr;
     // Keys that came during the run were the program's: none of them may
@@ -144,6 +149,26 @@ RunResult runProgram(Session& session, uint16_t count) {
     run.runKeys.clear();
     endRun(m);
     return result;
+}
+
+}  // namespace
+
+RunResult runProgram(Session& session, uint16_t count) {
+    return runWithKeys(session, count, [](Machine& m, const RunLimits& limits) { return runInstructions(m, limits); });
+}
+
+SteppedRun runUntil(Session& session, const StepEnd& end) {
+    bool reached = false;
+    const RunResult run = runWithKeys(session, 0, [&](Machine& m, const RunLimits& limits) {
+        return runStepped(m, limits, [&](uint16_t start, const std::array<uint8_t, 3>& bytes) {
+            if (reached || !end(m, start, bytes[0])) return;
+            // Ended before the next instruction, where a failed device ends a run.
+            reached = true;
+            m.endRunRequest = true;
+            m.keyRequest.store(true, std::memory_order_relaxed);
+        });
+    });
+    return {run, reached};
 }
 
 bool keyboardPoll(Session& session) {
@@ -213,6 +238,7 @@ RunMenuAnswer runMenu(Session& session) {
 
 void vectorToInterrupt(Session& session, const InterruptSource& source) {
     Machine& m = *session.machine;
+    session.runControl.interruptEntered = InterruptEntry{source.vector, {m.cpu.pc, m.cpu.sp}};
     pushWord(m, m.cpu.pc);
     m.cpu.pc = source.vector;
     if (source.hasFlag) setBit(m, source.flagBit);

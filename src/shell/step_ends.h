@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+
+#include "cpu/state.h"
+#include "shell/run_control.h"
+
+// Where the step commands end a run: tests after each instruction, made on
+// the machine alone, so that they hold with or without symbols.
+
+namespace tarno {
+
+// An ACALL or LCALL at the pc: where it will return to, with the SP it is made with.
+std::optional<CallReturn> callAtPc(const Machine& m);
+
+// The interrupt just entered, while the pc stands at its vector with its
+// return address on top of the stack.
+std::optional<CallReturn> interruptAtPc(const Machine& m, const std::optional<InterruptEntry>& entered);
+
+// Step over: back at the return address with SP where it was before the
+// call, so that a recursive call reaching the same address deeper down goes on.
+StepEnd returnedTo(CallReturn back);
+
+// Step out: a RET or RETI that leaves SP below its value when the step began;
+// returns of the calls made meanwhile leave it at or above.
+StepEnd returnedBelow(uint8_t entrySp);
+
+}  // namespace tarno
