@@ -1,5 +1,7 @@
 #include "shell/step_ends.h"
 
+#include <algorithm>
+
 #include "cpu/opcode_table.h"
 
 namespace tarno {
@@ -28,6 +30,25 @@ StepEnd returnedTo(CallReturn back) {
 StepEnd returnedBelow(uint8_t entrySp) {
     return [entrySp](const Machine& m, uint16_t, uint8_t opcode) {
         return opcodeFacts(opcode).kind == OpcodeKind::Return && m.cpu.sp < entrySp;
+    };
+}
+
+const CLine* lineStartingAt(const ProgramSymbols& symbols, uint16_t address) {
+    const auto& lines = symbols.cLines;
+    const auto at = std::lower_bound(lines.begin(), lines.end(), address,
+                                     [](const CLine& line, uint16_t a) { return line.address < a; });
+    if (at == lines.end() || at->address != address) return nullptr;
+    return lineAt(symbols, address);
+}
+
+StepEnd reachedNextLine(const ProgramSymbols& symbols, uint16_t pc, uint8_t sp) {
+    const CLine* from = lineAt(symbols, pc);
+    const CodeLabel* function = functionContaining(symbols, pc);
+    return [&symbols, from, function, sp](const Machine& m, uint16_t, uint8_t) {
+        const CLine* line = lineStartingAt(symbols, m.cpu.pc);
+        if (!line) return false;
+        if (!from || line->line != from->line || line->file != from->file) return true;
+        return m.cpu.sp != sp || functionContaining(symbols, m.cpu.pc) != function;
     };
 }
 

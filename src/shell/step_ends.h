@@ -4,6 +4,7 @@
 
 #include "cpu/state.h"
 #include "shell/run_control.h"
+#include "symbols/program_symbols.h"
 
 // Where the step commands end a run: tests after each instruction, made on
 // the machine alone, so that they hold with or without symbols.
@@ -24,5 +25,14 @@ StepEnd returnedTo(CallReturn back);
 // Step out: a RET or RETI that leaves SP below its value when the step began;
 // returns of the calls made meanwhile leave it at or above.
 StepEnd returnedBelow(uint8_t entrySp);
+
+// Step a line: the start of a C line other than the one the step began on,
+// or of the same line in another function or at another stack depth (a
+// recursive call). Code without line records (start-up, library routines)
+// is run through, and so is the rest of a line a call returns into.
+StepEnd reachedNextLine(const ProgramSymbols& symbols, uint16_t pc, uint8_t sp);
+
+// The line record that begins exactly at an address, if one does.
+const CLine* lineStartingAt(const ProgramSymbols& symbols, uint16_t address);
 
 }  // namespace tarno
