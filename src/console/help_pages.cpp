@@ -19,8 +19,8 @@ constexpr std::array<std::string_view, 16> emulatorCommandsLines{{
     "K    - Kill all breakpoints    O    - step Over a call",
     "L    - Load program file       U    - step oUt of a function",
     "N    - Next code page          S    - Step one C line",
-    "P    - edit Program memory",
-    "R    - Remove a breakpoint",
+    "P    - edit Program memory     M    - code window Mode",
+    "R    - Remove a breakpoint     E    - Examine a variable",
     "T    - Traceback viewer",
     "V    - Vector to interrupt",
 }};

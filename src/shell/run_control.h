@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -78,6 +79,7 @@ struct RunControlState {
     InputEndWatch inputEnd;
     bool waitAsleep = false;  // the watch found it so: the next poll sleeps
     std::optional<InterruptEntry> interruptEntered;
+    std::string variableName;  // the last one E showed, offered again
 };
 
 // Keys queued for the program during a run at the most; past it, the run

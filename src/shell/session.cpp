@@ -10,7 +10,10 @@ Session::Session(Terminal& terminal, const CommandLine& commandLine)
       serialLinks(commandLine.com, commandLine.link) {}
 
 ViewContext Session::view() {
-    return ViewContext{console, *machine, *styles, windows, positions, breakpoints};
+    // The sources are read beside the symbol file they came with.
+    if (symbols) sources.followSymbolFile(symbols->source);
+    return ViewContext{console, *machine, *styles, windows, positions, breakpoints,
+                       symbols ? &*symbols : nullptr, &sources};
 }
 
 }  // namespace tarno

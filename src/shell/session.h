@@ -10,7 +10,9 @@
 #include "shell/options.h"
 #include "shell/run_control.h"
 #include "shell/serial_links.h"
+#include "symbols/program_symbols.h"
 #include "views/memory_editor.h"
+#include "views/source_files.h"
 #include "views/view_context.h"
 #include "views/view_positions.h"
 #include "views/window_styles.h"
@@ -38,6 +40,8 @@ struct Session {
     ViewPositions positions;
     MemoryEditorViews editors;
     ScreenWindows windows;
+    std::optional<ProgramSymbols> symbols;  // of the loaded program, when its files had any
+    SourceFiles sources;                    // the C files its line records name
 
     // Valid once the machine exists.
     ViewContext view();

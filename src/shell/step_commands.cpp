@@ -43,6 +43,10 @@ CommandFinish stepOverCommand(Session& session) {
 
 CommandFinish stepOutCommand(Session& session) { return runStep(session, returnedBelow(session.machine->cpu.sp)); }
 
-CommandFinish stepLineCommand(Session& session) { return stepCommand(session); }
+CommandFinish stepLineCommand(Session& session) {
+    if (!session.symbols || session.symbols->cLines.empty()) return stepCommand(session);
+    const Machine& m = *session.machine;
+    return runStep(session, reachedNextLine(*session.symbols, m.cpu.pc, m.cpu.sp));
+}
 
 }  // namespace tarno

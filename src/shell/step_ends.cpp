@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cpu/opcode_table.h"
+#include "views/source_view.h"
 
 namespace tarno {
 
@@ -31,14 +32,6 @@ StepEnd returnedBelow(uint8_t entrySp) {
     return [entrySp](const Machine& m, uint16_t, uint8_t opcode) {
         return opcodeFacts(opcode).kind == OpcodeKind::Return && m.cpu.sp < entrySp;
     };
-}
-
-const CLine* lineStartingAt(const ProgramSymbols& symbols, uint16_t address) {
-    const auto& lines = symbols.cLines;
-    const auto at = std::lower_bound(lines.begin(), lines.end(), address,
-                                     [](const CLine& line, uint16_t a) { return line.address < a; });
-    if (at == lines.end() || at->address != address) return nullptr;
-    return lineAt(symbols, address);
 }
 
 StepEnd reachedNextLine(const ProgramSymbols& symbols, uint16_t pc, uint8_t sp) {

@@ -32,7 +32,4 @@ StepEnd returnedBelow(uint8_t entrySp);
 // is run through, and so is the rest of a line a call returns into.
 StepEnd reachedNextLine(const ProgramSymbols& symbols, uint16_t pc, uint8_t sp);
 
-// The line record that begins exactly at an address, if one does.
-const CLine* lineStartingAt(const ProgramSymbols& symbols, uint16_t address);
-
 }  // namespace tarno

@@ -43,6 +43,12 @@ void SourceFiles::setFolder(std::string folder) {
     complaints_.clear();
 }
 
+void SourceFiles::followSymbolFile(std::string_view symbolFile) {
+    if (symbolFile == symbolFile_) return;
+    symbolFile_ = symbolFile;
+    setFolder(std::filesystem::path(symbolFile_).parent_path().string());
+}
+
 const std::vector<std::string>* SourceFiles::lines(std::string_view file) {
     if (const auto found = files_.find(file); found != files_.end()) {
         return found->second.lines ? &*found->second.lines : nullptr;

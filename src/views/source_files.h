@@ -23,6 +23,8 @@ class SourceFiles {
 public:
     // The folder the names are taken relative to; every file read is forgotten.
     void setFolder(std::string folder);
+    // The folder of a symbol file, when it is another than the one in use.
+    void followSymbolFile(std::string_view symbolFile);
 
     // The lines of a file (the first is line 1), tabs made spaces and bytes
     // that are not printable ASCII shown as '?'; null when it cannot be read.
@@ -36,6 +38,7 @@ private:
         std::optional<std::vector<std::string>> lines;
     };
     std::string folder_;
+    std::string symbolFile_;
     std::map<std::string, Entry, std::less<>> files_;
     std::vector<std::string> complaints_;
 };
