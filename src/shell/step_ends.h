@@ -22,8 +22,10 @@ std::optional<CallReturn> interruptAtPc(const Machine& m, const std::optional<In
 // call, so that a recursive call reaching the same address deeper down goes on.
 StepEnd returnedTo(CallReturn back);
 
-// Step out: a RET or RETI that leaves SP below its value when the step began;
-// returns of the calls made meanwhile leave it at or above.
+// Step out: a RET or RETI that leaves SP below every value it had since the
+// step began. A call made meanwhile returns to the SP it was made at, which
+// was one of them, however far the function popped its own pushes before
+// making it; only the function's own return goes below its return address.
 StepEnd returnedBelow(uint8_t entrySp);
 
 // Step a line: the start of a C line other than the one the step began on,
