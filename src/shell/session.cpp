@@ -7,10 +7,11 @@ Session::Session(Terminal& terminal, const CommandLine& commandLine)
       options(commandLine.startup),
       link(commandLine.link),
       currentFileName(commandLine.fileName),
-      serialLinks(commandLine.com, commandLine.link) {}
+      serialLinks(commandLine.com, commandLine.link),
+      symbolsFile(commandLine.symbolsFile) {}
 
 ViewContext Session::view() {
-    return ViewContext{console, *machine, *styles, windows, positions, breakpoints};
+    return ViewContext{console, *machine, *styles, windows, positions, breakpoints, symbols ? &*symbols : nullptr};
 }
 
 }  // namespace tarno

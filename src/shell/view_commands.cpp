@@ -1,5 +1,7 @@
 #include "shell/view_commands.h"
 
+#include "views/address_prompt.h"
+
 #include "console/prompts.h"
 #include "shell/session.h"
 #include "views/code_window.h"
@@ -29,7 +31,8 @@ CommandFinish nextCodePage(Session& session) {
 }
 
 CommandFinish setCodeAddress(Session& session) {
-    enterNumber(session.console, "Code address? ", 16, session.positions.codeWindowStart);
+    ViewContext view = session.view();
+    enterAddressValue(view, "Code address? ", session.positions.codeWindowStart);
     return CommandFinish::Code;
 }
 

@@ -2,6 +2,7 @@
 #include "console/console.h"
 #include "cpu/breakpoint_table.h"
 #include "cpu/state.h"
+#include "symbols/program_symbols.h"
 #include "views/view_positions.h"
 #include "views/window_styles.h"
 
@@ -15,6 +16,7 @@ struct ViewContext {
     const ScreenWindows& windows;
     ViewPositions& positions;
     const BreakpointTable& breakpoints;
+    const ProgramSymbols* symbols = nullptr;  // of the loaded program, when it has any
 };
 
 }  // namespace tarno
