@@ -18,7 +18,8 @@ CodeLine codeLine(const MemoryBlock& program, uint16_t address, bool marked) {
     return {std::move(shown), length};
 }
 
-CodeLine codeLine(const MemoryBlock& program, uint16_t address, bool marked, const ProgramSymbols* symbols) {
+CodeLine codeLine(const MemoryBlock& program, uint16_t address, bool marked, const ProgramSymbols* symbols,
+                  bool labelOverBytes) {
     if (symbols == nullptr) return codeLine(program, address, marked);
     constexpr std::size_t textColumns = 24;
     constexpr std::size_t bytesColumns = 12;  // " bb bb bb" and the three blanks after them
@@ -26,7 +27,8 @@ CodeLine codeLine(const MemoryBlock& program, uint16_t address, bool marked, con
     std::string text;
     const uint8_t length = disassembleNamed(program, address, names, text, textColumns);
     std::string shown = format("%04x", address);
-    if (const CodeLabel* label = labelAt(*symbols, address)) {
+    const CodeLabel* label = labelOverBytes ? labelAt(*symbols, address) : nullptr;
+    if (label != nullptr) {
         std::string name = label->name;
         // A blank, the name and its colon, and a blank before the instruction.
         if (name.size() > bytesColumns - 3) {
