@@ -151,8 +151,8 @@ public:
             for (Piece& p : pieces_)
                 if (p.isName && p.text.size() > 2 && (longest == nullptr || p.text.size() > longest->text.size())) longest = &p;
             if (longest == nullptr) break;
-            const std::size_t keep = std::max<std::size_t>(2, longest->text.size() - (n - columns));
-            longest->text.resize(keep);
+            // One character at a time from the longest, so that two names share the cut.
+            longest->text.pop_back();
             longest->text.back() = '~';
         }
         std::string out;
