@@ -1,9 +1,8 @@
 #include "shell/breakpoint_commands.h"
 
-#include "views/address_prompt.h"
-
 #include "console/prompts.h"
 #include "shell/session.h"
+#include "views/address_prompt.h"
 
 namespace tarno {
 namespace {

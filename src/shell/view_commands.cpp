@@ -1,9 +1,8 @@
 #include "shell/view_commands.h"
 
-#include "views/address_prompt.h"
-
 #include "console/prompts.h"
 #include "shell/session.h"
+#include "views/address_prompt.h"
 #include "views/code_window.h"
 #include "views/register_windows.h"
 #include "views/traceback_viewer.h"

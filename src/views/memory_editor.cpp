@@ -1,9 +1,8 @@
 #include "views/memory_editor.h"
 
-#include "views/address_prompt.h"
-
 #include "console/prompts.h"
 #include "io/hex_digits.h"
+#include "views/address_prompt.h"
 
 namespace tarno {
 namespace {
