@@ -95,6 +95,20 @@ TEST(SymbolParserRobustness, TenMegabytesReadAndALargerFileIsRefused) {
     EXPECT_GT(parse.symbols->variables.size(), 50'000u);
     EXPECT_LT(took.count(), 20.0);
 
+    // A NoICE file as large, of functions, plain names and lines, which meet one another.
+    std::string noi;
+    for (uint32_t i = 0; noi.size() < 10u << 20; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string at = std::to_string(i % 0x10000);
+        noi += "DEF G$f" + n + "$0$0 0x" + at + "\nDEF _f" + n + " 0x" + at + "\nDEF _plain" + n + " 0x" + at +
+               "\nDEF C$n.c$" + n + "$1_0$1 0x" + at + "\n";
+    }
+    const auto noiStart = std::chrono::steady_clock::now();
+    const SymbolParse noiParse = parseNoi(noi);
+    const std::chrono::duration<double> noiTook = std::chrono::steady_clock::now() - noiStart;
+    ASSERT_TRUE(noiParse.symbols) << noiParse.error;
+    EXPECT_LT(noiTook.count(), 20.0);
+
     test::ScratchDirectory scratch("tarno-symbols");
     std::string huge(maxSymbolFileBytes + 1, 'x');
     const std::string path = scratch.write("huge.cdb", huge);
