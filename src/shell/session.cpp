@@ -7,7 +7,8 @@ Session::Session(Terminal& terminal, const CommandLine& commandLine)
       options(commandLine.startup),
       link(commandLine.link),
       currentFileName(commandLine.fileName),
-      serialLinks(commandLine.com, commandLine.link) {}
+      serialLinks(commandLine.com, commandLine.link),
+      symbolsFile(commandLine.symbolsFile) {}
 
 ViewContext Session::view() {
     // The sources are read beside the symbol file they came with.

@@ -40,7 +40,8 @@ struct Session {
     ViewPositions positions;
     MemoryEditorViews editors;
     ScreenWindows windows;
-    std::optional<ProgramSymbols> symbols;  // of the loaded program, when its files had any
+    std::string symbolsFile;  // --symbols FILE, read at every load instead of the files beside the program
+    std::optional<ProgramSymbols> symbols;  // of the program loaded last
     SourceFiles sources;                    // the C files its line records name
 
     // Valid once the machine exists.

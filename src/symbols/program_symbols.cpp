@@ -60,6 +60,10 @@ void finishSymbols(ProgramSymbols& symbols) {
         if (!nextStart || it->address < *nextStart) nextStart = it->address;
     }
 
+    symbols.index.functions.clear();
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (labels[i].isFunction) symbols.index.functions.push_back(static_cast<int32_t>(i));
+
     auto& lines = symbols.cLines;
     std::stable_sort(lines.begin(), lines.end(), [](const CLine& a, const CLine& b) {
         return std::tie(a.address, a.line, a.file) < std::tie(b.address, b.line, b.file);
@@ -79,7 +83,9 @@ void finishSymbols(ProgramSymbols& symbols) {
                      [](const AsmLine& a, const AsmLine& b) { return a.address < b.address; });
 
     SymbolIndex& index = symbols.index;
-    index = SymbolIndex{};
+    index.directOwner.clear();
+    index.codeConstants.clear();
+    index.xdataVariables.clear();
     index.directOwner.assign(128, -1);
     for (std::size_t i = 0; i < symbols.variables.size(); ++i) {
         const Variable& v = symbols.variables[i];
@@ -121,14 +127,14 @@ LabelPlace labelAtOrBelow(const ProgramSymbols& symbols, uint16_t address) {
 }
 
 const CodeLabel* functionContaining(const ProgramSymbols& symbols, uint16_t address) {
-    auto it = std::upper_bound(symbols.labels.begin(), symbols.labels.end(), address,
-                               [](uint16_t a, const CodeLabel& l) { return a < l.address; });
-    while (it != symbols.labels.begin()) {
-        --it;
-        if (!it->isFunction) continue;
-        return address <= functionEnd(symbols, *it) ? &*it : nullptr;
-    }
-    return nullptr;
+    const auto& functions = symbols.index.functions;
+    const auto& labels = symbols.labels;
+    auto it = std::upper_bound(functions.begin(), functions.end(), address, [&](uint16_t a, int32_t f) {
+        return a < labels[static_cast<std::size_t>(f)].address;
+    });
+    if (it == functions.begin()) return nullptr;
+    const CodeLabel& f = labels[static_cast<std::size_t>(*std::prev(it))];
+    return address <= functionEnd(symbols, f) ? &f : nullptr;
 }
 
 const CLine* lineAt(const ProgramSymbols& symbols, uint16_t pc) {

@@ -129,6 +129,7 @@ struct AsmLine {
 // instruction (the disassembly of a trace): which variable covers each
 // direct address 00-7F, and the variables at code and xdata addresses.
 struct SymbolIndex {
+    std::vector<int32_t> functions;    // indices into labels, by address
     std::vector<int32_t> directOwner;  // 128 entries, index into variables or -1
     std::vector<std::pair<uint32_t, int32_t>> codeConstants;  // (address, variable), sorted
     std::vector<std::pair<uint32_t, int32_t>> xdataVariables;

@@ -79,7 +79,9 @@ void addFromListing(ProgramSymbols& symbols, const ProgramSymbols& listing) {
         for (const Variable& l : listing.variables)
             if (l.space == 'H' && l.address && l.assemblerName == "_" + v.name) v.address = l.address;
     }
-    if (symbols.labels.empty()) symbols.labels = listing.labels;
+    // The listing's labels: startup code, and all of a program in assembly.
+    for (const CodeLabel& label : listing.labels)
+        if (labelAt(symbols, label.address) == nullptr) symbols.labels.push_back(label);
     finishSymbols(symbols);
 }
 
@@ -94,7 +96,7 @@ std::string symbolSummary(std::string_view fileName, const ProgramSymbols& symbo
         lines += previous == nullptr || previous->line != l.line || previous->file != l.file ? 1 : 0;
         previous = &l;
     }
-    std::string text = std::string(baseName(fileName)) + ": ";
+    std::string text = "Symbols from " + std::string(baseName(fileName)) + ": ";
     text += std::to_string(functions) + (functions == 1 ? " function, " : " functions, ");
     text += std::to_string(symbols.labels.size() - functions) + (symbols.labels.size() - functions == 1 ? " label, " : " labels, ");
     text += std::to_string(lines) + (lines == 1 ? " C line" : " C lines");

@@ -375,13 +375,15 @@ ProgramSymbols resolveRecords(LinkerRecords&& records, std::vector<Variable>&& d
         out.variables.push_back(std::move(v));
     }
     // Plain names (`_ticks`, `_main`) add what the debug names did not give.
+    std::set<std::pair<std::string, uint32_t>> named;  // (C name, address) already known
+    for (const CodeLabel& l : out.labels) named.emplace(l.name, l.address);
+    for (const Variable& v : out.variables)
+        if (v.address) named.emplace(v.name, *v.address);
     for (const LinkerRecords::Symbol& s : records.plain) {
         if (s.name.size() > 2 && (s.name.substr(0, 2) == "s_" || s.name.substr(0, 2) == "l_")) continue;
         const std::string_view bare = s.name.front() == '_' ? std::string_view(s.name).substr(1) : std::string_view{};
-        bool known = false;
-        for (const CodeLabel& l : out.labels) known |= l.name == bare && l.address == s.address;
-        for (const Variable& v : out.variables) known |= v.address == s.address && (v.name == bare || v.assemblerName == s.name);
-        if (known) continue;
+        if (!bare.empty() && named.count({std::string(bare), s.address}) != 0) continue;
+        if (!named.emplace(s.name, s.address).second) continue;
         if (s.spaceHint == 'C' && s.address <= 0xFFFF) {
             CodeLabel label;
             label.name = s.name;

@@ -29,7 +29,7 @@ void drawDisassemblyRows(ViewContext& view) {
         console.gotoXY(0, line, window);
         // The whole line, address and bytes included, is in one attribute.
         record.attribute = static_cast<uint8_t>(address == view.machine.cpu.pc ? highlight : normal);
-        const CodeLine shown = codeLine(program, address, isBreakpoint(view.breakpoints, address));
+        const CodeLine shown = codeLine(program, address, isBreakpoint(view.breakpoints, address), view.symbols);
         view.positions.codeWindowLast = address;
         console.putString(shown.text, window);
         address = static_cast<uint16_t>(address + shown.length);

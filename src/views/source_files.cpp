@@ -43,6 +43,11 @@ void SourceFiles::setFolder(std::string folder) {
     complaints_.clear();
 }
 
+void SourceFiles::forget() {
+    symbolFile_.clear();
+    setFolder({});
+}
+
 void SourceFiles::followSymbolFile(std::string_view symbolFile) {
     if (symbolFile == symbolFile_) return;
     symbolFile_ = symbolFile;

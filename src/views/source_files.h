@@ -23,6 +23,8 @@ class SourceFiles {
 public:
     // The folder the names are taken relative to; every file read is forgotten.
     void setFolder(std::string folder);
+    // Every file read is forgotten, and the folder with them.
+    void forget();
     // The folder of a symbol file, when it is another than the one in use.
     void followSymbolFile(std::string_view symbolFile);
 

@@ -33,3 +33,12 @@ if(TARNO_TMUX)
     set_tests_properties(e2e.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)
   endforeach()
 endif()
+
+# A C program built with sdcc --debug: names in the code window and the prompts.
+if(TARNO_TMUX)
+  foreach(scenario code-window-names)
+    add_test(NAME e2e.symbols.${scenario}
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/symbols_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
+    set_tests_properties(e2e.symbols.${scenario} PROPERTIES LABELS e2e TIMEOUT 60 SKIP_RETURN_CODE 77)
+  endforeach()
+endif()

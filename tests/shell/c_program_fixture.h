@@ -11,7 +11,6 @@
 #include "session_fixture.h"
 #include "shell/load_command.h"
 #include "support/scratch_directory.h"
-#include "symbols/symbol_files.h"
 
 namespace tarno::test {
 
@@ -42,9 +41,7 @@ protected:
         start();
         session->currentFileName = program.hex();
         ASSERT_TRUE(loadCurrentFile(*session));
-        SymbolLoad load = loadSymbolsBeside(program.hex());
-        ASSERT_TRUE(load.symbols) << load.message;
-        session->symbols = std::move(load.symbols);
+        ASSERT_TRUE(session->symbols) << "the symbols beside " << program.hex();
     }
     Machine& machine() { return *session->machine; }
     const ProgramSymbols& symbols() { return *session->symbols; }
