@@ -138,8 +138,9 @@ std::string codeWindowTitle(const ViewContext& view, CodeViewMode shown, bool so
     switch (shown) {
         case CodeViewMode::Mixed: return "Mixed";
         case CodeViewMode::Source: {
-            if (!sourceShown) return "Source: no C line here";
             const CLine* at = lineAt(*view.symbols, view.machine.cpu.pc);
+            if (!at) return "Source: no C line here";
+            if (!sourceShown) return "Source: " + at->file + " not read";
             std::string title = "Source ";
             title.append(at->file).append(1, ':').append(std::to_string(at->line));
             return title;

@@ -310,6 +310,11 @@ FoundVariable findVariable(const ProgramSymbols& symbols, std::string_view name,
         if (!found || rank(v) > rank(*found)) found = &v;
     }
     if (found) return {found, {}};
+    // The assembler's name of a global: _total for total.
+    if (name.size() > 1 && name.front() == '_') {
+        FoundVariable bare = findVariable(symbols, name.substr(1), pc);
+        if (bare.variable) return bare;
+    }
     if (elsewhere) return {nullptr, std::string(name) + " is a local of " + elsewhere->function + ": the pc is not in it"};
     return {nullptr, std::string(name) + " is not known"};
 }

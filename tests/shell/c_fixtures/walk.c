@@ -37,7 +37,7 @@ void main(void)
     unsigned char i;
     total = square(3);
     for (i = 0; i < 2; i++)
-        counter++;
+        counter += i;
     total = fact(3);
     flag = 1;
     P1 = i;
