@@ -165,6 +165,17 @@ TEST_F(StepCommandsTest, EscEndsAStepOverACallThatNeverReturns) {
     EXPECT_EQ(terminal.keysLeft(), 0u);
 }
 
+TEST_F(StepCommandsTest, KeysTypedAheadOfAStepAreTheNextCommands) {
+    machine().cpu.sp = 0x07;
+    at(0x0042, 3);
+    // O typed twice in a row: the second waits for the command loop.
+    terminal.pushKey('o');
+    stepOverCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0045);
+    EXPECT_EQ(session->console.getKey(), 'o') << "not handed to the program's serial receiver";
+    EXPECT_EQ(machine().sfr.at(0x98) & 0x01, 0) << "RI stays clear";
+}
+
 TEST_F(StepCommandsTest, WithoutLineRecordsAStepByLineIsOneInstruction) {
     at(0x0040, 0);
     EXPECT_EQ(stepLineCommand(*session), CommandFinish::Refresh);
