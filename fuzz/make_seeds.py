@@ -8,12 +8,15 @@ breakpoint (straight runs round memory, nested loops, the paired opcodes,
 code that rewrites itself through MOVX), serial echo loops, breakpoints and
 jumps to themselves; for the loader, record files of both kinds, broken ones
 and one longer than a read; for the key decoder, terminal sequences and
-terminfo strings.
+terminfo strings; for the symbol readers, the files SDCC writes for the C
+example (sdcc must be installed) and broken records.
 """
 import os
 import random
 import re
 import shutil
+import subprocess
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SEEDS = os.path.join(ROOT, "fuzz", "seeds")
@@ -227,8 +230,47 @@ def key_decoder_seeds():
         write("fuzz_key_decoder", name, data)
 
 
+# --- fuzz_symbols ----------------------------------------------------------
+# Byte 0 chooses the reader: 0 .cdb, 1 .rst, 2 .noi, 3 .map, 4 .sym; then the
+# file's text. The real files come from examples/c_demo/demo.c built with
+# sdcc --debug (and -Wl-j for the NoICE file), cut to their first lines.
+SYMBOL_READERS = {"cdb": 0, "rst": 1, "noi": 2, "map": 3, "sym": 4}
+
+
+def symbols_seeds():
+    seeds = {}
+    with tempfile.TemporaryDirectory() as work:
+        source = os.path.join(ROOT, "examples", "c_demo", "demo.c")
+        subprocess.run(["sdcc", "-mmcs51", "--debug", "-Wl-j", "-o", os.path.join(work, "demo.ihx"), source],
+                       cwd=work, check=True, capture_output=True)
+        for extension, reader in SYMBOL_READERS.items():
+            with open(os.path.join(work, "demo." + extension), "rb") as f:
+                lines = f.read().splitlines(keepends=True)
+            # The 8052 header's SFR records are most of a .cdb: the program's own records are kept whole.
+            if extension == "cdb":
+                lines = [l for l in lines if not re.match(rb"^[SL]:G\$[A-Z][A-Z0-9_]*\$0_0\$0[(:]", l)] + lines[:40]
+            seeds[f"demo-{extension}"] = bytes([reader]) + b"".join(lines[:400])
+    broken = {
+        "cdb-empty-registers": b"S:Lm.f$x$1_0$1({2}SI:S),R,0,0,[]\nS:Lm.f$y$1_0$1({2}SI:S),R,0,0,[r9,,]\n",
+        "cdb-no-partner": b"L:G$lonely$0_0$0:30\nL:XG$f$0$0:50\nF:G$g$0_0$0({2}DF,SV:S),C,0,0,0,0,0\n",
+        "cdb-unknown-types": b"S:G$a$0_0$0({2}QX,SI:S),E,0,0\nS:G$b$0_0$0({99999999999}SC:U),E,0,0\n",
+        "cdb-deep-parens": b"S:G$a$0_0$0(" + b"(" * 200 + b"{1}SC:U" + b")" * 200 + b"),E,0,0\n",
+        "cdb-struct": b"T:Fm$s[({0}S:S$a$0_0$0({1}SB0$3:U),Z,0,0)({0}S:S$b$0_0$0({3}DG,STs:S),Z,0,0)]\n",
+        "cdb-lines": b"L:G$f$0$0:10\nL:XG$f$0$0:20\nL:C$a.c$1$1_0$1:10\nL:C$a.c$2$1_0$1:18\nL:C$$$$:5\n",
+    }
+    for name, text in broken.items():
+        seeds[name] = bytes([0]) + text
+    seeds["rst-markers"] = bytes([1]) + b"".join(
+        b"                                    %3d \t.area CSEG    (CODE)\n" % 1 if i == 0 else
+        b"                                    %3d ;\tx.c:%d: y\n      %06X 00            [12]  %3d \tnop\n" % (i, i, i, i)
+        for i in range(40))
+    for name, data in seeds.items():
+        write("fuzz_symbols", name, data)
+
+
 if __name__ == "__main__":
     shutil.rmtree(SEEDS, ignore_errors=True)
     execution_seeds()
     loader_seeds()
     key_decoder_seeds()
+    symbols_seeds()

@@ -16,7 +16,7 @@ fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 status=0
-for target in fuzz_loader fuzz_execution fuzz_key_decoder; do
+for target in fuzz_loader fuzz_execution fuzz_key_decoder fuzz_symbols; do
   binary=$build/fuzz/$target
   if [ ! -x "$binary" ]; then
     echo "run-fuzzers: $binary is missing (build with -DTARNO_FUZZ=ON)" >&2
@@ -36,6 +36,8 @@ for target in fuzz_loader fuzz_execution fuzz_key_decoder; do
   [ "$target" = fuzz_execution ] && options+=(-max_len=4096 -len_control=0)
   # Files longer than one read of the loader, so that records cross its pieces.
   [ "$target" = fuzz_loader ] && options+=(-max_len=40000)
+  # Symbol files of a few records and more.
+  [ "$target" = fuzz_symbols ] && options+=(-max_len=16384)
   echo "== $target for ${seconds}s"
   # The outer limit only guards against a hang that libFuzzer itself misses.
   timeout --kill-after=10 $((seconds + 120)) "$binary" "${options[@]}" "${folders[@]}" >"$build/$target.log" 2>&1

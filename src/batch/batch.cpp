@@ -14,6 +14,8 @@
 #include "batch/batch_input.h"
 #include "batch/batch_output.h"
 #include "batch/batch_report.h"
+#include "symbols/symbol_files.h"
+#include "views/address_prompt.h"
 #include "batch/batch_signals.h"
 #include "batch/batch_trace.h"
 #include "cpu/cycle.h"
@@ -57,7 +59,32 @@ RunStop batchStop(RunStop stop, OutsideStop outside, bool deviceFailed) {
     return RunStop::Interrupted;
 }
 
-int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine& m, BatchSignalGuard& signals) {
+// The program's symbols, told in one line on standard error, and the
+// --break names and C lines resolved with them; false after telling one
+// that is not known.
+bool resolveSymbols(BatchOptions& options, std::optional<ProgramSymbols>& symbols, int errorFd) {
+    SymbolLoad load = options.symbolsFile.empty() ? loadSymbolsBeside(options.fileName) : loadSymbolFile(options.symbolsFile);
+    symbols = std::move(load.symbols);
+    if (!load.message.empty()) writeAll(errorFd, load.message + '\n');
+    if (!symbols) {
+        if (!options.symbolsFile.empty()) return false;  // the file asked for is not there or not read
+        return true;
+    }
+    std::vector<uint16_t> breakpoints;
+    for (const std::string& text : options.breakTexts) {
+        const AddressEntry entry = resolveAddress(&*symbols, text);
+        if (entry.answer != AddressAnswer::Accepted) {
+            tellFailure(errorFd, "--break " + text + ": " + entry.message, 0);
+            return false;
+        }
+        breakpoints.insert(breakpoints.end(), entry.addresses.begin(), entry.addresses.end());
+    }
+    options.breakpoints = std::move(breakpoints);
+    return true;
+}
+
+int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine& m, BatchSignalGuard& signals,
+              const ProgramSymbols* symbols) {
     const auto givenUp = [&] { return signals.givenUp(); };
     HeldOutput output(streams.outputFd, options.json, givenUp);
     FlushTimer flushTimer(m.keyRequest);
@@ -95,7 +122,7 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
 
     // The trace goes to standard error: as it runs, or the last lines at the stop.
     HeldOutput traceOutput(streams.errorFd, false, givenUp);
-    TraceFormatter traceLines(options.breakpoints);
+    TraceFormatter traceLines(options.breakpoints, symbols);
     TraceRing lastSteps(options.traceLast);
     const auto recordStep = [&](const TraceStep& step) {
         if (!options.trace) {
@@ -146,7 +173,7 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     m.hooks.keyboardPoll = nullptr;
     const bool deviceFailed = links.failures() != failuresBefore;
 
-    const BatchOutcome outcome{batchStop(run.stop, outside, deviceFailed), run.executed, elapsed.count()};
+    const BatchOutcome outcome{batchStop(run.stop, outside, deviceFailed), run.executed, elapsed.count(), symbols};
     lastSteps.forEach([&](const TraceStep& step) { traceOutput.append(traceLines.line(step)); });
     // The trace comes before the report that ends it.
     const bool traced = traceOutput.flush();
@@ -191,7 +218,10 @@ int runBatch(const BatchOptions& options, const BatchStreams& streams) {
             if (signals.caughtSignal() != 0) return batchSignalBase + signals.caughtSignal();
             return batchFailed;
         }
-        return runLoaded(options, streams, m, signals);
+        BatchOptions resolved = options;
+        std::optional<ProgramSymbols> symbols;
+        if (!resolveSymbols(resolved, symbols, streams.errorFd)) return batchFailed;
+        return runLoaded(resolved, streams, m, signals, symbols ? &*symbols : nullptr);
     } catch (const std::bad_alloc&) {
         tellFailure(streams.errorFd, "not enough memory for the batch run", 0);
     } catch (const std::exception& error) {

@@ -1,5 +1,7 @@
 #include "batch/batch_options.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -88,6 +90,24 @@ DumpParse parseDump(std::string_view text) {
 
 BatchParse failure(std::string why) { return BatchParse{std::nullopt, std::move(why)}; }
 
+// `main`, `_ticks`, `sum_to.s` or `demo.c:27`.
+bool looksLikeSymbol(std::string_view text) {
+    if (text.empty()) return false;
+    const char first = text.front();
+    return (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first == '_';
+}
+
+bool symbolFileFor(const BatchOptions& options) {
+    if (!options.symbolsFile.empty()) return true;
+    std::string stem = options.fileName;
+    const auto slash = stem.find_last_of('/');
+    const auto dot = stem.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem.resize(dot);
+    for (const char* extension : {".cdb", ".rst", ".noi", ".map", ".sym"})
+        if (::access((stem + extension).c_str(), R_OK) == 0) return true;
+    return false;
+}
+
 }  // namespace
 
 BatchParse parseBatchOptions(std::span<const std::string_view> args) {
@@ -127,9 +147,14 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
             const auto text = value();
             if (!text) return failure("--break needs an address");
             const auto address = parseHex(*text, 0xFFFF);
-            if (!address)
+            if (!address && !looksLikeSymbol(*text))
                 return failure("--break needs a hexadecimal address 0-FFFF, not \"" + std::string(*text) + "\"");
-            options.breakpoints.push_back(static_cast<uint16_t>(*address));
+            if (address) options.breakpoints.push_back(static_cast<uint16_t>(*address));
+            options.breakTexts.emplace_back(*text);
+        } else if (arg == "--symbols") {
+            const auto text = value();
+            if (!text) return failure("--symbols needs a file");
+            options.symbolsFile = std::string(*text);
         } else if (arg == "--baud") {
             const auto text = value();
             if (!text) return failure("--baud needs a rate");
@@ -175,6 +200,12 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
         if (!why.empty()) return failure(std::move(why));
     }
     if (options.trace && options.traceLast != 0) return failure("--trace and --trace-last exclude each other");
+    // A name needs symbols: without a file to read them from it is no address.
+    for (const std::string& text : options.breakTexts) {
+        if (parseHex(text, 0xFFFF) || symbolFileFor(options)) continue;
+        return failure("--break needs a hexadecimal address 0-FFFF, not \"" + text + "\"" +
+                       " (names and C lines need the program's symbols)");
+    }
     return BatchParse{std::move(options), {}};
 }
 

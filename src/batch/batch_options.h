@@ -30,6 +30,10 @@ struct BatchOptions {
     bool overlapped = false;
     uint64_t maxInstructions = 0;  // 0: no limit
     std::vector<uint16_t> breakpoints;
+    // Every --break as typed, for the names and C lines that the program's
+    // symbols resolve once it is loaded (and a name before a number: `add`).
+    std::vector<std::string> breakTexts;
+    std::string symbolsFile;  // --symbols FILE; empty: the files beside the program
     std::vector<DumpRequest> dumps;
     bool json = false;
     // A line per executed instruction on standard error as it runs, or only
@@ -61,8 +65,9 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args);
 inline constexpr std::string_view batchUsage =
     "usage: tarno --batch FILE [--max N] [--break ADDR]... [--dump SPACE:ADDR:LEN]... [--json] "
     "[/Overlay]\n"
-    "       [--trace | --trace-last N]\n"
+    "       [--trace | --trace-last N] [--symbols FILE]\n"
     "       [--com1 PATH] [--com2 PATH] [--baud N] [/Hardware[:baud] /Reset /Swapcom]\n"
-    "       SPACE is internal, data or program; ADDR and LEN are hexadecimal, N decimal\n";
+    "       SPACE is internal, data or program; ADDR and LEN are hexadecimal, N decimal\n"
+    "       ADDR may also be a name or a C line (main, demo.c:27) of the program's symbols\n";
 
 }  // namespace tarno

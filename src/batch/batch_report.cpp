@@ -89,6 +89,23 @@ std::string dumpLines(const Machine& m, const DumpRequest& dump) {
 
 std::string_view batchStopName(RunStop stop) { return runStopFacts(stop).batchName; }
 
+namespace {
+
+// The function and C line of a pc, as the reports write them: `main`, `demo.c:41`.
+struct StopPlace {
+    std::string function;
+    std::string line;
+};
+
+StopPlace stopPlace(const ProgramSymbols& symbols, uint16_t pc) {
+    StopPlace place;
+    if (const CodeLabel* f = functionContaining(symbols, pc)) place.function = f->name;
+    if (const CLine* line = lineAt(symbols, pc)) place.line = line->file + ":" + std::to_string(line->line);
+    return place;
+}
+
+}  // namespace
+
 std::string stopReportText(const Machine& m, const BatchOutcome& outcome, std::span<const DumpRequest> dumps) {
     const CpuState& cpu = m.cpu;
     std::string text = format("Stopped at %04x after %s (%s)\n", cpu.pc, executedText(outcome.executed),
@@ -104,6 +121,12 @@ std::string stopReportText(const Machine& m, const BatchOutcome& outcome, std::s
     const unsigned bank = cpu.psw & 0x18u;
     for (unsigned r = 0; r < 8; ++r) text += format(" R%u=%02x", r, m.iram[bank + r]);
     text += '\n';
+    if (outcome.symbols != nullptr) {
+        const StopPlace place = stopPlace(*outcome.symbols, cpu.pc);
+        text += "In " + (place.function.empty() ? std::string("no function") : place.function);
+        if (!place.line.empty()) text += " at " + place.line;
+        text += '\n';
+    }
     forEachDump(dumps, [&](const DumpRequest& dump) { text += dumpLines(m, dump); });
     return text;
 }
@@ -122,6 +145,11 @@ std::string jsonReportRest(const Machine& m, const BatchOutcome& outcome, std::s
         if (static_cast<const void*>(&field.in(cpu)) == &cpu.pc) return;
         json += ",\"" + jsonKey(field.name) + "\":" + std::to_string(field.in(cpu));
     });
+    if (outcome.symbols != nullptr) {
+        const StopPlace place = stopPlace(*outcome.symbols, cpu.pc);
+        json += ",\"function\":" + (place.function.empty() ? std::string("null") : jsonString(place.function));
+        json += ",\"c_line\":" + (place.line.empty() ? std::string("null") : jsonString(place.line));
+    }
     json += ",\"iram\":\"" + hexBytes(m.iram) + "\"";
     json += ",\"sfr\":\"" + hexBytes(sfrBytes) + "\"";
     json += ",\"host_seconds\":" + std::string(seconds);

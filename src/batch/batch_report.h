@@ -7,6 +7,7 @@
 #include "batch/batch_options.h"
 #include "cpu/run_stops.h"
 #include "cpu/state.h"
+#include "symbols/program_symbols.h"
 
 namespace tarno {
 
@@ -18,6 +19,7 @@ struct BatchOutcome {
     RunStop stop;
     uint64_t executed;
     double hostSeconds;  // time spent executing, loading not counted
+    const ProgramSymbols* symbols = nullptr;  // the program's, for the stop's function and C line
 };
 
 // "Stopped at 00FF after 12 instructions (self-loop)", a line of registers

@@ -8,14 +8,19 @@
 
 namespace tarno {
 
-TraceFormatter::TraceFormatter(std::span<const uint16_t> breakpoints)
-    : breakpoints_(breakpoints.begin(), breakpoints.end()) {}
+TraceFormatter::TraceFormatter(std::span<const uint16_t> breakpoints, const ProgramSymbols* symbols)
+    : breakpoints_(breakpoints.begin(), breakpoints.end()), symbols_(symbols) {}
 
 std::string TraceFormatter::line(const TraceStep& step) {
     if (!scratch_) scratch_ = std::make_unique<MemoryBlock>();
     for (uint16_t i = 0; i < step.bytes.size(); ++i) (*scratch_)[static_cast<uint16_t>(step.pc + i)] = step.bytes[i];
     const bool marked = std::ranges::find(breakpoints_, step.pc) != breakpoints_.end();
-    std::string out = codeLine(*scratch_, step.pc, marked).text;
+    // A label stands on a line of its own, so that every instruction line
+    // keeps its bytes for whoever reads the trace by its columns.
+    std::string out;
+    if (symbols_ != nullptr)
+        if (const CodeLabel* label = labelAt(*symbols_, step.pc)) out = label->name + ":\n";
+    out += codeLine(*scratch_, step.pc, marked, symbols_, false).text;
     out += format(" A=%02x PSW=%02x SP=%02x\n", step.a, step.psw, step.sp);
     return out;
 }

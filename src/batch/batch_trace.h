@@ -10,6 +10,7 @@
 
 #include "cpu/cycle.h"
 #include "cpu/state.h"
+#include "symbols/program_symbols.h"
 
 namespace tarno {
 
@@ -27,11 +28,13 @@ struct TraceStep {
 // instruction, breakpoint mark; then "A=.. PSW=.. SP=..".
 class TraceFormatter {
 public:
-    explicit TraceFormatter(std::span<const uint16_t> breakpoints);
+    // With symbols, a line names what the code window names.
+    explicit TraceFormatter(std::span<const uint16_t> breakpoints, const ProgramSymbols* symbols = nullptr);
     std::string line(const TraceStep& step);
 
 private:
     std::vector<uint16_t> breakpoints_;
+    const ProgramSymbols* symbols_;
     // The step's bytes are put here at its address for the disassembler, so
     // that a line shows the code that ran, whatever the program did to it
     // since. Taken at the first line: a run without a trace never needs it.

@@ -2,6 +2,7 @@
 
 #include "console/prompts.h"
 #include "shell/session.h"
+#include "views/address_prompt.h"
 
 namespace tarno {
 namespace {
@@ -27,27 +28,43 @@ CommandFinish setBreakpointCommand(Session& session) {
         session.console.putString("All used!", session.windows.messages);
         return CommandFinish::Refresh;
     }
-    uint16_t address = session.machine->cpu.pc;
-    if (enterNumber(session.console, "Add breakpoint at (CR=PC)? ", 16, address) == key::Esc) {
-        return CommandFinish::Direct;
+    ViewContext view = session.view();
+    AddressEntry entry = enterAddress(view, "Add breakpoint at (CR=PC)? ");
+    if (entry.answer == AddressAnswer::Escaped) return CommandFinish::Direct;
+    if (entry.answer == AddressAnswer::Unknown) {
+        session.console.putString(entry.message, session.windows.messages);
+        return CommandFinish::Code;
     }
-    switch (addBreakpoint(session.breakpoints, address)) {
-        case AddBreakpoint::Added:
-            listBreakpoints(session.console, session.windows.messages, session.breakpoints);
-            break;
-        case AddBreakpoint::AlreadySet: session.console.putString("Already set!", session.windows.messages); break;
-        case AddBreakpoint::Full: break;  // not reached: the count was below ten
+    if (entry.answer == AddressAnswer::EnterAlone) entry.addresses = {session.machine->cpu.pc};
+    // A C line with several addresses sets them all.
+    bool added = false, full = false;
+    for (const uint16_t address : entry.addresses) {
+        switch (addBreakpoint(session.breakpoints, address)) {
+            case AddBreakpoint::Added: added = true; break;
+            case AddBreakpoint::AlreadySet: break;
+            case AddBreakpoint::Full: full = true; break;
+        }
+    }
+    if (added) {
+        listBreakpoints(session.console, session.windows.messages, session.breakpoints);
+        if (full) session.console.putString(" All used!", session.windows.messages);
+    } else {
+        session.console.putString(full ? "All used!" : "Already set!", session.windows.messages);
     }
     return CommandFinish::Code;
 }
 
 CommandFinish removeBreakpointCommand(Session& session) {
     newBreakpointLine(session);
-    uint16_t address = session.machine->cpu.pc;
-    if (enterNumber(session.console, "Remove breakpoint at (CR=PC)? ", 16, address) == key::Esc) {
-        return CommandFinish::Direct;
+    ViewContext view = session.view();
+    AddressEntry entry = enterAddress(view, "Remove breakpoint at (CR=PC)? ");
+    if (entry.answer == AddressAnswer::Escaped) return CommandFinish::Direct;
+    if (entry.answer == AddressAnswer::Unknown) {
+        session.console.putString(entry.message, session.windows.messages);
+        return CommandFinish::Code;
     }
-    removeBreakpoint(session.breakpoints, address);
+    if (entry.answer == AddressAnswer::EnterAlone) entry.addresses = {session.machine->cpu.pc};
+    for (const uint16_t address : entry.addresses) removeBreakpoint(session.breakpoints, address);
     listBreakpoints(session.console, session.windows.messages, session.breakpoints);
     return CommandFinish::Code;
 }

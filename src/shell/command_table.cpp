@@ -9,6 +9,8 @@
 #include "shell/run_commands.h"
 #include "shell/serial_commands.h"
 #include "shell/session_commands.h"
+#include "shell/source_commands.h"
+#include "shell/step_commands.h"
 #include "shell/view_commands.h"
 
 namespace tarno {
@@ -20,16 +22,21 @@ constexpr std::array bindings{
     CommandBinding{'B', setBreakpointCommand},
     CommandBinding{'C', changeRegisterCommand},
     CommandBinding{'D', editDataMemory},
+    CommandBinding{'E', showVariableCommand},
     CommandBinding{'F', functionRegistersCommand},
     CommandBinding{'G', goCommand},
     CommandBinding{'I', editInternalMemory},
     CommandBinding{'J', jumpToPc},
     CommandBinding{'K', killBreakpointsCommand},
     CommandBinding{'L', loadCommand},
+    CommandBinding{'M', codeModeCommand},
     CommandBinding{'N', nextCodePage},
+    CommandBinding{'O', stepOverCommand},
     CommandBinding{'P', editProgramMemory},
     CommandBinding{'R', removeBreakpointCommand},
+    CommandBinding{'S', stepLineCommand},
     CommandBinding{'T', tracebackCommand},
+    CommandBinding{'U', stepOutCommand},
     CommandBinding{'V', vectorCommand},
     CommandBinding{' ', stepCommand},
     CommandBinding{key::F1, showEmulatorHelp},

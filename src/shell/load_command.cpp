@@ -6,6 +6,7 @@
 #include "shell/load_progress.h"
 #include "shell/options.h"
 #include "shell/shown_file_name.h"
+#include "symbols/symbol_files.h"
 #include "views/code_window.h"
 
 namespace tarno {
@@ -17,6 +18,19 @@ constexpr int promptWidth = 60;
 constexpr int fieldColumn = 11;
 
 }  // namespace
+
+void loadProgramSymbols(Session& session) {
+    SymbolLoad load = session.symbolsFile.empty() ? loadSymbolsBeside(session.currentFileName)
+                                                  : loadSymbolFile(session.symbolsFile);
+    session.symbols = std::move(load.symbols);
+    // The sources are read again with the program: they may have changed with it.
+    session.sources.forget();
+    if (load.message.empty()) return;
+    Console& console = session.console;
+    console.putString("\n", session.windows.messages);
+    console.putString(utf8ToCp437(load.message), session.windows.messages);
+    console.clearToEndOfLine(session.windows.messages);
+}
 
 bool loadCurrentFile(Session& session) {
     Console& console = session.console;
@@ -53,7 +67,9 @@ bool loadCurrentFile(Session& session) {
     };
     const LoadResult result =
         loadProgramFile(session.currentFileName, *session.machine->program, session.machine->cpu.pc, listener);
-    return result.outcome == LoadOutcome::Loaded;
+    if (result.outcome != LoadOutcome::Loaded) return false;
+    loadProgramSymbols(session);
+    return true;
 }
 
 CommandFinish loadCommand(Session& session) {

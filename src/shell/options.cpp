@@ -19,6 +19,11 @@ CommandLine parseOptions(std::span<const std::string_view> args) {
         const ComOptionTake com = takeComOption(args, i, result.com);
         if (com == ComOptionTake::MissingPath) result.comError = std::string(arg) + " needs a device path or pty";
         if (com != ComOptionTake::NotComOption) continue;
+        if (arg == "--symbols") {
+            if (i + 1 < args.size()) result.symbolsFile = std::string(args[++i]);
+            else result.symbolsMissing = true;
+            continue;
+        }
         switch (startupSwitch(arg).value_or('\0')) {
         case 'M': result.startup.monochrome = true; break;
         case 'O': result.startup.overlapped = true; break;
@@ -38,6 +43,7 @@ CommandLine parseOptions(std::span<const std::string_view> args) {
 
 std::optional<std::string> commandLineError(const CommandLine& commandLine) {
     if (!commandLine.comError.empty()) return "tarno: " + commandLine.comError + "\n";
+    if (commandLine.symbolsMissing) return "tarno: --symbols needs a file\n";
     if (commandLine.fileName.size() > maxFileNameBytes) {
         return "tarno: the file name is " + std::to_string(commandLine.fileName.size()) +
                " bytes long; a path has at most " + std::to_string(maxFileNameBytes) + "\n";
@@ -58,6 +64,8 @@ std::string usageText(std::string_view batchUsage) {
         "       /Swapcom   the link on COM1, the serial port on COM2\n"
         "       --com1 PATH, --com2 PATH  the devices of COM1 and COM2 (/dev/ttyS0,\n"
         "                  /dev/ttyS1); pty makes a new pseudo-terminal\n"
+        "       --symbols FILE  SDCC symbols (.cdb, .rst, .noi, .map, .sym); without it\n"
+        "                  the ones beside the program file, by its name, are read\n"
         "       Only the first two characters of a switch count; - works as /.\n"
         "\n";
     text += batchUsage;

@@ -36,6 +36,8 @@ struct CommandLine {
     ComDevicePaths com;
     std::string comError;  // an option --com1 or --com2 without its device
     std::string fileName{initialFileName};
+    std::string symbolsFile;   // --symbols FILE; empty: the files beside the program
+    bool symbolsMissing = false;  // --symbols without its file
 };
 
 // The upper-cased letter of a start-up switch (M, O, H, R or S after "-" or

@@ -111,12 +111,22 @@ StepOutcome stepOnce(Session& session) {
     return outcome;
 }
 
-RunResult runProgram(Session& session, uint16_t count) {
+namespace {
+
+// Whether the keys typed before a run began are the program's (G) or stay
+// for the commands after it (a step: S S S typed quickly are three steps).
+enum class KeysTypedAhead { ToTheProgram, ToTheCommands };
+
+// A run of the G command's kind, the loop given: keys to the program, Esc to
+// the run menu, the sleep of a program that can only wait for input.
+template <typename Loop>
+RunResult runWithKeys(Session& session, uint16_t count, KeysTypedAhead typedAhead, Loop&& loop) {
     Machine& m = *session.machine;
     Console& console = session.console;
     RunControlState& run = session.runControl;
     connectRunHooks(session);
     RunResult result{};
+    uint64_t deliveredBefore = 0;
     run.runKeys.clear();
     run.keysOverflowed = 0;
     run.waitAsleep = false;
@@ -129,21 +139,47 @@ RunResult runProgram(Session& session, uint16_t count) {
     }
     {
         run.watched.keysWaiting.store(false, std::memory_order_relaxed);
+        deliveredBefore = run.keysDelivered;
         const KeyWatcher watcher(console.keyNoticeFd(), m.keyRequest, run.watched, console.resizeNoticeFd());
         beginRun(m);
         // Keys typed ahead of the run were read from the terminal already and
         // would give the watcher no notice.
-        if (console.waitForKey(0)) m.keyRequest.store(true, std::memory_order_relaxed);
+        if (typedAhead == KeysTypedAhead::ToTheProgram && console.waitForKey(0)) {
+            m.keyRequest.store(true, std::memory_order_relaxed);
+        }
         const RunLimits limits{count, activeBreakpoints(session.breakpoints), false};
-        result = runInstructions(m, limits);
+        result = loop(m, limits);
     }
     session.serialPort.foundNoInput = nullptr;
     // Keys that came during the run were the program's: none of them may
     // reach the command loop as a command.
-    run.keysNotTaken = run.runKeys.size() + run.keysOverflowed + console.dropWaitingKeys();
+    // A step that took no key from the terminal leaves those typed ahead of it.
+    const bool keysTaken = !run.runKeys.empty() || run.keysOverflowed != 0 || run.keysDelivered != deliveredBefore;
+    const bool dropWaiting = typedAhead == KeysTypedAhead::ToTheProgram || keysTaken;
+    run.keysNotTaken = run.runKeys.size() + run.keysOverflowed + (dropWaiting ? console.dropWaitingKeys() : 0);
     run.runKeys.clear();
     endRun(m);
     return result;
+}
+
+}  // namespace
+
+RunResult runProgram(Session& session, uint16_t count) {
+    return runWithKeys(session, count, KeysTypedAhead::ToTheProgram, [](Machine& m, const RunLimits& limits) { return runInstructions(m, limits); });
+}
+
+SteppedRun runUntil(Session& session, const StepEnd& end) {
+    bool reached = false;
+    const RunResult run = runWithKeys(session, 0, KeysTypedAhead::ToTheCommands, [&](Machine& m, const RunLimits& limits) {
+        return runStepped(m, limits, [&](uint16_t start, const std::array<uint8_t, 3>& bytes) {
+            if (reached || !end(m, start, bytes[0])) return;
+            // Ended before the next instruction, where a failed device ends a run.
+            reached = true;
+            m.endRunRequest = true;
+            m.keyRequest.store(true, std::memory_order_relaxed);
+        });
+    });
+    return {run, reached};
 }
 
 bool keyboardPoll(Session& session) {
@@ -213,6 +249,7 @@ RunMenuAnswer runMenu(Session& session) {
 
 void vectorToInterrupt(Session& session, const InterruptSource& source) {
     Machine& m = *session.machine;
+    session.runControl.interruptEntered = InterruptEntry{source.vector, {m.cpu.pc, m.cpu.sp}};
     pushWord(m, m.cpu.pc);
     m.cpu.pc = source.vector;
     if (source.hasFlag) setBit(m, source.flagBit);

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -38,6 +41,21 @@ inline constexpr std::array<InterruptSource, 8> interruptSources{{
     {"Serial Transmit", 0x0023, true, 0x99},   // TI
 }};
 
+// Where a call or an interrupt returns to: the address after it and the SP
+// it was entered with, before the return address was pushed.
+struct CallReturn {
+    uint16_t address;
+    uint8_t sp;
+    friend bool operator==(const CallReturn&, const CallReturn&) = default;
+};
+
+// The last interrupt entered, while the pc may still stand at its vector: a
+// step over there runs the routine to its RETI.
+struct InterruptEntry {
+    uint16_t vector;
+    CallReturn back;
+};
+
 inline constexpr std::array<std::string_view, 3> runMenuItems{"End simulation", "Send ESCAPE", "Zoom window"};
 
 // What run control keeps between commands and during a run.
@@ -60,6 +78,8 @@ struct RunControlState {
     // A run without limit looks here whether the program can only wait for input.
     InputEndWatch inputEnd;
     bool waitAsleep = false;  // the watch found it so: the next poll sleeps
+    std::optional<InterruptEntry> interruptEntered;
+    std::string variableName;  // the last one E showed, offered again
 };
 
 // Keys queued for the program during a run at the most; past it, the run
@@ -91,6 +111,20 @@ StepOutcome stepOnce(Session& session);
 // Gives the instructions executed.
 RunResult runProgram(Session& session, uint16_t count);
 
+// A test after each instruction of a step that runs until it is met (step
+// over, step out, step a line): the machine as the instruction left it, the
+// instruction's address and opcode.
+using StepEnd = std::function<bool(const Machine& m, uint16_t start, uint8_t opcode)>;
+struct SteppedRun {
+    RunResult run;
+    bool reachedEnd;  // the test was met; otherwise the run ended by one of its stops
+};
+
+// Runs as G does, one instruction at a time, until the test is met after an
+// instruction or one of the run's stops comes first: a breakpoint, A5, Esc.
+// A breakpoint at the instruction that meets the test counts as the test met.
+SteppedRun runUntil(Session& session, const StepEnd& end);
+
 // Serves an armed key request: shows what waits to be shown, takes every key
 // that has come, and serves an Esc among them at once, ahead of the others;
 // else hands the first to the program. When the program can only wait for
@@ -104,7 +138,8 @@ void reportKeysNotTaken(Session& session);
 RunMenuAnswer runMenu(Session& session);
 
 // Enters an interrupt source as the processor would: PC pushed, PC = vector,
-// flag bit set. Nothing else changes.
+// flag bit set. Nothing else changes but the record of the entry, which the
+// step commands read: every interrupt is entered here.
 void vectorToInterrupt(Session& session, const InterruptSource& source);
 
 }  // namespace tarno

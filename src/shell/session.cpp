@@ -7,10 +7,14 @@ Session::Session(Terminal& terminal, const CommandLine& commandLine)
       options(commandLine.startup),
       link(commandLine.link),
       currentFileName(commandLine.fileName),
-      serialLinks(commandLine.com, commandLine.link) {}
+      serialLinks(commandLine.com, commandLine.link),
+      symbolsFile(commandLine.symbolsFile) {}
 
 ViewContext Session::view() {
-    return ViewContext{console, *machine, *styles, windows, positions, breakpoints};
+    // The sources are read beside the symbol file they came with.
+    if (symbols) sources.followSymbolFile(symbols->source);
+    return ViewContext{console, *machine, *styles, windows, positions, breakpoints,
+                       symbols ? &*symbols : nullptr, &sources};
 }
 
 }  // namespace tarno

@@ -10,7 +10,9 @@
 #include "shell/options.h"
 #include "shell/run_control.h"
 #include "shell/serial_links.h"
+#include "symbols/program_symbols.h"
 #include "views/memory_editor.h"
+#include "views/source_files.h"
 #include "views/view_context.h"
 #include "views/view_positions.h"
 #include "views/window_styles.h"
@@ -38,6 +40,9 @@ struct Session {
     ViewPositions positions;
     MemoryEditorViews editors;
     ScreenWindows windows;
+    std::string symbolsFile;  // --symbols FILE, read at every load instead of the files beside the program
+    std::optional<ProgramSymbols> symbols;  // of the program loaded last
+    SourceFiles sources;                    // the C files its line records name
 
     // Valid once the machine exists.
     ViewContext view();

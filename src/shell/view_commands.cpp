@@ -2,6 +2,7 @@
 
 #include "console/prompts.h"
 #include "shell/session.h"
+#include "views/address_prompt.h"
 #include "views/code_window.h"
 #include "views/register_windows.h"
 #include "views/traceback_viewer.h"
@@ -29,7 +30,8 @@ CommandFinish nextCodePage(Session& session) {
 }
 
 CommandFinish setCodeAddress(Session& session) {
-    enterNumber(session.console, "Code address? ", 16, session.positions.codeWindowStart);
+    ViewContext view = session.view();
+    enterAddressValue(view, "Code address? ", session.positions.codeWindowStart);
     return CommandFinish::Code;
 }
 

@@ -2,6 +2,7 @@
 
 #include "console/format.h"
 #include "views/disassembler.h"
+#include "views/symbol_names.h"
 
 namespace tarno {
 
@@ -14,6 +15,36 @@ CodeLine codeLine(const MemoryBlock& program, uint16_t address, bool marked) {
         shown += slot < length ? format(" %02x", program[static_cast<uint16_t>(address + slot)]) : "   ";
     }
     shown += format("   %-24s%c", text.data(), marked ? '*' : ' ');
+    return {std::move(shown), length};
+}
+
+CodeLine codeLine(const MemoryBlock& program, uint16_t address, bool marked, const ProgramSymbols* symbols,
+                  bool labelOverBytes) {
+    if (symbols == nullptr) return codeLine(program, address, marked);
+    constexpr std::size_t textColumns = 24;
+    constexpr std::size_t bytesColumns = 12;  // " bb bb bb" and the three blanks after them
+    const SymbolNamer names(*symbols);
+    std::string text;
+    const uint8_t length = disassembleNamed(program, address, names, text, textColumns);
+    std::string shown = format("%04x", address);
+    const CodeLabel* label = labelOverBytes ? labelAt(*symbols, address) : nullptr;
+    if (label != nullptr) {
+        std::string name = label->name;
+        // A blank, the name and its colon, and a blank before the instruction.
+        if (name.size() > bytesColumns - 3) {
+            name.resize(bytesColumns - 4);
+            name += '~';
+        }
+        name += ':';
+        name.resize(bytesColumns - 1, ' ');
+        shown += ' ' + name;
+    } else {
+        for (int slot = 0; slot < 3; ++slot) {
+            shown += slot < length ? format(" %02x", program[static_cast<uint16_t>(address + slot)]) : "   ";
+        }
+        shown += "   ";
+    }
+    shown += format("%-24s%c", text.c_str(), marked ? '*' : ' ');
     return {std::move(shown), length};
 }
 

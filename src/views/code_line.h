@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cpu/state.h"
+#include "symbols/program_symbols.h"
 
 namespace tarno {
 
@@ -15,5 +16,12 @@ struct CodeLine {
 };
 
 CodeLine codeLine(const MemoryBlock& program, uint16_t address, bool marked);
+
+// The same line with the program's names: in the disassembly, and in place
+// of the bytes where a function or label begins (`00ac main:      MOV ...`).
+// Still 41 columns; names that do not fit are cut and end in `~`. Without
+// labelOverBytes the bytes stay and the caller shows the label apart.
+CodeLine codeLine(const MemoryBlock& program, uint16_t address, bool marked, const ProgramSymbols* symbols,
+                  bool labelOverBytes = true);
 
 }  // namespace tarno

@@ -2,6 +2,7 @@
 
 #include "console/prompts.h"
 #include "io/hex_digits.h"
+#include "views/address_prompt.h"
 
 namespace tarno {
 namespace {
@@ -119,7 +120,7 @@ void editMemory(ViewContext& context, MemorySpace space, MemoryEditorView& view)
         switch (*action) {
         case EditorAction::Leave: console.closeWindow(window); return;
         case EditorAction::ShowHelp: showHelp(console, HelpPageId::EditorCommands); break;
-        case EditorAction::SetAddress: enterNumber(console, "Edit address? ", 16, view.cursor); break;
+        case EditorAction::SetAddress: enterAddressValue(context, "Edit address? ", view.cursor); break;
         case EditorAction::ToggleEntryMode: view.asciiMode = !view.asciiMode; break;
         default: moveCursor(view, *action); break;
         }

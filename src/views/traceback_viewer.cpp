@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/prompts.h"
+#include "views/address_prompt.h"
 #include "views/code_window.h"
 
 namespace tarno {
@@ -33,7 +34,7 @@ void searchTrace(ViewContext& view, TracePosition& position, bool backward) {
     uint16_t address = tracedAddress(trace, position);
     const std::string_view prompt = backward ? "Search backward for (CR=Current address)? "
                                              : "Search forward for (CR=Current address)? ";
-    if (enterNumber(view.console, prompt, 16, address) == key::Esc) return;
+    if (enterAddressValue(view, prompt, address) == key::Esc) return;
     const auto found = backward ? searchTraceBackward(trace, position, address)
                                 : searchTraceForward(trace, position, address);
     if (found) {

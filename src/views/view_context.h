@@ -2,6 +2,8 @@
 #include "console/console.h"
 #include "cpu/breakpoint_table.h"
 #include "cpu/state.h"
+#include "symbols/program_symbols.h"
+#include "views/source_files.h"
 #include "views/view_positions.h"
 #include "views/window_styles.h"
 
@@ -15,6 +17,9 @@ struct ViewContext {
     const ScreenWindows& windows;
     ViewPositions& positions;
     const BreakpointTable& breakpoints;
+    // The loaded program's symbols and its C sources; none without symbols.
+    const ProgramSymbols* symbols = nullptr;
+    SourceFiles* sources = nullptr;
 };
 
 }  // namespace tarno

@@ -33,3 +33,21 @@ if(TARNO_TMUX)
     set_tests_properties(e2e.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)
   endforeach()
 endif()
+
+# A C program built with sdcc --debug: names in the code window and the prompts.
+if(TARNO_TMUX)
+  foreach(scenario code-window-names)
+    add_test(NAME e2e.symbols.${scenario}
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/symbols_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
+    set_tests_properties(e2e.symbols.${scenario} PROPERTIES LABELS e2e TIMEOUT 60 SKIP_RETURN_CODE 77)
+  endforeach()
+endif()
+
+# The same kind of program stepped by line, over and out, in the code window's C modes.
+if(TARNO_TMUX)
+  foreach(scenario source-modes variable step-over-out)
+    add_test(NAME e2e.c-source.${scenario}
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/c_source_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
+    set_tests_properties(e2e.c-source.${scenario} PROPERTIES LABELS e2e TIMEOUT 60 SKIP_RETURN_CODE 77)
+  endforeach()
+endif()

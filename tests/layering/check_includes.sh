@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Each source folder includes only the folders below it, as the link lines say:
-# console and cpu stand alone, io sits on cpu, views on cpu, console and io (the
+# console, cpu and symbols stand alone, io sits on cpu, views on cpu, console, io and symbols (the
 # editors read typed hexadecimal digits as the loader does), shell on all of them,
 # and batch mode, the second front end, on shell's command line and serial links
 # and on the code window's line of text. main.cpp, the entry point that chooses
@@ -12,9 +12,10 @@ declare -A allowed=(
     [console]="console"
     [cpu]="cpu"
     [io]="io cpu"
-    [views]="views io cpu console"
-    [shell]="shell views io cpu console"
-    [batch]="batch shell views io cpu console"
+    [symbols]="symbols"
+    [views]="views io cpu console symbols"
+    [shell]="shell views io cpu console symbols"
+    [batch]="batch shell views io cpu console symbols"
 )
 entry="$src/shell/main.cpp"
 status=0

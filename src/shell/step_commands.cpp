@@ -1,0 +1,52 @@
+#include "shell/step_commands.h"
+
+#include <chrono>
+#include <string>
+
+#include "shell/run_commands.h"
+#include "shell/run_control.h"
+#include "shell/run_figures.h"
+#include "shell/session.h"
+#include "shell/step_ends.h"
+#include "views/code_window.h"
+
+namespace tarno {
+namespace {
+
+// A step that ends where it was asked to is as quiet as Space; one that a
+// breakpoint, A5 or Esc ended first says so, and how far it went.
+CommandFinish runStep(Session& session, const StepEnd& end) {
+    session.runControl.interruptEntered.reset();
+    const auto started = std::chrono::steady_clock::now();
+    const SteppedRun stepped = runUntil(session, end);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    ViewContext view = session.view();
+    followPc(view);
+    if (!stepped.reachedEnd) {
+        session.console.printWindow(session.windows.messages, "\nStopped at %04x ", session.machine->cpu.pc);
+        session.console.putString("after " + executedText(stepped.run.executed) + " in " + elapsedText(elapsed),
+                                  session.windows.messages);
+    }
+    reportKeysNotTaken(session);
+    return CommandFinish::Refresh;
+}
+
+}  // namespace
+
+CommandFinish stepOverCommand(Session& session) {
+    const Machine& m = *session.machine;
+    std::optional<CallReturn> back = interruptAtPc(m, session.runControl.interruptEntered);
+    if (!back) back = callAtPc(m);
+    if (!back) return stepCommand(session);
+    return runStep(session, returnedTo(*back));
+}
+
+CommandFinish stepOutCommand(Session& session) { return runStep(session, returnedBelow(session.machine->cpu.sp)); }
+
+CommandFinish stepLineCommand(Session& session) {
+    if (!session.symbols || session.symbols->cLines.empty()) return stepCommand(session);
+    const Machine& m = *session.machine;
+    return runStep(session, reachedNextLine(*session.symbols, m.cpu.pc, m.cpu.sp));
+}
+
+}  // namespace tarno

@@ -1,0 +1,192 @@
+#include "shell/step_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <regex>
+#include <string>
+
+#include "session_fixture.h"
+#include "shell/command_table.h"
+#include "shell/run_commands.h"
+
+namespace tarno::test {
+namespace {
+
+// reset:   0000 LJMP 0040
+// vector:  0003 LJMP 0080                 (external 0)
+// main:    0040 MOV R7,#3 / LCALL 0100 / NOP / SJMP $
+// isr:     0080 INC 30h / LCALL 0090 / RETI
+// helper:  0090 INC 31h / RET
+// f:       0100 MOV A,R7 / JZ 0108 / DEC R7 / LCALL 0100 / NOP / 0108 RET
+//          (calls itself R7 times)
+// spin:    0120 LCALL 0130 / NOP;  0130 SJMP $
+struct Placed {
+    uint16_t at;
+    std::initializer_list<uint8_t> bytes;
+};
+constexpr std::initializer_list<Placed> program{
+    {0x0000, {0x02, 0x00, 0x40}},
+    {0x0003, {0x02, 0x00, 0x80}},
+    {0x0040, {0x7F, 0x03, 0x12, 0x01, 0x00, 0x00, 0x80, 0xFE}},
+    {0x0080, {0x05, 0x30, 0x12, 0x00, 0x90, 0x32}},
+    {0x0090, {0x05, 0x31, 0x22}},
+    {0x0100, {0xEF, 0x60, 0x05, 0x1F, 0x12, 0x01, 0x00, 0x00, 0x22}},
+    {0x0120, {0x12, 0x01, 0x30, 0x00}},
+    {0x0130, {0x80, 0xFE}},
+};
+
+class StepCommandsTest : public SessionTest {
+protected:
+    void SetUp() override {
+        start();
+        for (const Placed& p : program) {
+            uint16_t at = p.at;
+            for (uint8_t b : p.bytes) (*machine().program)[at++] = b;
+        }
+    }
+    Machine& machine() { return *session->machine; }
+    // A return address on the stack as a call leaves it, SP moved on.
+    void pushReturn(uint16_t address) {
+        Machine& m = machine();
+        m.iram[++m.cpu.sp] = static_cast<uint8_t>(address);
+        m.iram[++m.cpu.sp] = static_cast<uint8_t>(address >> 8);
+    }
+    void at(uint16_t pc, uint8_t r7) {
+        machine().cpu.pc = pc;
+        machine().iram[7] = r7;
+    }
+    std::string runLine() { return std::regex_replace(row(21).substr(1, 78), std::regex(" in [0-9.]+ m?s *$"), " in #"); }
+};
+
+TEST_F(StepCommandsTest, StepOverRunsACallToItsReturnAtTheSameStackDepth) {
+    struct Case {
+        const char* what;
+        uint16_t pc;
+        uint8_t r7;
+        int levelsIn;  // the calls of f already made, their returns on the stack
+        uint16_t stopPc;
+        uint8_t stopSp;
+    };
+    const Case cases[] = {
+        {"the call from main", 0x0042, 3, 0, 0x0045, 0x07},
+        // The deeper calls come back to 0107 with SP higher: they must not end the step.
+        {"a recursive call", 0x0104, 2, 1, 0x0107, 0x09},
+        {"a recursive call two levels in", 0x0104, 1, 2, 0x0107, 0x0B},
+        {"not a call: one instruction", 0x0100, 2, 1, 0x0101, 0x09},
+    };
+    for (const Case& c : cases) {
+        machine().cpu.sp = 0x07;
+        for (int i = 0; i < c.levelsIn; ++i) pushReturn(i == 0 ? 0x0045 : 0x0107);
+        at(c.pc, c.r7);
+        EXPECT_EQ(stepOverCommand(*session), CommandFinish::Refresh) << c.what;
+        EXPECT_EQ(machine().cpu.pc, c.stopPc) << c.what;
+        EXPECT_EQ(machine().cpu.sp, c.stopSp) << c.what;
+        if (c.pc == 0x0104) {
+            EXPECT_EQ(machine().iram[7], 0) << c.what << ": the recursion ran to its end";
+        }
+    }
+    EXPECT_EQ(runLine().find_first_not_of(' '), std::string::npos) << "a step that ends where asked is quiet";
+}
+
+TEST_F(StepCommandsTest, StepOutEndsAtTheReturnOfTheCurrentFunctionNotOfADeeperCall) {
+    // In f three levels down: main's return, then two of f's own.
+    machine().cpu.sp = 0x07;
+    pushReturn(0x0045);
+    pushReturn(0x0107);
+    pushReturn(0x0107);
+    at(0x0100, 1);
+    EXPECT_EQ(stepOutCommand(*session), CommandFinish::Refresh);
+    EXPECT_EQ(machine().cpu.pc, 0x0107);
+    EXPECT_EQ(machine().cpu.sp, 0x0B) << "one level out; the call made during the step returned first";
+    EXPECT_EQ(machine().iram[7], 0);
+    // Twice more: out of f altogether, back in main.
+    stepOutCommand(*session);
+    EXPECT_EQ(machine().cpu.sp, 0x09);
+    stepOutCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0045);
+    EXPECT_EQ(machine().cpu.sp, 0x07);
+}
+
+TEST_F(StepCommandsTest, AnInterruptJustEnteredIsSteppedOverUnlessSteppedInto) {
+    machine().cpu.sp = 0x07;
+    at(0x0045, 0);
+    vectorToInterrupt(*session, interruptSources[0]);
+    ASSERT_EQ(machine().cpu.pc, 0x0003);
+    // Step over at the vector: the whole routine, the call it makes included.
+    stepOverCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0045);
+    EXPECT_EQ(machine().cpu.sp, 0x07);
+    EXPECT_EQ(machine().iram[0x30], 1);
+    EXPECT_EQ(machine().iram[0x31], 1);
+
+    // Stepped into with Space, the routine is code like any other: step over
+    // takes its LJMP as one instruction, and step out leaves it at its RETI.
+    vectorToInterrupt(*session, interruptSources[0]);
+    stepCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0080);
+    stepOverCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0082);
+    stepOverCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0085) << "the helper's call stepped over";
+    // Entered again from within the routine, its RETI comes back there.
+    vectorToInterrupt(*session, interruptSources[0]);
+    stepCommand(*session);
+    stepOutCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0085);
+    EXPECT_EQ(machine().cpu.sp, 0x09);
+    stepOutCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0045);
+    EXPECT_EQ(machine().cpu.sp, 0x07);
+}
+
+TEST_F(StepCommandsTest, ABreakpointEndsAStepFirstAndSaysSo) {
+    machine().cpu.sp = 0x07;
+    at(0x0045, 0);
+    vectorToInterrupt(*session, interruptSources[0]);
+    ASSERT_EQ(addBreakpoint(session->breakpoints, 0x0090), AddBreakpoint::Added);
+    stepOverCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0090);
+    EXPECT_EQ(runLine(), "Stopped at 0090 after 3 instructions in #");
+    stepOutCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0085) << "the breakpoint it starts on does not hold it";
+}
+
+TEST_F(StepCommandsTest, EscEndsAStepOverACallThatNeverReturns) {
+    machine().cpu.sp = 0x07;
+    at(0x0120, 0);
+    // Later, Esc, then Enter on "End simulation".
+    terminal.pushKey(key::None);
+    terminal.pushKey(key::Esc);
+    terminal.pushKey(key::Enter);
+    stepOverCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0130);
+    EXPECT_TRUE(std::regex_match(runLine(), std::regex("Stopped at 0130 after [0-9]+ instructions in #"))) << runLine();
+    EXPECT_EQ(terminal.keysLeft(), 0u);
+}
+
+TEST_F(StepCommandsTest, KeysTypedAheadOfAStepAreTheNextCommands) {
+    machine().cpu.sp = 0x07;
+    at(0x0042, 3);
+    // O typed twice in a row: the second waits for the command loop.
+    terminal.pushKey('o');
+    stepOverCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0045);
+    EXPECT_EQ(session->console.getKey(), 'o') << "not handed to the program's serial receiver";
+    EXPECT_EQ(machine().sfr.at(0x98) & 0x01, 0) << "RI stays clear";
+}
+
+TEST_F(StepCommandsTest, WithoutLineRecordsAStepByLineIsOneInstruction) {
+    at(0x0040, 0);
+    EXPECT_EQ(stepLineCommand(*session), CommandFinish::Refresh);
+    EXPECT_EQ(machine().cpu.pc, 0x0042);
+}
+
+TEST_F(StepCommandsTest, TheStepKeysAreBound) {
+    EXPECT_EQ(findCommand('o'), &stepOverCommand);
+    EXPECT_EQ(findCommand('U'), &stepOutCommand);
+    EXPECT_EQ(findCommand('s'), &stepLineCommand);
+}
+
+}  // namespace
+}  // namespace tarno::test
