@@ -18,6 +18,9 @@ check_packages=(
   sdcc sdcc-ucsim
   dis51
   clang libclang-rt-14-dev
+  python3 python3-jsonschema
+  groff-base man-db lintian dpkg-dev fakeroot file
+  as31
 )
 
 usage() {
