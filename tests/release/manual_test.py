@@ -3,7 +3,7 @@
 usage: manual_test.py options|version|render SOURCE_DIR MANUAL TARNO
   options  every option --help lists is in the manual page, and every option
            the manual page names is in --help
-  version  the page's version is the program's
+  version  the page's version is the program's, and CHANGELOG.md has its section
   render   groff renders the page without a warning (skipped without groff)"""
 import re
 import shutil
@@ -57,7 +57,11 @@ def main():
         if version != ["tarno", header.group(1)]:
             print(f"FAIL: the manual page says tarno {header.group(1)}, tarno --version says {' '.join(version)}")
             return 1
-        print("the manual page and tarno --version say", " ".join(version))
+        changelog = open(f"{source_dir}/CHANGELOG.md", encoding="utf-8").read()
+        if not re.search(rf"^## \[{re.escape(header.group(1))}\] - \d{{4}}-\d{{2}}-\d{{2}}$", changelog, flags=re.M):
+            print(f"FAIL: CHANGELOG.md has no section \"## [{header.group(1)}] - YYYY-MM-DD\"")
+            return 1
+        print("the manual page, CHANGELOG.md and tarno --version say", " ".join(version))
         return 0
     if check == "render":
         if not shutil.which("groff"):
