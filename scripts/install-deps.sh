@@ -19,7 +19,7 @@ check_packages=(
   dis51
   clang libclang-rt-14-dev
   python3 python3-jsonschema
-  groff-base man-db lintian dpkg-dev fakeroot file
+  groff-base lintian dpkg-dev
   as31
 )
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Real batch reports against docs/report.schema.json, the schema's stop names
-against the stop table, and every field the schema documents seen in a report.
+against the stop table, and every field the schema requires seen in a report,
+in the order of the schema's properties.
 usage: report_schema_test.py SOURCE_DIR TARNO"""
 import json
 import pathlib
@@ -77,10 +78,12 @@ def main():
                 failures.append(f"{name}: {'/'.join(map(str, error.path)) or 'report'}: {error.message}")
             if report.get("stop") != stop:
                 failures.append(f"{name}: stop {report.get('stop')!r}, expected {stop!r}")
-            if list(report) != schema["required"]:
-                failures.append(f"{name}: fields in the order {list(report)}, the schema's is {schema['required']}")
+            # The fields come in the order the schema lists them, optional ones in their places.
+            documented_order = [field for field in schema["properties"] if field in report]
+            if list(report) != documented_order:
+                failures.append(f"{name}: fields in the order {list(report)}, the schema's is {documented_order}")
             seen.update(report)
-    for field in schema["properties"]:
+    for field in schema["required"]:
         if field not in seen:
             failures.append(f"the schema documents {field!r}, which no report carried")
     for line in failures:
