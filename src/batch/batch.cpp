@@ -1,6 +1,7 @@
 #include "batch/batch.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -257,7 +258,14 @@ int runBatch(std::span<const std::string_view> args) {
     const auto open = [](const std::string& name, int flags) {
         return name.empty() ? -1 : ::open(name.c_str(), flags | O_CLOEXEC, 0666);
     };
-    const int inputFd = open(options.inputFile, O_RDONLY);
+    int inputFd = open(options.inputFile, O_RDONLY);
+    // A folder opens for reading, and its first read fails: it would read as input that ended at once.
+    struct stat inputStat {};
+    if (inputFd >= 0 && ::fstat(inputFd, &inputStat) == 0 && S_ISDIR(inputStat.st_mode)) {
+        ::close(inputFd);
+        inputFd = -1;
+        errno = EISDIR;
+    }
     if (!options.inputFile.empty() && inputFd < 0) {
         tellFailure(STDERR_FILENO, "cannot open " + options.inputFile + " for --stdin", errno);
         return batchFailed;

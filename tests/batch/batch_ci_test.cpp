@@ -185,6 +185,10 @@ TEST_F(BatchCiTest, FilesThatCannotBeOpenedAreToldAndFail) {
                   std::string::npos)
             << result.err;
     }
+    // A folder opens for reading, but holds no input.
+    const Finished folder = run({file, "--stdin", directory.string()});
+    EXPECT_EQ(folder.status, batchFailed);
+    EXPECT_NE(folder.err.find("for --stdin: Is a directory"), std::string::npos) << folder.err;
 }
 
 TEST(BatchCiOptions, TimeoutInSecondsWithUpToThreeDecimals) {
