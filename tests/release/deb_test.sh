@@ -57,7 +57,9 @@ status=$?
 grep -q '(self-loop)' "$scratch/err" || fail "the packaged batch run's report: $(cat "$scratch/err")"
 
 if command -v lintian >/dev/null; then
-    lintian --no-tag-display-limit "$deb" >"$scratch/lintian" 2>&1
+    # Its caches go into the scratch folder, which goes with the test.
+    mkdir -p "$scratch/tmp"
+    TMPDIR=$scratch/tmp lintian --no-tag-display-limit "$deb" >"$scratch/lintian" 2>&1
     if grep -q '^E: ' "$scratch/lintian"; then fail "lintian finds errors: $(grep '^E: ' "$scratch/lintian")"; fi
     grep '^[WI]: ' "$scratch/lintian" || true
 else
