@@ -6,7 +6,11 @@ FUZZBUILD := build-fuzz
 EXAMPLE   ?= examples/greeting.hex
 FUZZ_SECONDS ?= 20
 
-.PHONY: deps deps-check build build-tests run check check-parts test asan fuzz-build fuzz fuzz-smoke bench clean
+PREFIX    ?= /usr/local
+DESTDIR   ?=
+
+.PHONY: deps deps-check build build-tests run check check-parts test asan fuzz-build fuzz fuzz-smoke bench clean \
+        install uninstall deb
 
 # What building and running TARNO needs; deps-check adds what the tests,
 # the fuzzers and the benchmark need.
@@ -28,6 +32,21 @@ build: deps $(BUILD)/build.ninja
 
 run: build
 	$(BUILD)/tarno $(EXAMPLE)
+
+# The program, its manual page and the documentation with the examples:
+# make install PREFIX=$$HOME/.local, or DESTDIR=/tmp/root for a staged copy.
+install: build
+	cmake --build $(BUILD) -j $(JOBS) --target tarno tarno_documents
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Removes what the last install put in place, as its manifest lists it.
+uninstall:
+	DESTDIR="$(DESTDIR)" scripts/uninstall.sh $(BUILD)/install_manifest.txt
+
+# $(BUILD)/package/tarno_VERSION_ARCH.deb
+deb: build
+	cmake --build $(BUILD) -j $(JOBS) --target tarno tarno_documents
+	cd $(BUILD) && cpack -G DEB
 
 build-tests: deps-check
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release

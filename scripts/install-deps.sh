@@ -19,6 +19,9 @@ check_packages=(
   dis51
   clang libclang-rt-14-dev
   gdb
+  python3 python3-jsonschema
+  groff-base lintian dpkg-dev
+  as31
 )
 
 usage() {

@@ -1,5 +1,7 @@
 #include "batch/batch.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "batch/batch_deadline.h"
+#include "batch/batch_exit_on.h"
 #include "batch/batch_flush_timer.h"
 #include "batch/batch_input.h"
 #include "batch/batch_output.h"
@@ -28,7 +32,7 @@ namespace tarno {
 namespace {
 
 // What made the run stop from outside the instruction loop's own tests.
-enum class OutsideStop { None, InputEnded, Interrupted, OutputFailed, TraceFailed };
+enum class OutsideStop { None, InputEnded, Interrupted, OutputFailed, TraceFailed, TimedOut, ExitOn };
 
 void tellFailure(int errorFd, std::string_view what, int error) {
     std::string text = "tarno: ";
@@ -52,9 +56,13 @@ bool loadForBatch(const BatchOptions& options, Machine& m, int errorFd, bool& wr
 }
 
 // The loop's key request (UserStop) named by what armed it.
+// A verdict written by the program outranks the loop's own stop after the
+// same instruction (the count, a breakpoint): it is what the run was for.
 RunStop batchStop(RunStop stop, OutsideStop outside, bool deviceFailed) {
+    if (outside == OutsideStop::ExitOn) return RunStop::ExitOn;
     if (stop != RunStop::UserStop) return stop;
     if (outside == OutsideStop::InputEnded) return RunStop::InputEnded;
+    if (outside == OutsideStop::TimedOut) return RunStop::TimedOut;
     if (outside == OutsideStop::None && deviceFailed) return RunStop::DeviceFailed;
     return RunStop::Interrupted;
 }
@@ -93,7 +101,8 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
         // A write that failed with a signal (SIGPIPE from a reader that went
         // away, a second SIGINT given up on a stalled reader) ends the run as
         // the signal does.
-        if (why != OutsideStop::InputEnded && signals.caughtSignal() != 0) why = OutsideStop::Interrupted;
+        if (why != OutsideStop::InputEnded && why != OutsideStop::ExitOn && signals.caughtSignal() != 0)
+            why = OutsideStop::Interrupted;
         if (outside == OutsideStop::None) outside = why;
         m.keyRequest.store(true, std::memory_order_relaxed);
     };
@@ -134,9 +143,25 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
         if (traceOutput.error() != 0) stopRun(OutsideStop::TraceFailed);
     };
 
+    // The program's verdict: the byte it wrote to the --exit-on address.
+    std::optional<uint8_t> verdict;
+    const auto verdictWritten = [&](uint8_t byte) {
+        if (verdict) return;
+        verdict = byte;
+        stopRun(OutsideStop::ExitOn);
+    };
+    const bool watchData = options.exitOn && options.exitOn->space == ExitOnSpace::Data;
+    const auto watchStep = [&](const std::array<uint8_t, 3>& bytes) {
+        if (!watchData) return;
+        const auto written = movxWriteAddress(m, bytes);
+        if (written && *written == options.exitOn->address) verdictWritten((*m.external)[*written]);
+    };
+
+    RunDeadline deadline(m.keyRequest, std::chrono::milliseconds(options.timeoutMilliseconds));
     // Every request armed from outside the loop comes here, before an instruction.
     m.hooks.keyboardPoll = [&] {
         if (signals.caughtSignal() != 0) stopRun(OutsideStop::Interrupted);
+        if (deadline.passed()) stopRun(OutsideStop::TimedOut);
         if (flushTimer.takeDue()) {
             if (!output.flush()) stopRun(OutsideStop::OutputFailed);
             if (!traceOutput.flush()) stopRun(OutsideStop::TraceFailed);
@@ -157,6 +182,13 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     // Only now is there surely a run whose object to open.
     if (options.json && !output.write(jsonReportHead)) stopRun(OutsideStop::OutputFailed);
 
+    // An SFR to watch sends the peripheral SFRs through the watch, off the
+    // loop's common paths; a data address takes the careful path of single
+    // steps, which sees every MOVX. A run without --exit-on pays for neither.
+    std::optional<ExitOnSfrWatch> sfrWatch;
+    if (options.exitOn && options.exitOn->space == ExitOnSpace::Sfr)
+        sfrWatch.emplace(m, static_cast<uint8_t>(options.exitOn->address), verdictWritten);
+
     const RunLimits limits{options.maxInstructions, options.breakpoints, true};
     // A device that fails during the run is told after the run's trace and report.
     links.holdReports();
@@ -164,11 +196,23 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     beginRun(m);
     // beginRun clears requests armed before it, a signal during the load among them.
     if (signals.caughtSignal() != 0 || outside != OutsideStop::None) m.keyRequest.store(true, std::memory_order_relaxed);
+    deadline.start();
     const auto started = std::chrono::steady_clock::now();
     const bool tracing = options.trace || options.traceLast != 0;
-    const RunResult run = tracing ? runTraced(m, limits, recordStep) : runInstructions(m, limits);
+    RunResult run{};
+    if (tracing) {
+        run = runTraced(m, limits, [&](const TraceStep& step) {
+            recordStep(step);
+            watchStep(step.bytes);
+        });
+    } else if (watchData) {
+        run = runStepped(m, limits, [&](uint16_t, const std::array<uint8_t, 3>& bytes) { watchStep(bytes); });
+    } else {
+        run = runInstructions(m, limits);
+    }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     endRun(m);
+    sfrWatch.reset();
     m.serial = nullptr;
     m.hooks.keyboardPoll = nullptr;
     const bool deviceFailed = links.failures() != failuresBefore;
@@ -197,7 +241,9 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     }
     if (signals.caughtSignal() != 0) return batchSignalBase + signals.caughtSignal();
     if (deviceFailed) return batchDeviceFailed;
-    return reported ? batchStopped : batchFailed;
+    if (!reported) return batchFailed;
+    if (outcome.stop == RunStop::ExitOn) return *verdict;
+    return runStopFacts(outcome.stop).exitStatus;
 }
 
 }  // namespace
@@ -237,7 +283,38 @@ int runBatch(std::span<const std::string_view> args) {
         writeAll(STDERR_FILENO, text);
         return batchBadUsage;
     }
-    return runBatch(*parse.options, BatchStreams{STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO});
+    const BatchOptions& options = *parse.options;
+    // Files in place of standard input and output, opened as the shell's < and > would.
+    const auto open = [](const std::string& name, int flags) {
+        return name.empty() ? -1 : ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+    };
+    int inputFd = open(options.inputFile, O_RDONLY);
+    // A folder opens for reading, and its first read fails: it would read as input that ended at once.
+    struct stat inputStat {};
+    if (inputFd >= 0 && ::fstat(inputFd, &inputStat) == 0 && S_ISDIR(inputStat.st_mode)) {
+        ::close(inputFd);
+        inputFd = -1;
+        errno = EISDIR;
+    }
+    if (!options.inputFile.empty() && inputFd < 0) {
+        tellFailure(STDERR_FILENO, "cannot open " + options.inputFile + " for --stdin", errno);
+        return batchFailed;
+    }
+    const int outputFd = open(options.outputFile, O_WRONLY | O_CREAT | O_TRUNC);
+    if (!options.outputFile.empty() && outputFd < 0) {
+        tellFailure(STDERR_FILENO, "cannot open " + options.outputFile + " for --stdout", errno);
+        if (inputFd >= 0) ::close(inputFd);
+        return batchFailed;
+    }
+    const int status = runBatch(options, BatchStreams{inputFd >= 0 ? inputFd : STDIN_FILENO,
+                                                      outputFd >= 0 ? outputFd : STDOUT_FILENO, STDERR_FILENO});
+    if (inputFd >= 0) ::close(inputFd);
+    // The output's last bytes may fail only now, on a full disk or an NFS server.
+    if (outputFd >= 0 && ::close(outputFd) != 0 && status != batchFailed) {
+        tellFailure(STDERR_FILENO, "cannot write " + options.outputFile, errno);
+        return batchFailed;
+    }
+    return status;
 }
 
 }  // namespace tarno

@@ -19,7 +19,8 @@ struct BatchStreams {
 // output or the report cannot be written, or memory runs out; 2 for arguments
 // that cannot be used; 128 + the signal's number after a signal ended the
 // run (see BatchSignalGuard); 3 when a serial device asked for cannot be
-// used, or fails during the run.
+// used, or fails during the run; 124 when --timeout ran out; the byte written
+// after a write to the --exit-on address.
 // The statuses after a stop are the stop table's.
 inline constexpr int batchStopped = runStopFacts(RunStop::Count).exitStatus;
 inline constexpr int batchFailed = 1;
@@ -27,12 +28,13 @@ inline constexpr int batchLoadFailed = batchFailed;
 inline constexpr int batchBadUsage = 2;
 inline constexpr int batchDeviceFailed = runStopFacts(RunStop::DeviceFailed).exitStatus;
 inline constexpr int batchSignalBase = runStopFacts(RunStop::Interrupted).exitStatus;
+inline constexpr int batchTimedOut = runStopFacts(RunStop::TimedOut).exitStatus;
 
 // Runs a program without the screen: load, run until it stops, report.
 int runBatch(const BatchOptions& options, const BatchStreams& streams);
 
 // The arguments after the program name, "--batch" among them; standard
-// input, output and error.
+// input, output and error, or the files of --stdin and --stdout.
 int runBatch(std::span<const std::string_view> args);
 
 }  // namespace tarno

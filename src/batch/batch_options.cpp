@@ -88,6 +88,25 @@ DumpParse parseDump(std::string_view text) {
     return {DumpRequest{std::string(text), *space, static_cast<uint16_t>(*address), *length}, {}};
 }
 
+// Seconds with up to three decimals ("2", "0.5", "1.250"), in milliseconds.
+std::optional<uint64_t> parseSeconds(std::string_view text) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    if (point != std::string_view::npos && (fraction.empty() || fraction.size() > 3)) return std::nullopt;
+    const auto seconds = parseDecimal(whole.empty() && !fraction.empty() ? "0" : whole);
+    if (!seconds || *seconds > maxTimeoutSeconds) return std::nullopt;
+    uint64_t milliseconds = *seconds * 1000;
+    if (!fraction.empty()) {
+        const auto digits = parseDecimal(fraction);
+        if (!digits) return std::nullopt;
+        uint64_t part = *digits;
+        for (std::size_t i = fraction.size(); i < 3; ++i) part *= 10;
+        milliseconds += part;
+    }
+    return milliseconds;
+}
+
 BatchParse failure(std::string why) { return BatchParse{std::nullopt, std::move(why)}; }
 
 // `main`, `_ticks`, `sum_to.s` or `demo.c:27`.
@@ -170,6 +189,24 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
             DumpParse dump = parseDump(*text);
             if (!dump.dump) return failure(std::move(dump.error));
             options.dumps.push_back(std::move(*dump.dump));
+        } else if (arg == "--timeout") {
+            const auto text = value();
+            if (!text) return failure("--timeout needs a number of seconds");
+            const auto milliseconds = parseSeconds(*text);
+            if (!milliseconds || *milliseconds == 0 || *milliseconds > uint64_t{maxTimeoutSeconds} * 1000)
+                return failure("--timeout needs seconds above 0 and up to " + std::to_string(maxTimeoutSeconds) +
+                               ", with at most three decimals, not \"" + std::string(*text) + "\"");
+            options.timeoutMilliseconds = static_cast<uint32_t>(*milliseconds);
+        } else if (arg == "--exit-on") {
+            const auto text = value();
+            if (!text) return failure("--exit-on needs data:ADDR or sfr:ADDR");
+            ExitOnParse exitOn = parseExitOn(*text);
+            if (!exitOn.address) return failure(std::move(exitOn.error));
+            options.exitOn = exitOn.address;
+        } else if (arg == "--stdin" || arg == "--stdout") {
+            const auto text = value();
+            if (!text || text->empty()) return failure(std::string(arg) + " needs a file name");
+            (arg == "--stdin" ? options.inputFile : options.outputFile) = std::string(*text);
         } else if (arg.starts_with("--")) {
             return failure("unknown option " + std::string(arg));
         } else if (const auto letter = startupSwitch(arg)) {
@@ -194,6 +231,10 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
     if (baudGiven && !options.com.given[comIndex(serialCom)])
         return failure("--baud sets the rate of the serial port's device: name it with " +
                        std::string(serialCom == ComPort::Com1 ? "--com1" : "--com2"));
+    // The serial port's device takes the place of standard input; a file for it would be left unread.
+    if (!options.inputFile.empty() && options.com.given[comIndex(serialCom)])
+        return failure("--stdin feeds the serial port, which --" +
+                       std::string(serialCom == ComPort::Com1 ? "com1" : "com2") + " puts on a device");
     // A link rate that cannot be used is bad usage here, not a device that failed.
     if (options.link.hardware) {
         std::string why = linkSettings(options.link).error;

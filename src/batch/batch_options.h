@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/batch_exit_on.h"
 #include "cpu/memory_space.h"
 #include "shell/com_options.h"
 #include "shell/options.h"
@@ -48,12 +49,22 @@ struct BatchOptions {
     LinkSwitches link;
     // The serial port's rate on its device (--baud N), one of the rates F3 offers.
     uint32_t serialBaud = defaultSerialBaud;
+    // A wall-clock limit on the run (--timeout SECONDS); 0: none.
+    uint32_t timeoutMilliseconds = 0;
+    // The address whose write ends the run with the byte written as the exit status.
+    std::optional<ExitOnAddress> exitOn;
+    // Files in place of standard input and output (--stdin, --stdout); empty: none.
+    std::string inputFile;
+    std::string outputFile;
 };
 
 struct BatchParse {
     std::optional<BatchOptions> options;
     std::string error;  // why the arguments cannot be used, when options is empty
 };
+
+// The longest --timeout, a little over eleven days: far past any CI job's limit.
+inline constexpr uint32_t maxTimeoutSeconds = 1'000'000;
 
 // The most lines --trace-last keeps.
 inline constexpr std::size_t maxTraceLast = 1'000'000;
@@ -65,7 +76,8 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args);
 inline constexpr std::string_view batchUsage =
     "usage: tarno --batch FILE [--max N] [--break ADDR]... [--dump SPACE:ADDR:LEN]... [--json] "
     "[/Overlay]\n"
-    "       [--trace | --trace-last N] [--symbols FILE]\n"
+    "       [--trace | --trace-last N] [--symbols FILE] [--timeout SECONDS]\n"
+    "       [--exit-on data:ADDR | sfr:ADDR] [--stdin FILE] [--stdout FILE]\n"
     "       [--com1 PATH] [--com2 PATH] [--baud N] [/Hardware[:baud] /Reset /Swapcom]\n"
     "       SPACE is internal, data or program; ADDR and LEN are hexadecimal, N decimal\n"
     "       ADDR may also be a name or a C line (main, demo.c:27) of the program's symbols\n";

@@ -24,6 +24,8 @@ enum class RunStop : uint8_t {
     InputEnded,
     Interrupted,
     DeviceFailed,
+    TimedOut,
+    ExitOn,
 };
 
 struct RunStopFacts {
@@ -34,11 +36,12 @@ struct RunStopFacts {
     std::string_view endsTheRun;
     // Returned by the run loop (the rest are batch mode's refinements of UserStop).
     bool fromTheLoop;
-    // Batch mode's exit status after such a stop; a signal adds its number.
+    // Batch mode's exit status after such a stop; a signal adds its number,
+    // and a write to the --exit-on address is the byte written.
     int exitStatus;
 };
 
-inline constexpr std::array<RunStopFacts, 8> runStops{{
+inline constexpr std::array<RunStopFacts, 10> runStops{{
     {RunStop::UndefinedOpcode, "undefined-opcode", "the undefined opcode A5, not counted as executed", true, 0},
     {RunStop::UserStop, "", "the key request answered stop (Esc, a signal, a device that failed)", true, 0},
     {RunStop::Count, "count", "the instruction count reached", true, 0},
@@ -47,6 +50,9 @@ inline constexpr std::array<RunStopFacts, 8> runStops{{
     {RunStop::InputEnded, "input-ended", "standard input ended, and the program can only wait for it", false, 0},
     {RunStop::Interrupted, "interrupted", "a signal that would end the process", false, 128},
     {RunStop::DeviceFailed, "device-failed", "a serial device failed during the run", false, 3},
+    // 124, as timeout(1) ends a command that ran out of time.
+    {RunStop::TimedOut, "timeout", "the wall-clock limit of --timeout passed", false, 124},
+    {RunStop::ExitOn, "exit-on", "the program wrote the --exit-on address", false, 0},
 }};
 
 constexpr bool runStopsInOrder() {

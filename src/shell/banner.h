@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "version.h"
 
 namespace tarno {
 
@@ -11,7 +12,7 @@ inline constexpr std::array<std::string_view, 7> bannerLines{{
     "",
     "A PC based 8051/52 simulator.",
     "",
-    "Release 1.3",
+    releaseLine,
     "",
     "Use: TARNO [filename] [/Hardware[:baud] /Mono /Overlay /Reset /Swapcom]",
 }};

@@ -1,6 +1,7 @@
 #include "shell/options.h"
 
 #include "console/keys.h"
+#include "version.h"
 
 namespace tarno {
 
@@ -73,6 +74,6 @@ std::string usageText(std::string_view batchUsage) {
     return text;
 }
 
-std::string versionText() { return std::string("tarno ") + TARNO_VERSION + "\n"; }
+std::string versionText() { return "tarno " + std::string(version) + "\n"; }
 
 }  // namespace tarno

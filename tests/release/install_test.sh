@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# make install into a scratch DESTDIR with a PREFIX of its own: the program,
+# the manual page and the documentation with the examples land where
+# GNUInstallDirs puts them, the installed program runs, and make uninstall
+# takes every file away again.
+# usage: install_test.sh SOURCE_DIR BUILD_DIR
+set -u
+source_dir=$1
+build_dir=$2
+scratch=$(mktemp -d)
+manifest=$build_dir/install_manifest.txt
+# The build folder's manifest is the user's own install's: kept and put back.
+[[ -f $manifest ]] && cp -p "$manifest" "$scratch/manifest.kept"
+cleanup() {
+    if [[ -f $scratch/manifest.kept ]]; then cp -p "$scratch/manifest.kept" "$manifest"; else rm -f "$manifest"; fi
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+root=$scratch/root
+prefix=/opt/tarno-test
+make -s -C "$source_dir" install BUILD="$build_dir" JOBS=2 PREFIX="$prefix" DESTDIR="$root" >"$scratch/log" 2>&1 ||
+    fail "make install: $(cat "$scratch/log")"
+installed=$root$prefix
+
+[[ -x $installed/bin/tarno ]] || fail "no program at $prefix/bin/tarno"
+zcat "$installed/share/man/man1/tarno.1.gz" 2>/dev/null | grep -q '^\.TH TARNO 1' ||
+    fail "no gzipped manual page at $prefix/share/man/man1/tarno.1.gz"
+for file in README.md CHANGELOG.md copyright report.schema.json; do
+    [[ -f $installed/share/doc/tarno/$file ]] || fail "no $file in $prefix/share/doc/tarno"
+done
+for example in "$source_dir"/examples/*; do
+    name=$(basename "$example")
+    cmp -s "$example" "$installed/share/doc/tarno/examples/$name" || fail "example $name not installed as it is"
+done
+# Nothing outside the prefix.
+outside=$(find "$root" -mindepth 1 -path "$installed" -prune -o -type f -print)
+[[ -z $outside ]] || fail "installed outside the prefix: $outside"
+
+version=$("$installed/bin/tarno" --version) || fail "the installed tarno --version failed"
+[[ $version == "$("$build_dir/tarno" --version)" ]] || fail "installed: $version, built: $("$build_dir/tarno" --version)"
+out=$("$installed/bin/tarno" --batch "$installed/share/doc/tarno/examples/hello.hex" 2>"$scratch/err" </dev/null)
+[[ $out == "Hello from the 8051"* ]] || fail "the installed program's batch run of hello.hex printed: $out $(cat "$scratch/err")"
+
+make -s -C "$source_dir" uninstall BUILD="$build_dir" DESTDIR="$root" >"$scratch/log" 2>&1 ||
+    fail "make uninstall: $(cat "$scratch/log")"
+left=$(find "$root" -type f)
+[[ -z $left ]] || fail "make uninstall left: $left"
+[[ ! -d $installed/share/doc/tarno ]] || fail "make uninstall left the folder $prefix/share/doc/tarno"
+echo "make install and make uninstall under $prefix in a DESTDIR"
