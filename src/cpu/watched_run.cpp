@@ -35,6 +35,13 @@ private:
 
 }  // namespace
 
+StepOutcome stepWatched(Machine& m, const StopConditions& conditions, std::optional<WatchHit>& hit) {
+    WatchpointObserver observer(conditions, m.overlapped());
+    const StepOutcome outcome = stepObserved(m, observer);
+    hit = observer.hit;
+    return outcome;
+}
+
 RunResult runWatched(Machine& m, const RunLimits& limits, StopConditions& conditions, std::optional<WatchHit>& hit,
                      const StepObserver& afterStep) {
     const BreakpointMarks breakpoints(limits.breakpoints);

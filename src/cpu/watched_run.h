@@ -23,6 +23,10 @@ struct WatchHit {
 // instruction that met it, whatever else that instruction did. afterStep,
 // when given, sees each executed instruction as runStepped's does.
 // Bracketed by beginRun and endRun like runInstructions.
+// One observed instruction, as stepInstruction (no stop tests): hit tells
+// the first watchpoint it met, if any. For the animation. Needs beginRun first.
+StepOutcome stepWatched(Machine& m, const StopConditions& conditions, std::optional<WatchHit>& hit);
+
 RunResult runWatched(Machine& m, const RunLimits& limits, StopConditions& conditions, std::optional<WatchHit>& hit,
                      const StepObserver& afterStep = {});
 

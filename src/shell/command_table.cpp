@@ -10,6 +10,7 @@
 #include "shell/serial_commands.h"
 #include "shell/session_commands.h"
 #include "shell/view_commands.h"
+#include "shell/watch_commands.h"
 
 namespace tarno {
 namespace {
@@ -27,10 +28,12 @@ constexpr std::array bindings{
     CommandBinding{'K', killBreakpointsCommand},
     CommandBinding{'L', loadCommand},
     CommandBinding{'N', nextCodePage},
+    CommandBinding{'O', conditionCommand},
     CommandBinding{'P', editProgramMemory},
     CommandBinding{'R', removeBreakpointCommand},
     CommandBinding{'T', tracebackCommand},
     CommandBinding{'V', vectorCommand},
+    CommandBinding{'W', watchpointCommand},
     CommandBinding{' ', stepCommand},
     CommandBinding{key::F1, showEmulatorHelp},
     CommandBinding{key::F2, setCodeAddress},

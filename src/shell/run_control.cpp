@@ -111,6 +111,17 @@ StepOutcome stepOnce(Session& session) {
     return outcome;
 }
 
+StepOutcome stepOnceWatched(Session& session) {
+    Machine& m = *session.machine;
+    session.runControl.watchHit.reset();
+    if (session.stopConditions.watchpoints.empty()) return stepOnce(session);
+    connectRunHooks(session);
+    beginRun(m);
+    const StepOutcome outcome = stepWatched(m, session.stopConditions, session.runControl.watchHit);
+    endRun(m);
+    return outcome;
+}
+
 RunResult runProgram(Session& session, uint16_t count) {
     Machine& m = *session.machine;
     Console& console = session.console;
@@ -135,7 +146,10 @@ RunResult runProgram(Session& session, uint16_t count) {
         // would give the watcher no notice.
         if (console.waitForKey(0)) m.keyRequest.store(true, std::memory_order_relaxed);
         const RunLimits limits{count, activeBreakpoints(session.breakpoints), false};
-        result = runInstructions(m, limits);
+        // Without watchpoints or conditions the run takes the full-speed loop, untouched by them.
+        run.watchHit.reset();
+        result = session.stopConditions.empty() ? runInstructions(m, limits)
+                                                : runWatched(m, limits, session.stopConditions, run.watchHit);
     }
     session.serialPort.foundNoInput = nullptr;
     // Keys that came during the run were the program's: none of them may
