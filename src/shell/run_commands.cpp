@@ -34,15 +34,14 @@ void stopReport(Session& session, const std::string& figures) {
     console.putString(std::string(separator) + figures, messages);
 }
 
-// "Watchpoint internal:30:w: 0123 wrote 05 (was 3F)" on a line of its own,
-// when a watchpoint stopped the run; the stop line follows it.
+// "Watchpoint internal:30:w: 0123 wrote 05 (was 3F)" on a line of its own
+// under the stop line, when a watchpoint stopped the run.
 void reportWatchHit(Session& session) {
     const std::optional<WatchHit>& hit = session.runControl.watchHit;
     if (!hit || hit->watchpoint >= session.stopConditions.watchpoints.size()) return;
     const Watchpoint& watch = session.stopConditions.watchpoints[hit->watchpoint];
     std::string line = "\n";
     line += watchHitText(watch, hit->access);
-    line += '\n';
     session.console.putString(line, session.windows.messages);
 }
 
@@ -179,8 +178,8 @@ CommandFinish goCommand(Session& session) {
         run = runProgram(session, count);
     }
     const std::chrono::duration<double> elapsed = Clock::now() - started;
-    if (run.stop == RunStop::Watchpoint) reportWatchHit(session);
     stopReport(session, "after " + executedText(run.executed) + " in " + elapsedText(elapsed));
+    if (run.stop == RunStop::Watchpoint) reportWatchHit(session);
     reportKeysNotTaken(session);
     return CommandFinish::Refresh;
 }
@@ -193,8 +192,8 @@ CommandFinish animateCommand(Session& session) {
     console.printWindow(session.windows.messages, "\nAnimating at %04x", session.machine->cpu.pc);
     session.runControl.watchHit.reset();
     const uint64_t executed = animate(session, count, answer == numberAccepted);
-    reportWatchHit(session);
     stopReport(session, "after " + executedText(executed));
+    reportWatchHit(session);
     return CommandFinish::Refresh;
 }
 
