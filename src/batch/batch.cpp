@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -24,6 +25,7 @@
 #include "batch/batch_trace.h"
 #include "cpu/cycle.h"
 #include "cpu/input_end_watch.h"
+#include "cpu/watched_run.h"
 #include "io/hex_loader.h"
 #include "io/serial_port.h"
 #include "shell/serial_links.h"
@@ -199,8 +201,19 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     deadline.start();
     const auto started = std::chrono::steady_clock::now();
     const bool tracing = options.trace || options.traceLast != 0;
+    // Watchpoints and conditions take the watched run; without them nothing of it is paid.
+    StopConditions conditions = options.stopConditions;
+    std::optional<WatchHit> hit;
     RunResult run{};
-    if (tracing) {
+    if (!conditions.empty()) {
+        std::function<void(const TraceStep&)> record = nullptr;
+        if (tracing || watchData)
+            record = [&](const TraceStep& step) {
+                if (tracing) recordStep(step);
+                watchStep(step.bytes);
+            };
+        run = runWatchedTraced(m, limits, conditions, hit, record);
+    } else if (tracing) {
         run = runTraced(m, limits, [&](const TraceStep& step) {
             recordStep(step);
             watchStep(step.bytes);
@@ -217,7 +230,9 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     m.hooks.keyboardPoll = nullptr;
     const bool deviceFailed = links.failures() != failuresBefore;
 
-    const BatchOutcome outcome{batchStop(run.stop, outside, deviceFailed), run.executed, elapsed.count(), symbols};
+    BatchOutcome outcome{batchStop(run.stop, outside, deviceFailed), run.executed, elapsed.count(), symbols};
+    if (run.stop == RunStop::Watchpoint && hit)
+        outcome.watch = WatchStop{conditions.watchpoints[hit->watchpoint], hit->access};
     lastSteps.forEach([&](const TraceStep& step) { traceOutput.append(traceLines.line(step)); });
     // The trace comes before the report that ends it.
     const bool traced = traceOutput.flush();

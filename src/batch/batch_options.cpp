@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "console/format.h"
 #include "io/hex_digits.h"
 #include "io/line_rates.h"
 #include "shell/options.h"
@@ -165,15 +166,32 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
         } else if (arg == "--break") {
             const auto text = value();
             if (!text) return failure("--break needs an address");
-            const auto address = parseHex(*text, 0xFFFF);
-            if (!address && !looksLikeSymbol(*text))
-                return failure("--break needs a hexadecimal address 0-FFFF, not \"" + std::string(*text) + "\"");
-            if (address) options.breakpoints.push_back(static_cast<uint16_t>(*address));
+            if (const auto address = parseHex(*text, 0xFFFF)) {
+                options.breakpoints.push_back(static_cast<uint16_t>(*address));
+                options.breakTexts.emplace_back(*text);
+                continue;
+            }
+            const Parsed<BreakpointCondition> breakpoint = parseBreakpointCondition(*text);
+            if (breakpoint.value) {
+                options.breakpoints.push_back(breakpoint.value->address);
+                options.breakTexts.push_back(format("%X", static_cast<unsigned>(breakpoint.value->address)));
+                options.stopConditions.breakpoints.push_back(*breakpoint.value);
+                continue;
+            }
+            if (!looksLikeSymbol(*text))
+                return failure("--break needs a hexadecimal address 0-FFFF, with a :CONDITION and a #COUNT if "
+                               "wanted, not \"" + std::string(*text) + "\": " + breakpoint.error);
             options.breakTexts.emplace_back(*text);
         } else if (arg == "--symbols") {
             const auto text = value();
             if (!text) return failure("--symbols needs a file");
             options.symbolsFile = std::string(*text);
+        } else if (arg == "--watch") {
+            const auto text = value();
+            if (!text) return failure("--watch needs SPACE:ADDR[:r|w][TEST]");
+            const Parsed<Watchpoint> watch = parseWatchpoint(*text);
+            if (!watch.value) return failure("--watch: " + watch.error);
+            options.stopConditions.watchpoints.push_back(*watch.value);
         } else if (arg == "--baud") {
             const auto text = value();
             if (!text) return failure("--baud needs a rate");

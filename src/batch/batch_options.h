@@ -9,6 +9,7 @@
 
 #include "batch/batch_exit_on.h"
 #include "cpu/memory_space.h"
+#include "cpu/stop_conditions.h"
 #include "shell/com_options.h"
 #include "shell/options.h"
 #include "shell/serial_links.h"
@@ -35,6 +36,10 @@ struct BatchOptions {
     // symbols resolve once it is loaded (and a name before a number: `add`).
     std::vector<std::string> breakTexts;
     std::string symbolsFile;  // --symbols FILE; empty: the files beside the program
+    // --watch, and the --break addresses given with a condition or a count
+    // (their addresses are in breakpoints too): a run with any of them is
+    // watched (watched_run.h) rather than taken at full speed.
+    StopConditions stopConditions;
     std::vector<DumpRequest> dumps;
     bool json = false;
     // A line per executed instruction on standard error as it runs, or only
@@ -74,12 +79,14 @@ inline constexpr std::size_t maxTraceLast = 1'000'000;
 BatchParse parseBatchOptions(std::span<const std::string_view> args);
 
 inline constexpr std::string_view batchUsage =
-    "usage: tarno --batch FILE [--max N] [--break ADDR]... [--dump SPACE:ADDR:LEN]... [--json] "
-    "[/Overlay]\n"
+    "usage: tarno --batch FILE [--max N] [--break ADDR[:CONDITION][#N]]... [--watch SPACE:ADDR[:r|w][TEST]]...\n"
+    "       [--dump SPACE:ADDR:LEN]... [--json] [/Overlay]\n"
     "       [--trace | --trace-last N] [--symbols FILE] [--timeout SECONDS]\n"
     "       [--exit-on data:ADDR | sfr:ADDR] [--stdin FILE] [--stdout FILE]\n"
     "       [--com1 PATH] [--com2 PATH] [--baud N] [/Hardware[:baud] /Reset /Swapcom]\n"
-    "       SPACE is internal, data or program; ADDR and LEN are hexadecimal, N decimal\n"
+    "       SPACE is internal, data or program (a --watch also sfr or bit); ADDR and LEN are hexadecimal,\n"
+    "       N decimal; CONDITION is REGISTER TEST or [xx] TEST, TEST one of ==, !=, <, <=, >, >=, & and a\n"
+    "       hexadecimal byte (A==00, R7>10, [30]==FF, &80)\n"
     "       ADDR may also be a name or a C line (main, demo.c:27) of the program's symbols\n";
 
 }  // namespace tarno

@@ -16,13 +16,13 @@ constexpr std::array<std::string_view, 16> emulatorCommandsLines{{
     "G    - Go: execute program     PgUp - Backup  IRAM one page",
     "I    - edit Internal memory    PgDn - Advance IRAM one page",
     "J    - Jump to PC display      Esc  - Terminate TARNO",
-    "K    - Kill all breakpoints    O    - step Over a call",
-    "L    - Load program file       U    - step oUt of a function",
+    "K    - Kill all breakpoints    E    - Examine a variable",
+    "L    - Load program file       M    - code window Mode",
     "N    - Next code page          S    - Step one C line",
-    "P    - edit Program memory     M    - code window Mode",
-    "R    - Remove a breakpoint     E    - Examine a variable",
-    "T    - Traceback viewer",
-    "V    - Vector to interrupt",
+    "P    - edit Program memory     O    - step Over a call",
+    "R    - Remove a breakpoint     U    - step oUt of a function",
+    "T    - Traceback viewer        W    - set/remove Watchpoint",
+    "V    - Vector to interrupt     Q    - Qualify a breakpoint",
 }};
 
 constexpr std::array<std::string_view, 14> editorCommandsLines{{

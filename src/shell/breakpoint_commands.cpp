@@ -3,6 +3,7 @@
 #include "console/prompts.h"
 #include "shell/session.h"
 #include "views/address_prompt.h"
+#include "shell/watch_commands.h"
 
 namespace tarno {
 namespace {
@@ -65,6 +66,7 @@ CommandFinish removeBreakpointCommand(Session& session) {
     }
     if (entry.answer == AddressAnswer::EnterAlone) entry.addresses = {session.machine->cpu.pc};
     for (const uint16_t address : entry.addresses) removeBreakpoint(session.breakpoints, address);
+    dropConditionsOfRemovedBreakpoints(session);
     listBreakpoints(session.console, session.windows.messages, session.breakpoints);
     return CommandFinish::Code;
 }
@@ -72,6 +74,7 @@ CommandFinish removeBreakpointCommand(Session& session) {
 CommandFinish killBreakpointsCommand(Session& session) {
     if (!confirm(session.console, "Kill all breakpoints")) return CommandFinish::Direct;
     clearBreakpoints(session.breakpoints);
+    dropConditionsOfRemovedBreakpoints(session);
     newBreakpointLine(session);
     return CommandFinish::Code;
 }

@@ -12,6 +12,7 @@
 #include "shell/source_commands.h"
 #include "shell/step_commands.h"
 #include "shell/view_commands.h"
+#include "shell/watch_commands.h"
 
 namespace tarno {
 namespace {
@@ -32,12 +33,14 @@ constexpr std::array bindings{
     CommandBinding{'M', codeModeCommand},
     CommandBinding{'N', nextCodePage},
     CommandBinding{'O', stepOverCommand},
+    CommandBinding{'Q', conditionCommand},
     CommandBinding{'P', editProgramMemory},
     CommandBinding{'R', removeBreakpointCommand},
     CommandBinding{'S', stepLineCommand},
     CommandBinding{'T', tracebackCommand},
     CommandBinding{'U', stepOutCommand},
     CommandBinding{'V', vectorCommand},
+    CommandBinding{'W', watchpointCommand},
     CommandBinding{' ', stepCommand},
     CommandBinding{key::F1, showEmulatorHelp},
     CommandBinding{key::F2, setCodeAddress},

@@ -111,6 +111,17 @@ StepOutcome stepOnce(Session& session) {
     return outcome;
 }
 
+StepOutcome stepOnceWatched(Session& session) {
+    Machine& m = *session.machine;
+    session.runControl.watchHit.reset();
+    if (session.stopConditions.watchpoints.empty()) return stepOnce(session);
+    connectRunHooks(session);
+    beginRun(m);
+    const StepOutcome outcome = stepWatched(m, session.stopConditions, session.runControl.watchHit);
+    endRun(m);
+    return outcome;
+}
+
 namespace {
 
 // Whether the keys typed before a run began are the program's (G) or stay
@@ -165,7 +176,13 @@ RunResult runWithKeys(Session& session, uint16_t count, KeysTypedAhead typedAhea
 }  // namespace
 
 RunResult runProgram(Session& session, uint16_t count) {
-    return runWithKeys(session, count, KeysTypedAhead::ToTheProgram, [](Machine& m, const RunLimits& limits) { return runInstructions(m, limits); });
+    RunControlState& run = session.runControl;
+    run.watchHit.reset();
+    return runWithKeys(session, count, KeysTypedAhead::ToTheProgram, [&](Machine& m, const RunLimits& limits) {
+        // Without watchpoints or conditions the run takes the full-speed loop, untouched by them.
+        return session.stopConditions.empty() ? runInstructions(m, limits)
+                                              : runWatched(m, limits, session.stopConditions, run.watchHit);
+    });
 }
 
 SteppedRun runUntil(Session& session, const StepEnd& end) {
