@@ -22,7 +22,7 @@ constexpr std::array<std::string_view, 16> emulatorCommandsLines{{
     "P    - edit Program memory     O    - step Over a call",
     "R    - Remove a breakpoint     U    - step oUt of a function",
     "T    - Traceback viewer        W    - set/remove Watchpoint",
-    "V    - Vector to interrupt     Q    - Qualify a breakpoint",
+    "V    - Vector to interrupt     H    - breakpoint Hit condition",
 }};
 
 constexpr std::array<std::string_view, 14> editorCommandsLines{{

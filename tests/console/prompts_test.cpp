@@ -228,7 +228,7 @@ TEST_F(PromptTest, HelpPageTextIsVerbatim) {
     const HelpPage& page = helpPage(HelpPageId::EmulatorCommands);
     EXPECT_EQ(page.body()[0], "A    - Animate execution       F2   - Set disassembler address");
     EXPECT_EQ(page.body()[2], "C    - Change a register       space- Step one instruction");
-    EXPECT_EQ(page.body()[14], "V    - Vector to interrupt");
+    EXPECT_EQ(page.body()[14], "V    - Vector to interrupt     H    - breakpoint Hit condition");
     EXPECT_EQ(helpPage(HelpPageId::ChangeCommands).body()[3], "S   - change Stack poiner     (SP)");
     EXPECT_EQ(helpPage(HelpPageId::StringInput).body()[10], "Esc  - Abort input");
     EXPECT_EQ(helpPage(HelpPageId::StringInput).body()[11], "Text - First character typed replaces the name;");

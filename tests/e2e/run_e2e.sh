@@ -157,7 +157,7 @@ watchpoint)
     e2e_wait_for 'Executing at 0000, Stopped at 0013 after 40 instructions'
     e2e_wait_for 'Watchpoint internal:30:w==05: 0011 wrote 05 (was 04)'
     # A condition on a breakpoint: CJNE at 0007 with R7 at 09.
-    e2e_keys o
+    e2e_keys h
     e2e_wait_for 'Condition (ADDR[:CONDITION][#N], -ADDR removes)? '
     e2e_tmux send-keys -t e2e -l '7:R7==9'
     e2e_keys Enter

@@ -35,7 +35,7 @@ for file in README.md CHANGELOG.md copyright report.schema.json; do
 done
 for example in "$source_dir"/examples/*; do
     name=$(basename "$example")
-    cmp -s "$example" "$installed/share/doc/tarno/examples/$name" || fail "example $name not installed as it is"
+    diff -rq "$example" "$installed/share/doc/tarno/examples/$name" >/dev/null || fail "example $name not installed as it is"
 done
 # Nothing outside the prefix.
 outside=$(find "$root" -mindepth 1 -path "$installed" -prune -o -type f -print)
