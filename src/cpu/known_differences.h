@@ -21,7 +21,6 @@ enum class TimedDifference {
     Mode3TimerOne,
     Mode0UpperBits,
     StepIncludesIsr,
-    InstructionCountsCall,
 };
 
 struct TimedKnownDifference {
@@ -31,7 +30,7 @@ struct TimedKnownDifference {
     std::string_view handling;  // how the comparison steers around it or allows for it
 };
 
-inline constexpr std::array<TimedKnownDifference, 11> timedKnownDifferences{{
+inline constexpr std::array<TimedKnownDifference, 10> timedKnownDifferences{{
     {TimedDifference::InterruptCallCycles, "the hardware call to an interrupt vector takes 1 machine cycle",
      "the hardware call is an LCALL of 2 machine cycles",
      "harness: TARNO's cycle count must be s51's plus one per interrupt taken (each generated handler counts "
@@ -82,9 +81,6 @@ inline constexpr std::array<TimedKnownDifference, 11> timedKnownDifferences{{
      "a step that accepts an interrupt also carries out the handler's first instruction",
      "the hardware call and the handler's first instruction are separate steps",
      "harness: s51 runs to breakpoints, never by a count of steps"},
-    {TimedDifference::InstructionCountsCall, "the Inst= figure counts each interrupt call as an instruction",
-     "only instructions carried out are counted",
-     "harness: one instruction per interrupt taken comes off s51's figure"},
 }};
 
 // Machine cycles of the hardware call to an interrupt vector.

@@ -66,7 +66,7 @@ std::vector<std::string> compareTimedSfrs(const Snapshot& tarno, const Snapshot&
 RuleFigures s51FiguresByRule(const Snapshot& s51, uint64_t interruptsTaken, bool tarnoRanSelfLoop) {
     RuleFigures f;
     f.cycles = s51.cycles.value_or(0) / 12 + interruptsTaken * (ruleInterruptCallCycles - s51InterruptCallCycles);
-    f.instructions = s51.instructions >= interruptsTaken ? s51.instructions - interruptsTaken : 0;
+    f.instructions = s51.instructions;
     if (tarnoRanSelfLoop) {
         f.cycles += 2;  // SJMP, AJMP and LJMP all take 2
         f.instructions += 1;

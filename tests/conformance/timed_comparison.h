@@ -33,9 +33,9 @@ struct TimedOutcomes {
 std::vector<std::string> compareTimedSfrs(const Snapshot& tarno, const Snapshot& s51);
 
 // The cycle and instruction figures s51 would give had it followed the
-// rules: its clocks / 12 plus one cycle per interrupt taken, its instruction
-// count less the interrupt calls, and, when TARNO stopped after carrying out
-// a jump to itself once, that jump's 2 cycles and 1 instruction.
+// rules: its clocks / 12 plus one cycle per interrupt taken, and, when TARNO
+// stopped after carrying out a jump to itself once, that jump's 2 cycles and
+// 1 instruction.
 struct RuleFigures {
     uint64_t cycles = 0;
     uint64_t instructions = 0;

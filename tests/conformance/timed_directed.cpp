@@ -1,6 +1,7 @@
 #include "timed_directed.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
@@ -18,6 +19,9 @@ struct Expectation {
     std::string what;   // "stop", "pc", "cycles", "instructions", "iram", "sfr"
     std::string text;   // stop name
     uint64_t address = 0, value = 0, mask = 0xFF;
+    // "range LO HI": where the rules give a span rather than one value.
+    bool range = false;
+    uint64_t low = 0, high = 0;
 };
 
 struct DirectedCase {
@@ -51,8 +55,17 @@ bool parseCase(const std::string& source, DirectedCase& c, std::string& error) {
             else if (e.what == "pc") ok = static_cast<bool>(words >> std::hex >> e.value);
             else if (e.what == "cycles" || e.what == "instructions") ok = static_cast<bool>(words >> std::dec >> e.value);
             else if (e.what == "iram" || e.what == "sfr") {
-                ok = static_cast<bool>(words >> std::hex >> e.address >> e.value);
-                if (ok && !(words >> e.mask)) e.mask = 0xFF;
+                std::string first;
+                ok = static_cast<bool>(words >> std::hex >> e.address >> first);
+                if (ok && first == "range") {
+                    e.range = true;
+                    ok = static_cast<bool>(words >> std::dec >> e.low >> e.high);
+                } else if (ok) {
+                    char* end = nullptr;
+                    e.value = std::strtoull(first.c_str(), &end, 16);
+                    ok = end != first.c_str() && *end == '\0';
+                    if (ok && !(words >> std::hex >> e.mask)) e.mask = 0xFF;
+                }
             } else ok = false;
             c.expectations.push_back(e);
         } else {
@@ -91,6 +104,12 @@ std::vector<std::string> check(const DirectedCase& c, const Snapshot& s) {
         if (e.what == "iram") actual = s.iram[e.address & 0xFF];
         else if (e.what == "sfr" && s.sfr && e.address >= 0x80 && e.address <= 0xFF) actual = (*s.sfr)[e.address - 0x80];
         else continue;
+        if (e.range) {
+            if (actual < e.low || actual > e.high)
+                out.push_back(e.what + " " + hex2(e.address) + ": " + std::to_string(actual) + ", the rules give " +
+                              std::to_string(e.low) + " to " + std::to_string(e.high));
+            continue;
+        }
         if ((actual & e.mask) != (e.value & e.mask))
             out.push_back(e.what + " " + hex2(e.address) + ": " + hex2(actual & e.mask) + ", the rules give " +
                           hex2(e.value & e.mask) + (e.mask != 0xFF ? " (mask " + hex2(e.mask) + ")" : ""));
