@@ -6,6 +6,7 @@
 
 #include "io/hex_digits.h"
 #include "io/line_rates.h"
+#include "shell/clock_option.h"
 #include "shell/options.h"
 
 namespace tarno {
@@ -94,6 +95,7 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
     BatchOptions options;
     bool fileGiven = false;
     bool baudGiven = false;
+    bool xtalGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         const auto value = [&]() -> std::optional<std::string_view> {
@@ -139,6 +141,19 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
                                "\"");
             options.serialBaud = static_cast<uint32_t>(*rate);
             baudGiven = true;
+        } else if (arg == "--timed") {
+            options.timed = true;
+        } else if (arg == "--xtal") {
+            const auto text = value();
+            if (!text) return failure("--xtal needs a clock in hertz");
+            const auto hertz = parseXtal(*text);
+            if (!hertz) return failure(xtalError(*text));
+            options.xtalHz = *hertz;
+            xtalGiven = true;
+        } else if (arg == "--pins") {
+            const auto text = value();
+            if (!text || text->empty()) return failure("--pins needs a file of pin changes");
+            options.pinsFile = std::string(*text);
         } else if (arg == "--dump") {
             const auto text = value();
             if (!text) return failure("--dump needs SPACE:ADDR:LEN");
@@ -156,6 +171,7 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
             }
             if (*letter == 'R') options.link.reset = true;
             if (*letter == 'S') options.link.swapCom = true;
+            if (*letter == 'T') options.timed = true;
         } else if (fileGiven) {
             return failure("more than one program file: " + options.fileName + " and " + std::string(arg));
         } else {
@@ -174,6 +190,9 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
         std::string why = linkSettings(options.link).error;
         if (!why.empty()) return failure(std::move(why));
     }
+    if (options.timed && options.link.hardware) return failure(std::string(timedWithHardwareError));
+    if (!options.timed && (xtalGiven || !options.pinsFile.empty()))
+        return failure(std::string(xtalGiven ? "--xtal" : "--pins") + " belongs to timed mode: add --timed");
     if (options.trace && options.traceLast != 0) return failure("--trace and --trace-last exclude each other");
     return BatchParse{std::move(options), {}};
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cpu/memory_space.h"
+#include "cpu/timed_state.h"
 #include "shell/com_options.h"
 #include "shell/options.h"
 #include "shell/serial_links.h"
@@ -44,6 +45,11 @@ struct BatchOptions {
     LinkSwitches link;
     // The serial port's rate on its device (--baud N), one of the rates F3 offers.
     uint32_t serialBaud = defaultSerialBaud;
+    // Timed mode (--timed, /Timed): machine cycles, timers and interrupts at
+    // the clock of --xtal; --pins drives input pins from a file.
+    bool timed = false;
+    uint32_t xtalHz = defaultXtalHz;
+    std::string pinsFile;
 };
 
 struct BatchParse {
@@ -61,7 +67,7 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args);
 inline constexpr std::string_view batchUsage =
     "usage: tarno --batch FILE [--max N] [--break ADDR]... [--dump SPACE:ADDR:LEN]... [--json] "
     "[/Overlay]\n"
-    "       [--trace | --trace-last N]\n"
+    "       [--trace | --trace-last N] [--timed [--xtal HZ] [--pins FILE]]\n"
     "       [--com1 PATH] [--com2 PATH] [--baud N] [/Hardware[:baud] /Reset /Swapcom]\n"
     "       SPACE is internal, data or program; ADDR and LEN are hexadecimal, N decimal\n";
 

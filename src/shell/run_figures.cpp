@@ -22,4 +22,12 @@ std::string elapsedText(std::chrono::duration<double> elapsed) {
     return text;
 }
 
+std::string timedFiguresText(const TimedState& timed) {
+    const double seconds = static_cast<double>(timed.cycles) * 12.0 / static_cast<double>(timed.xtalHz);
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%.6g", static_cast<double>(timed.xtalHz) / 1e6);
+    return std::to_string(timed.cycles) + (timed.cycles == 1 ? " cycle, " : " cycles, ") +
+           elapsedText(std::chrono::duration<double>(seconds)) + " simulated at " + clock + " MHz";
+}
+
 }  // namespace tarno
