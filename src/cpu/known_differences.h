@@ -21,6 +21,7 @@ enum class TimedDifference {
     Mode3TimerOne,
     Mode0UpperBits,
     StepIncludesIsr,
+    TimerReadPoint,
 };
 
 struct TimedKnownDifference {
@@ -30,7 +31,7 @@ struct TimedKnownDifference {
     std::string_view handling;  // how the comparison steers around it or allows for it
 };
 
-inline constexpr std::array<TimedKnownDifference, 10> timedKnownDifferences{{
+inline constexpr std::array<TimedKnownDifference, 11> timedKnownDifferences{{
     {TimedDifference::InterruptCallCycles, "the hardware call to an interrupt vector takes 1 machine cycle",
      "the hardware call is an LCALL of 2 machine cycles",
      "harness: TARNO's cycle count must be s51's plus one per interrupt taken (each generated handler counts "
@@ -81,6 +82,12 @@ inline constexpr std::array<TimedKnownDifference, 10> timedKnownDifferences{{
      "a step that accepts an interrupt also carries out the handler's first instruction",
      "the hardware call and the handler's first instruction are separate steps",
      "harness: s51 runs to breakpoints, never by a count of steps"},
+    {TimedDifference::TimerReadPoint,
+     "an instruction that reads a running timer (MOV A,TL0) sees the count of its own first cycle",
+     "the rule sheet gives no point within the instruction; TARNO's read sees the count as the instruction "
+     "began",
+     "generator: a timer, and TCON, are read only while every timer is stopped (each run ends with a copy of all "
+     "of them); the directed cases read them only after CLR TRx"},
 }};
 
 // Machine cycles of the hardware call to an interrupt vector.

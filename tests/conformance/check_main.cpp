@@ -445,7 +445,7 @@ int runTimedReal(const Options& o) {
         std::cout << "s51 did not reach " << std::hex << run->pc << std::dec << '\n';
         return 1;
     }
-    std::cout << "s51:   breakpoint after " << s51Instructions << " instructions (interrupt calls included), "
+    std::cout << "s51:   breakpoint after " << s51Instructions << " instructions, "
               << *clocks / 12 << " cycles\n";
     int status = 0;
     std::cout << "serial: " << printable(run->serial) << '\n';

@@ -142,6 +142,7 @@ private:
     }
 
     // A stretch with every interrupt masked: the timers run, flags rise.
+    // Nothing reads a timer or TCON while it runs (TimedDifference::TimerReadPoint).
     void timerRun() {
         configureTimers();
         startTimers();
@@ -153,13 +154,11 @@ private:
 
     void runFragment() {
         const unsigned r = rng_.below(100);
-        if (r < 45) plain();
-        else if (r < 60) readTimer();
-        else if (r < 72) delayLoop();
+        if (r < 55) plain();
+        else if (r < 70) delayLoop();
         else if (r < 82) forwardBranch();
-        else if (r < 92) softwareFlag();
-        else if (r < 96) op(0xC2), data(sourceFlag[rng_.below(6)]);  // a flag cleared
-        else op(0x85), data(TCON), data(scratch());
+        else if (r < 94) softwareFlag();
+        else op(0xC2), data(sourceFlag[rng_.below(6)]);  // a flag cleared
     }
 
     // One byte through the serial port, from Timer 1 in mode 2 at a fast
@@ -186,6 +185,28 @@ private:
 
     // Instructions of every length in cycles on A, B, R0-R7, the scratch
     // bytes and their bits, and external data through DPTR.
+    // Instructions that leave R0-R7 alone, for loop bodies.
+    void plainKeepingRegisters() {
+        switch (rng_.below(3)) {
+        case 0: {
+            static constexpr std::array<uint8_t, 14> direct{0x05, 0x15, 0x25, 0x35, 0x42, 0x45, 0x52,
+                                                            0x55, 0x62, 0x65, 0xF5, 0xE5, 0xC5, 0x95};
+            op(rng_.pick(direct)), data(scratch());
+            return;
+        }
+        case 1: {
+            static constexpr std::array<uint8_t, 8> accumulator{0x04, 0x14, 0x23, 0x33, 0xC4, 0xA4, 0x84, 0xD4};
+            op(rng_.pick(accumulator));
+            return;
+        }
+        default: {
+            static constexpr std::array<uint8_t, 7> bitOps{0x72, 0x82, 0x92, 0xA2, 0xB2, 0xC2, 0xD2};
+            op(rng_.pick(bitOps)), data(scratchBit());
+            return;
+        }
+        }
+    }
+
     void plain() {
         static constexpr std::array<uint8_t, 44> oneByte{
             0x00, 0x04, 0x14, 0x03, 0x13, 0x23, 0x33, 0xC4, 0xD4, 0xE4, 0xF4, 0xB3, 0xC3, 0xD3, 0xA3,
@@ -225,36 +246,24 @@ private:
         }
     }
 
-    // A running timer read into A and kept (in mode 0 without the
-    // undefined bits of TLx).
-    void readTimer() {
-        static constexpr std::array<uint8_t, 7> regs{TL0, TH0, TL1, TH1, TL2, TH2, TCON};
-        const uint8_t reg = rng_.pick(regs);
-        op(0xE5), data(reg);
-        const bool mode0 = (reg == TL0 && (setup_.tmod & 0x03) == 0) || (reg == TL1 && (setup_.tmod & 0x30) == 0);
-        if (mode0) op(0x54), data(mode0PrescalerBits);
-        op(0xF5), data(scratch());
-    }
-
     void delayLoop() {
         const uint8_t r = static_cast<uint8_t>(2 + rng_.below(6));
         op(static_cast<uint8_t>(0x78 + r)), data(static_cast<uint8_t>(1 + rng_.below(rng_.chance(20) ? 255 : 40)));
         const Label top = code_.newLabel();
         code_.bind(top);
-        if (rng_.chance(40)) plain();
+        if (rng_.chance(40)) plainKeepingRegisters();
         op(static_cast<uint8_t>(0xD8 + r)), code_.rel(top);
     }
 
     void forwardBranch() {
         const Label skip = code_.newLabel();
-        switch (rng_.below(7)) {
+        switch (rng_.below(6)) {
         case 0: op(0x60), code_.rel(skip); break;
         case 1: op(0x70), code_.rel(skip); break;
         case 2: op(0x40), code_.rel(skip); break;
         case 3: op(0x50), code_.rel(skip); break;
         case 4: op(0x20), data(scratchBit()), code_.rel(skip); break;
-        case 5: op(0xB4), data(rng_.byte()), code_.rel(skip); break;
-        default: op(0x30), data(static_cast<uint8_t>(0x88 + rng_.below(8))), code_.rel(skip); break;  // a TCON bit
+        default: op(0xB4), data(rng_.byte()), code_.rel(skip); break;
         }
         for (unsigned i = 0, n = rng_.below(4); i < n; ++i) plain();
         code_.bind(skip);

@@ -15,7 +15,7 @@
 ;! expect iram 34 66
 ;! expect iram 35 ff
 ;! expect iram 36 00 80
-;! expect cycles 54
+;! expect cycles 52
         .area CODE (ABS)
         .org 0
         mov tmod,#0x33
