@@ -139,5 +139,13 @@ add_test(NAME conformance.timed_real.tick_counter
   COMMAND conformance_check timed-real --tarno $<TARGET_FILE:tarno> --work ${conformance_work}/timed-real
           --cpu 8052 --xtal 11059200 --ticks 3
           ${PROJECT_SOURCE_DIR}/examples/tick_counter/tick_counter.hex)
-set_tests_properties(conformance.timed_real.timer_serial conformance.timed_real.tick_counter PROPERTIES
+# The same run allowing nothing for the interrupt calls must fail: the
+# comparison sees the one cycle per call by which s51 is short.
+add_test(NAME conformance.timed_real.tick_counter_without_allowance
+  COMMAND conformance_check timed-real --tarno $<TARGET_FILE:tarno> --work ${conformance_work}/timed-real
+          --cpu 8052 --xtal 11059200 --ticks 0
+          ${PROJECT_SOURCE_DIR}/examples/tick_counter/tick_counter.hex)
+set_tests_properties(conformance.timed_real.tick_counter_without_allowance PROPERTIES WILL_FAIL TRUE)
+set_tests_properties(conformance.timed_real.timer_serial conformance.timed_real.tick_counter
+  conformance.timed_real.tick_counter_without_allowance PROPERTIES
   LABELS conformance SKIP_RETURN_CODE 77 TIMEOUT 300)
