@@ -373,6 +373,17 @@ int runTimedRandom(const Options& o) {
             std::cerr << "cannot write " << c.hexPath << '\n';
             return 1;
         }
+        // And a stop on the way, at the end of one of the timer runs.
+        if (!program.waypoints.empty()) {
+            TimedCase on = c;
+            on.breakAt = program.waypoints[programSeed(o.seed ^ 0x57A9, i) % program.waypoints.size()];
+            on.expectedEnd = on.breakAt;
+            on.expectedStop = "breakpoint";
+            char text[16];
+            std::snprintf(text, sizeof text, " at %04X", *on.breakAt);
+            on.name += text;
+            cases.push_back(std::move(on));
+        }
         cases.push_back(std::move(c));
     }
     const TimedOutcomes outcomes = compareTimedPrograms(cases, o.tools, o.workDir, o.xtal, S51Setup{o.cpu, std::to_string(o.xtal), true});
@@ -380,9 +391,9 @@ int runTimedRandom(const Options& o) {
         std::cout << timedModeSkip(o.tools.tarno) << '\n';
         return skipped;
     }
-    const int status = report(outcomes.outcomes, "generated timed programs");
+    const int status = report(outcomes.outcomes, "stops in generated timed programs (the end and one on the way)");
     if (status == 0) {
-        for (const TimedCase& c : cases) std::remove(c.hexPath.c_str());
+        for (const TimedCase& c : cases) std::remove(c.hexPath.c_str());  // twice for some: harmless
         std::remove((o.workDir + "/s51-commands.txt").c_str());
     } else {
         std::cout << "The HEX files stay in " << o.workDir << "; rerun one with: conformance_check timed --tarno "

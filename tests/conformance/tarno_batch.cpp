@@ -36,6 +36,11 @@ std::optional<Snapshot> runTarnoBatch(const BatchRequest& request, std::string& 
         argv.push_back("--dump");
         argv.push_back(dumpKey);
     }
+    for (uint16_t address : request.breakpoints) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%04X", address);
+        argv.insert(argv.end(), {"--break", text});
+    }
     if (request.timed) {
         argv.push_back("--timed");
         if (request.xtal) argv.insert(argv.end(), {"--xtal", std::to_string(request.xtal)});

@@ -21,6 +21,7 @@ struct BatchRequest {
     bool timed = false;
     uint64_t xtal = 0;
     std::string pins;
+    std::vector<uint16_t> breakpoints;
 };
 
 // What a tarno without the timed mode says to --timed.

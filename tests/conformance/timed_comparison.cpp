@@ -89,6 +89,7 @@ TimedOutcomes compareTimedPrograms(const std::vector<TimedCase>& cases, const To
         BatchRequest request{tools.tarno, c.hexPath, c.maxInstructions, c.window};
         request.timed = true;
         request.xtal = xtal;
+        if (c.breakAt) request.breakpoints.push_back(*c.breakAt);
         tarnoRuns[i] = runTarnoBatch(request, error);
         if (!tarnoRuns[i]) {
             if (lacksTimedMode(error)) {

@@ -18,6 +18,7 @@ struct TimedCase {
     uint64_t maxInstructions = 5000000;
     std::optional<uint16_t> expectedEnd;
     std::string expectedStop = "undefined-opcode";
+    std::optional<uint16_t> breakAt;  // stop there on the way (both stop before carrying it out)
     // Generated programs count the interrupts they take in internal RAM
     // (timedInterruptCount); the cycle and instruction figures allow for them.
     bool countsInterrupts = true;

@@ -290,6 +290,7 @@ private:
             op(0x08);   // INC R0
         }
         op(0x88), data(timedSnapshotPointer);  // MOV 7F,R0
+        program_.waypoints.push_back(code_.here());
     }
 
     // The timers stand still: the flags are let in by one byte write to IE

@@ -28,6 +28,9 @@ struct TimedProgram {
     uint64_t seed = 0;
     uint16_t end = 0;
     bool endsInSelfLoop = false;
+    // The first instruction after each run's snapshot: the main program
+    // passes each once, so each is a place to stop on the way.
+    std::vector<uint16_t> waypoints;
     std::vector<uint8_t> code;  // from 0000
     XramWindow window;
 };
