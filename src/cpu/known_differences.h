@@ -15,6 +15,7 @@ enum class TimedDifference {
     NoPollingDelay,
     PriorityAtEqualTime,
     IeBitWriteNoDelay,
+    IpWriteNoDelay,
     CounterEdge,
     PortWriteReaction,
     SerialTiming,
@@ -31,7 +32,7 @@ struct TimedKnownDifference {
     std::string_view handling;  // how the comparison steers around it or allows for it
 };
 
-inline constexpr std::array<TimedKnownDifference, 11> timedKnownDifferences{{
+inline constexpr std::array<TimedKnownDifference, 12> timedKnownDifferences{{
     {TimedDifference::InterruptCallCycles, "the hardware call to an interrupt vector takes 1 machine cycle",
      "the hardware call is an LCALL of 2 machine cycles",
      "harness: TARNO's cycle count must be s51's plus one per interrupt taken (each generated handler counts "
@@ -54,7 +55,12 @@ inline constexpr std::array<TimedKnownDifference, 11> timedKnownDifferences{{
      "a bit write to IE (SETB EA, SETB ET0 ...) lets a pending interrupt in at once; byte writes (MOV, ORL, ANL) "
      "delay it by one instruction",
      "any write to IE or IP delays the interrupt by one instruction",
-     "generator: IE and IP change only by byte writes while a flag may be pending"},
+     "generator: IE changes only by byte writes while a flag may be pending"},
+    {TimedDifference::IpWriteNoDelay,
+     "a write to IP, byte writes too, that raises a pending request above the one in progress lets it in at once",
+     "any write to IE or IP delays the interrupt by one instruction",
+     "generator: IP is written once, before any flag can be taken; directed_timed/ip_write_delay.asm holds TARNO to the "
+     "rule"},
     {TimedDifference::CounterEdge, "T0 and T1 in counter mode count 0-to-1 steps of the pin at once",
      "a counter counts 1-to-0 steps, seen at the second of two samples a machine cycle apart",
      "generator: C/T stays 0; the counter cases hold TARNO to the rule's figures without s51"},

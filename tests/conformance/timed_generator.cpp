@@ -309,8 +309,10 @@ private:
             mov(IE, static_cast<uint8_t>(0x80 | enables));
         }
         for (unsigned i = 0, n = 3 + rng_.below(12); i < n; ++i) {
-            if (rng_.chance(80)) plain();
-            else op(0x63), data(scratch()), data(rng_.byte());
+            const unsigned r = rng_.below(100);
+            if (r < 80) plain();
+            else if (r < 90) op(0x63), data(scratch()), data(rng_.byte());
+            else op(0x53), data(IE), data(static_cast<uint8_t>(rng_.byte() | 0x80));  // some sources off again
         }
         mov(IE, 0x00);
     }
