@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
             else throw std::invalid_argument("argument");
         }
     } catch (const std::exception&) {
-        std::cerr << "usage: conformance_gen [--seed N] [--first K] [--count N] (--out DIR [--timed] | --check-coverage)\n";
+        std::cerr << "usage: conformance_gen [--seed N] [--first K] [--count N] [--timed] (--out DIR | --check-coverage)\n";
         return 2;
     }
     if (out.empty() && !coverage) {
@@ -38,12 +38,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (timed) {
-        if (out.empty()) {
-            std::cerr << "conformance_gen: --timed needs --out DIR\n";
-            return 2;
-        }
+        TimedFeatures features;
         for (uint64_t i = first; i < first + count; ++i) {
             const TimedProgram program = generateTimedProgram(programSeed(seed, i));
+            features |= program.features;
+            if (out.empty()) continue;
             const std::string path = out + "/timed-" + std::to_string(i) + ".hex";
             if (!writeTextFile(path, tarno::test::intelHex(0, program.code))) {
                 std::cerr << "cannot write " << path << '\n';
@@ -53,7 +52,16 @@ int main(int argc, char** argv) {
                       << (program.endsInSelfLoop ? " (jump to itself), " : " (A5), ") << program.code.size()
                       << " bytes\n";
         }
-        return 0;
+        if (!coverage) return 0;
+        int missing = 0;
+        for (std::size_t f = 0; f < features.size(); ++f) {
+            if (features[f]) continue;
+            std::cout << "never placed: " << timedFeatureNames[f] << '\n';
+            ++missing;
+        }
+        std::cout << count << " timed programs place " << features.count() << " of the " << features.size()
+                  << " features\n";
+        return missing == 0 ? 0 : 1;
     }
     std::bitset<256> placed;
     for (uint64_t i = first; i < first + count; ++i) {

@@ -106,6 +106,9 @@ endforeach()
 # no --timed. The longer run is the same as above:
 # cmake -DTARNO_CONFORMANCE_TIMED_PROGRAMS=10000, or without reconfiguring
 # TARNO_CONFORMANCE_TIMED_COUNT=5000 ctest -R conformance.timed (programs per batch).
+add_test(NAME conformance.timed_generator_covers_every_feature
+  COMMAND conformance_gen --timed --seed ${TARNO_CONFORMANCE_SEED} --count 300 --check-coverage)
+set_tests_properties(conformance.timed_generator_covers_every_feature PROPERTIES LABELS conformance)
 set(TARNO_CONFORMANCE_TIMED_PROGRAMS 300 CACHE STRING "Generated timed programs compared with s51 by ctest")
 set(TARNO_CONFORMANCE_TIMED_BATCH 150 CACHE STRING "Generated timed programs per s51 session")
 math(EXPR last_timed_batch "(${TARNO_CONFORMANCE_TIMED_PROGRAMS} + ${TARNO_CONFORMANCE_TIMED_BATCH} - 1) / ${TARNO_CONFORMANCE_TIMED_BATCH} - 1")

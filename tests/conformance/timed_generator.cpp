@@ -86,6 +86,7 @@ public:
 
 private:
     void op(uint8_t opcode) { code_.byte(opcode); }
+    void placed(TimedFeature f) { program_.features.set(static_cast<std::size_t>(f)); }
     void data(uint8_t b) { code_.byte(b); }
     void mov(uint8_t direct, uint8_t value) { op(0x75), data(direct), data(value); }
 
@@ -118,6 +119,9 @@ private:
         // Mode3TimerOne: with Timer 0 split, Timer 1 is held in mode 3 too.
         if ((low & 3) == 3) high = static_cast<uint8_t>((high & 0x08) | 3);
         setup_.tmod = static_cast<uint8_t>(high << 4 | low);
+        placed(static_cast<TimedFeature>(static_cast<int>(TimedFeature::Timer0Mode0) + (low & 3)));
+        placed(static_cast<TimedFeature>(static_cast<int>(TimedFeature::Timer1Mode0) + (high & 3)));
+        if ((setup_.tmod & 0x88) != 0) placed(TimedFeature::Gate);
         mov(TMOD, setup_.tmod);
         constexpr std::array<uint8_t, 8> nearTop{0xFF, 0xFF, 0xFE, 0xFD, 0xFC, 0xF0, 0x80, 0x00};
         for (uint8_t reg : {TL0, TH0, TL1, TH1, TL2, TH2, RCAP2L, RCAP2H})
@@ -125,6 +129,8 @@ private:
         // Timer 2: auto-reload, capture, or the receive baud clock (no TF2).
         constexpr std::array<uint8_t, 4> t2modes{0x00, 0x00, 0x01, 0x20};
         t2con_ = rng_.pick(t2modes);
+        placed(t2con_ == 0x00 ? TimedFeature::Timer2Reload
+               : t2con_ == 0x01 ? TimedFeature::Timer2Capture : TimedFeature::Timer2BaudClock);
         op(0x75), data(T2CON), data(t2con_);
         setup_.serialFromTimer1 = (setup_.tmod & 0x30) == 0x20 && (setup_.tmod & 0x03) != 3;
     }
@@ -170,7 +176,9 @@ private:
         mov(TH1, th1);
         mov(TL1, th1);
         op(0xD2), data(TR1);
-        mov(SCON, rng_.chance(70) ? 0x40 : static_cast<uint8_t>(0xC0 | (rng_.chance(50) ? 0x08 : 0)));
+        const uint8_t scon = rng_.chance(70) ? 0x40 : static_cast<uint8_t>(0xC0 | (rng_.chance(50) ? 0x08 : 0));
+        mov(SCON, scon);
+        placed(scon == 0x40 ? TimedFeature::SerialMode1 : TimedFeature::SerialMode3);
         mov(SBUF, rng_.byte());
         // 12 bit times of 32 overflows of (256 - TH1) cycles, in DJNZ loops of 512.
         const unsigned cycles = 12u * 32u * (256u - th1);
@@ -272,6 +280,7 @@ private:
     // With every interrupt masked a flag set by software waits, like one
     // set by an overflow (TimedDifference::NoPollingDelay).
     void softwareFlag() {
+        placed(TimedFeature::FlagSetBySoftware);
         const unsigned source = rng_.below(6);
         op(0xD2), data(sourceFlag[source]);
         if (source == 4 && rng_.chance(50)) op(0xD2), data(RI);
@@ -298,6 +307,7 @@ private:
     // IeBitWriteNoDelay), and taken while the main program goes on.
     void interruptWindow() {
         const bool high = rng_.chance(40);
+        placed(high ? TimedFeature::HighLevelWindow : TimedFeature::LowLevelWindow);
         uint8_t enables = 0;
         for (unsigned s = 0; s < 6; ++s)
             if (isHigh(s) == high && rng_.chance(60)) enables |= static_cast<uint8_t>(1u << s);
@@ -305,6 +315,7 @@ private:
             // In two steps: ORL after a MOV that leaves EA clear.
             mov(IE, enables);
             op(0x43), data(IE), data(0x80);
+            placed(TimedFeature::IeWriteInTwoSteps);
         } else {
             mov(IE, static_cast<uint8_t>(0x80 | enables));
         }
@@ -312,7 +323,10 @@ private:
             const unsigned r = rng_.below(100);
             if (r < 80) plain();
             else if (r < 90) op(0x63), data(scratch()), data(rng_.byte());
-            else op(0x53), data(IE), data(static_cast<uint8_t>(rng_.byte() | 0x80));  // some sources off again
+            else {
+                op(0x53), data(IE), data(static_cast<uint8_t>(rng_.byte() | 0x80));  // some sources off again
+                placed(TimedFeature::IeSourcesOffAgain);
+            }
         }
         mov(IE, 0x00);
     }
@@ -354,16 +368,21 @@ private:
             // The high sources pre-empt after one more instruction.
             op(0xC0), data(IE);
             mov(IE, static_cast<uint8_t>(0x80 | ip_));
+            placed(TimedFeature::HighPreemptsLow);
             op(0x00);
             op(0x00);
             op(0xD0), data(IE);
         }
         for (unsigned later = source + 1; later < 6; ++later)
-            if (isHigh(later) <= isHigh(source) && rng_.chance(25)) op(0xD2), data(sourceFlag[later]);
+            if (isHigh(later) <= isHigh(source) && rng_.chance(25)) {
+                op(0xD2), data(sourceFlag[later]);
+                placed(TimedFeature::FlagSetInHandler);
+            }
         // Flags the hardware leaves set: cleared once the re-entry count runs out.
         if (source == 4 || source == 5) {
             const Label keep = code_.newLabel();
             op(0xD5), data(reentryCounter), code_.rel(keep);
+            placed(TimedFeature::ReenteredAfterReti);
             mov(reentryCounter, 1);
             if (source == 4) op(0xC2), data(sourceFlag[4]), op(0xC2), data(RI);
             else op(0xC2), data(sourceFlag[5]), op(0xC2), data(EXF2);
