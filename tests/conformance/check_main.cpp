@@ -54,6 +54,7 @@ struct Options {
     std::string cpu = "8052";
     uint64_t ticks = 0;      // timed-real: timer interrupts the program takes
     uint64_t bitCycles = 96;  // timed-real: machine cycles of one bit on its serial line
+    std::optional<int64_t> apart;  // timed-real: the cycle counts must be exactly this far apart
 };
 
 int usage() {
@@ -65,7 +66,7 @@ int usage() {
                  "       conformance_check timed --tarno T [--s51 S] [--work DIR] [--seed N] [--first K | --batch B]\n"
                  "                         [--count N] [--xtal HZ]\n"
                  "       conformance_check timed-real --tarno T [--s51 S] [--work DIR] [--xtal HZ] [--cpu 51|8052]\n"
-                 "                         [--ticks N] [--bit-cycles N] [--expect TEXT] FILE\n"
+                 "                         [--ticks N] [--bit-cycles N] [--apart N] [--expect TEXT] FILE\n"
                  "       conformance_check timed-directed --tarno T [--work DIR] FILE.asm...\n"
                  "       conformance_check differences\n"
                  "TARNO_CONFORMANCE_SEED and TARNO_CONFORMANCE_COUNT override --seed and --count;\n"
@@ -91,6 +92,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (arg == "--cpu" && hasValue) o.cpu = value();
         else if (arg == "--ticks" && hasValue) o.ticks = std::stoull(value(), nullptr, 0);
         else if (arg == "--bit-cycles" && hasValue) o.bitCycles = std::stoull(value(), nullptr, 0);
+        else if (arg == "--apart" && hasValue) o.apart = std::stoll(value(), nullptr, 0);
         else if (arg == "--max" && hasValue) o.maxInstructions = std::stoull(value(), nullptr, 0);
         else if (arg == "--expect" && hasValue) o.expect = value();
         else if (arg == "--expect-stop" && hasValue) {
@@ -476,6 +478,10 @@ int runTimedReal(const Options& o) {
     std::cout << "cycles apart: " << difference << " (allowed: up to " << allowed << " for " << interrupts
               << " interrupts and " << bytes << " bytes)\n";
     if (difference > allowed || -difference > allowed) status = 1;
+    if (o.apart && difference != *o.apart) {
+        std::cout << "expected them exactly " << *o.apart << " apart\n";
+        status = 1;
+    }
     return status;
 }
 

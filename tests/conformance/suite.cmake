@@ -132,23 +132,24 @@ set_tests_properties(conformance.timed_directed PROPERTIES LABELS conformance SK
 # same serial text as s51 and cycle counts as far apart as the known
 # differences allow. s51 runs the serial program as an 8051 (-t 51): as an
 # 8052 it sends at twice the rate Timer 1 gives.
-file(MAKE_DIRECTORY ${conformance_work}/timed-real)
+# Each in a folder of its own: they may run at once.
+file(MAKE_DIRECTORY ${conformance_work}/timed-real-serial ${conformance_work}/timed-real-ticks
+  ${conformance_work}/timed-real-ticks-bare)
 add_test(NAME conformance.timed_real.timer_serial
-  COMMAND conformance_check timed-real --tarno $<TARGET_FILE:tarno> --work ${conformance_work}/timed-real
+  COMMAND conformance_check timed-real --tarno $<TARGET_FILE:tarno> --work ${conformance_work}/timed-real-serial
           --cpu 51 --xtal 11059200 --ticks 100 --bit-cycles 96
           --expect "tick 20 line 1\\r\\ntick 40 line 2\\r\\ntick 60 line 3\\r\\ntick 80 line 4\\r\\ntick 100 line 5\\r\\n"
           ${PROJECT_SOURCE_DIR}/examples/timer_serial/timer_serial.hex)
 add_test(NAME conformance.timed_real.tick_counter
-  COMMAND conformance_check timed-real --tarno $<TARGET_FILE:tarno> --work ${conformance_work}/timed-real
+  COMMAND conformance_check timed-real --tarno $<TARGET_FILE:tarno> --work ${conformance_work}/timed-real-ticks
           --cpu 8052 --xtal 11059200 --ticks 3
           ${PROJECT_SOURCE_DIR}/examples/tick_counter/tick_counter.hex)
-# The same run allowing nothing for the interrupt calls must fail: the
-# comparison sees the one cycle per call by which s51 is short.
-add_test(NAME conformance.timed_real.tick_counter_without_allowance
-  COMMAND conformance_check timed-real --tarno $<TARGET_FILE:tarno> --work ${conformance_work}/timed-real
-          --cpu 8052 --xtal 11059200 --ticks 0
+# Nothing but the calls parts the tick counter's counts: s51 is short by
+# exactly one cycle for each of the three.
+add_test(NAME conformance.timed_real.tick_counter_apart_by_the_calls
+  COMMAND conformance_check timed-real --tarno $<TARGET_FILE:tarno> --work ${conformance_work}/timed-real-ticks-bare
+          --cpu 8052 --xtal 11059200 --ticks 3 --apart 3
           ${PROJECT_SOURCE_DIR}/examples/tick_counter/tick_counter.hex)
-set_tests_properties(conformance.timed_real.tick_counter_without_allowance PROPERTIES WILL_FAIL TRUE)
 set_tests_properties(conformance.timed_real.timer_serial conformance.timed_real.tick_counter
-  conformance.timed_real.tick_counter_without_allowance PROPERTIES
+  conformance.timed_real.tick_counter_apart_by_the_calls PROPERTIES
   LABELS conformance SKIP_RETURN_CODE 77 TIMEOUT 300)
