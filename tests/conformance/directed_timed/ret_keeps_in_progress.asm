@@ -2,9 +2,8 @@
 ; it still runs: a later low request (TF1) is not taken, however long it
 ; waits; once IP makes it high it is, after one more instruction.
 ; Cycles: SJMP 2, MOV SP 2, SETB 1, MOV IE 2, NOP 1 (8); call 2, INC 1, RET 2
-; (13); SETB 1, NOP 1, NOP 1, MOV 2 (18), MOV IP 2 (20), NOP 1 (21); call 2, INC 1,
-; RETI 2
-; (26); NOP 1 = 27.
+; (13); SETB 1, NOP 1, NOP 1, MOV 2 (18); MOV IP 2 (20), NOP 1 (21); call 2,
+; INC 1, RETI 2 (26); NOP 1 = 27.
 ;! expect stop undefined-opcode
 ;! expect iram 30 01
 ;! expect iram 31 01
