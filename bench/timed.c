@@ -6,7 +6,7 @@
 #include <8051.h>
 #include <stdint.h>
 
-#define TICKS 20000
+#define TICKS 30000
 
 static volatile uint16_t ticks;
 static __xdata uint8_t ring[64];

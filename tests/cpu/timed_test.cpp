@@ -426,3 +426,57 @@ TEST_F(Timed, WaitingLoopSkipsToTheEventWithExactCounts) {
 
 }  // namespace
 }  // namespace tarno::test
+
+namespace tarno::test {
+namespace {
+
+// The threaded timed run and timed single steps (the batch trace's way) end
+// up in the same machine, instruction for instruction: a timer interrupt at
+// a fast rate, a serial line and a port write that pulls INT0 low.
+TEST(TimedLockstep, RunAndStepsAgree) {
+    const std::initializer_list<uint8_t> program = {
+        0x02, 0x01, 0x00,  // LJMP 0100
+    };
+    const std::initializer_list<uint8_t> main = {
+        0x75, 0x89, 0x22,  // MOV TMOD,#22 (both timers mode 2)
+        0x75, 0x8C, 0xC0,  // MOV TH0,#C0
+        0x75, 0x8D, 0xFD,  // MOV TH1,#FD
+        0x75, 0x98, 0x50,  // MOV SCON,#50
+        0xD2, 0x88,        // SETB IT0
+        0x75, 0xA8, 0x93,  // MOV IE,#93 (EA ES ET0 EX0)
+        0xD2, 0x8C,        // SETB TR0
+        0xD2, 0x8E,        // SETB TR1
+        0x08,              // 0114 INC R0
+        0xE8,              // MOV A,R0
+        0xF5, 0x99,        // MOV SBUF,A
+        0xB2, 0xB2,        // CPL P3.2
+        0xA4,              // MUL AB
+        0x80, 0xF7,        // SJMP 0114
+    };
+    Machine run;
+    Machine steps;
+    for (Machine* m : {&run, &steps}) {
+        m->timed.on = true;
+        resetProcessor(*m);
+        loadCode(*m, 0x0000, program);
+        loadCode(*m, 0x0100, main);
+        loadCode(*m, 0x0003, {0x0F, 0x32});            // INC R7, RETI
+        loadCode(*m, 0x000B, {0x0E, 0x32});            // INC R6, RETI
+        loadCode(*m, 0x0023, {0xC2, 0x99, 0x0D, 0x32});  // CLR TI, INC R5, RETI
+    }
+    constexpr unsigned count = 5000;
+    runFor(run, count);
+    for (unsigned i = 0; i < count; ++i) stepOnce(steps);
+    EXPECT_EQ(run.timed.cycles, steps.timed.cycles);
+    EXPECT_EQ(run.cpu, steps.cpu);
+    EXPECT_EQ(run.iram, steps.iram);
+    EXPECT_EQ(run.sfr.bytes, steps.sfr.bytes);
+    EXPECT_EQ(run.trace.entries, steps.trace.entries);
+    EXPECT_EQ(run.timed.interruptsTaken, steps.timed.interruptsTaken);
+    EXPECT_GT(run.iram[7], 0) << "INT0 edges were taken";
+    EXPECT_GT(run.iram[6], 0) << "Timer 0 interrupts were taken";
+    EXPECT_GT(run.iram[5], 0) << "serial interrupts were taken";
+}
+
+}  // namespace
+}  // namespace tarno::test
