@@ -328,7 +328,10 @@ uint64_t bitBoundaryCycle(const Machine& m, bool transmit, uint64_t boundary) {
 
 // A byte written to SBUF: TI comes at the start of the stop bit (mode 0:
 // the start of the tenth cycle after the write).
+// A write while a frame is still going out does not put its end off: TI
+// comes when the frame that was going out ends.
 void startTransmit(Machine& m) {
+    if (m.timed.transmitDoneAt != never) return;
     const unsigned mode = serialMode(m);
     m.timed.transmitDoneAt = mode == 0 ? m.timed.syncedAt + 9 : bitBoundaryCycle(m, true, mode == 1 ? 9 : 10);
 }

@@ -116,6 +116,21 @@ bool findTouch(const RunningCore& core, uint8_t opcode, Touch& touch) {
     return any;
 }
 
+// The quick test the run makes before every instruction with a direct
+// operand: whether any of them is a timed SFR.
+template <uint8_t Opcode>
+[[gnu::always_inline]] inline bool touchesTimedSfr(const RunningCore& core) {
+    const uint16_t start = static_cast<uint16_t>(core.cpu.pc.address() - 1);
+    bool any = false;
+    for (const DirectOperand& operand : directOperandTable[Opcode].operands) {
+        if (operand.offset == 0) break;
+        const uint8_t value = (*core.program)[static_cast<uint16_t>(start + operand.offset)];
+        // A bit below 80 is in internal RAM, whose bytes are never timed SFRs.
+        any = any || timedAddresses[operand.bit ? (value & 0xF8) : value];
+    }
+    return any;
+}
+
 // Before the instruction: timers up to its end if it writes one of them
 // (the write takes effect in its last cycle), else to its start; a port read
 // that is not a read-modify-write sees the pins.
@@ -210,56 +225,181 @@ StepOutcome stepTimed(Machine& m) {
     return done == Done::Executed ? StepOutcome::Executed : StepOutcome::UndefinedOpcode;
 }
 
+// The run is threaded code, like the untimed loop (run_loop.cpp): a handler
+// for each opcode, each ending in a dispatch of its own, so that the host's
+// branch predictor learns each opcode's successor. The cycle count and the
+// next event stay in host registers; the machine's copies are brought up to
+// date around every call out of the loop's fast path.
+namespace {
+
+template <uint8_t Opcode>
+[[gnu::always_inline]] inline bool executeOpcode(RunningCore& core) {
+    return op::executeInstruction(core, Opcode);
+}
+
+}  // namespace
+
+#define TARNO_TIMED_NEXT()                                                                       \
+    do {                                                                                         \
+        if (executed >= limit || (anyBreakpoint && breakpoints.has(core.cpu.pc.address())))      \
+            [[unlikely]] goto limitsReached;                                                     \
+        if (m.keyRequest.load(std::memory_order_relaxed)) [[unlikely]] goto keyService;          \
+        start = core.cpu.pc.address();                                                           \
+        trace.entries[traceNext] = start;                                                        \
+        traceNext = static_cast<uint16_t>((traceNext + 1) & (TraceBuffer::size - 1));            \
+        current = fetchByte(core);                                                               \
+        goto* handlers[current];                                                                 \
+    } while (false)
+
+#define TARNO_TIMED_HANDLER(code)                                                                \
+    timed_##code : {                                                                             \
+        constexpr uint8_t opcode = 0x##code;                                                     \
+        [[maybe_unused]] bool touches = false;                                                   \
+        if constexpr (anyDirectOperand(opcode)) {                                                \
+            if (touchesTimedSfr<opcode>(core)) [[unlikely]] {                                    \
+                touch = Touch{};                                                                 \
+                touches = findTouch(core, opcode, touch);                                        \
+                t.cycles = cycles;                                                               \
+                beforeTouching(m, opcode, touch);                                                \
+            }                                                                                    \
+        }                                                                                        \
+        if (!executeOpcode<opcode>(core)) goto undefinedOpcode;                                  \
+        cycles += opcodeFacts(opcode).cycles;                                                    \
+        ++executed;                                                                              \
+        if constexpr (anyDirectOperand(opcode) || opcode == 0x32) {                              \
+            if (touches || opcode == 0x32) [[unlikely]] goto touched;                            \
+        }                                                                                        \
+        if (cycles >= nextEvent) [[unlikely]] goto event;                                        \
+        if constexpr (isJumpToSelf(opcode)) {                                                    \
+            if (core.cpu.pc.address() == start) [[unlikely]] goto selfLoop;                      \
+        }                                                                                        \
+        TARNO_TIMED_NEXT();                                                                      \
+    }
+
+#define TARNO_TIMED_ROW(high)                                                                    \
+    TARNO_TIMED_HANDLER(high##0) TARNO_TIMED_HANDLER(high##1) TARNO_TIMED_HANDLER(high##2)       \
+    TARNO_TIMED_HANDLER(high##3) TARNO_TIMED_HANDLER(high##4) TARNO_TIMED_HANDLER(high##5)       \
+    TARNO_TIMED_HANDLER(high##6) TARNO_TIMED_HANDLER(high##7) TARNO_TIMED_HANDLER(high##8)       \
+    TARNO_TIMED_HANDLER(high##9) TARNO_TIMED_HANDLER(high##A) TARNO_TIMED_HANDLER(high##B)       \
+    TARNO_TIMED_HANDLER(high##C) TARNO_TIMED_HANDLER(high##D) TARNO_TIMED_HANDLER(high##E)       \
+    TARNO_TIMED_HANDLER(high##F)
+
+#define TARNO_TIMED_LABELS(high)                                                                 \
+    &&timed_##high##0, &&timed_##high##1, &&timed_##high##2, &&timed_##high##3,                  \
+    &&timed_##high##4, &&timed_##high##5, &&timed_##high##6, &&timed_##high##7,                  \
+    &&timed_##high##8, &&timed_##high##9, &&timed_##high##A, &&timed_##high##B,                  \
+    &&timed_##high##C, &&timed_##high##D, &&timed_##high##E, &&timed_##high##F
+
 RunResult runTimed(Machine& m, const RunLimits& limits) {
+    static constexpr const void* handlers[256] = {
+        TARNO_TIMED_LABELS(0), TARNO_TIMED_LABELS(1), TARNO_TIMED_LABELS(2), TARNO_TIMED_LABELS(3),
+        TARNO_TIMED_LABELS(4), TARNO_TIMED_LABELS(5), TARNO_TIMED_LABELS(6), TARNO_TIMED_LABELS(7),
+        TARNO_TIMED_LABELS(8), TARNO_TIMED_LABELS(9), TARNO_TIMED_LABELS(A), TARNO_TIMED_LABELS(B),
+        TARNO_TIMED_LABELS(C), TARNO_TIMED_LABELS(D), TARNO_TIMED_LABELS(E), TARNO_TIMED_LABELS(F)};
+
     RunningCore core(m);
+    TimedState& t = m.timed;
+    TraceBuffer& trace = m.trace;
     const BreakpointMarks breakpoints(limits.breakpoints);
+    const bool anyBreakpoint = !limits.breakpoints.empty();
     const uint64_t limit =
         limits.maxInstructions != 0 ? limits.maxInstructions : std::numeric_limits<uint64_t>::max();
-    TimedState& t = m.timed;
     uint64_t executed = 0;
+    uint64_t cycles = t.cycles;
+    uint64_t nextEvent = t.nextEvent;
+    // The trace ring's index, handed back at the stop and before the key poll.
+    uint16_t traceNext = trace.next;
+    uint16_t start = 0;
+    uint8_t current = 0;
+    Touch touch;
     RunStop stop = RunStop::UserStop;
-    for (;;) {
-        if (!keyServiceGoesOn(core)) [[unlikely]] {
-            stop = RunStop::UserStop;
-            break;
-        }
-        const uint16_t start = core.cpu.pc.address();
-        record(m.trace, start);
-        const uint8_t opcode = fetchByte(core);
-        if (timedInstruction(core, opcode) == Done::Undefined) [[unlikely]] {
-            stop = RunStop::UndefinedOpcode;
-            break;
-        }
-        ++executed;
-        const bool toItself = isJumpToSelf(opcode) && core.cpu.pc.address() == start;
-        if (toItself && limits.stopOnSelfLoop) [[unlikely]] {
-            core.store();
-            if (!interruptCanComeAgain(m)) {
-                const bool countReached = executed >= limit;
-                stopAfterInstruction({countReached, breakpoints.has(start), true}, stop);
-                break;
-            }
-        }
-        RunStop after;
-        if (stopAfterInstruction({executed >= limit, breakpoints.has(core.cpu.pc.address()), false}, after))
-            [[unlikely]] {
-            stop = after;
-            break;
-        }
-        if (toItself && t.nextEvent > t.cycles) {
-            // Round the loop until the instruction at whose end the event is due.
-            const uint64_t each = opcodeFacts(opcode).cycles;
-            const uint64_t rounds = t.nextEvent == never ? longestIdleSkip : (t.nextEvent - t.cycles + each - 1) / each;
-            const uint64_t skipped = std::min({rounds - 1, longestIdleSkip, limit - executed - 1});
-            if (skipped != 0) {
-                t.cycles += skipped * each;
-                executed += skipped;
-                for (uint64_t i = 0; i < std::min<uint64_t>(skipped, TraceBuffer::size); ++i) record(m.trace, start);
-            }
+
+    // Before the first instruction only the key request is looked at.
+    goto keyService;
+
+    TARNO_TIMED_ROW(0) TARNO_TIMED_ROW(1) TARNO_TIMED_ROW(2) TARNO_TIMED_ROW(3)
+    TARNO_TIMED_ROW(4) TARNO_TIMED_ROW(5) TARNO_TIMED_ROW(6) TARNO_TIMED_ROW(7)
+    TARNO_TIMED_ROW(8) TARNO_TIMED_ROW(9) TARNO_TIMED_ROW(A) TARNO_TIMED_ROW(B)
+    TARNO_TIMED_ROW(C) TARNO_TIMED_ROW(D) TARNO_TIMED_ROW(E) TARNO_TIMED_ROW(F)
+
+touched:
+    t.cycles = cycles;
+    core.store();
+    afterTouching(m, current, touch);
+    if (current == 0x32) endInterrupt(m);
+    serveEvents(m, holdsInterruptsOff(current, touch));
+    core.reload();
+    cycles = t.cycles;
+    nextEvent = t.nextEvent;
+    goto afterEvents;
+
+event:
+    t.cycles = cycles;
+    core.store();
+    serveEvents(m, false);
+    core.reload();
+    cycles = t.cycles;
+    nextEvent = t.nextEvent;
+afterEvents:
+    if (!(isJumpToSelf(current) && core.cpu.pc.address() == start)) TARNO_TIMED_NEXT();
+selfLoop:
+    if (limits.stopOnSelfLoop) {
+        t.cycles = cycles;
+        core.store();
+        if (!interruptCanComeAgain(m)) {
+            stopAfterInstruction({executed >= limit, breakpoints.has(start), true}, stop);
+            goto stopped;
         }
     }
+    if (nextEvent > cycles && executed < limit) {
+        // Round the loop until the instruction at whose end the event is due.
+        const uint64_t each = opcodeFacts(current).cycles;
+        const uint64_t rounds = nextEvent == never ? longestIdleSkip : (nextEvent - cycles + each - 1) / each;
+        const uint64_t skipped = std::min({rounds - 1, longestIdleSkip, limit - executed - 1});
+        cycles += skipped * each;
+        executed += skipped;
+        for (uint64_t i = 0; i < std::min<uint64_t>(skipped, TraceBuffer::size); ++i) {
+            trace.entries[traceNext] = start;
+            traceNext = static_cast<uint16_t>((traceNext + 1) & (TraceBuffer::size - 1));
+        }
+    }
+    TARNO_TIMED_NEXT();
+
+keyService:
+    t.cycles = cycles;
+    trace.next = traceNext;
+    if (!keyServiceGoesOn(core)) {
+        stop = RunStop::UserStop;
+        goto stopped;
+    }
+    // The poll may have handed the receiver a key.
+    core.store();
+    settleTimed(m);
+    cycles = t.cycles;
+    nextEvent = t.nextEvent;
+    if (executed >= limit) goto limitsReached;
+    start = core.cpu.pc.address();
+    record(trace, start);
+    traceNext = trace.next;
+    current = fetchByte(core);
+    goto* handlers[current];
+
+limitsReached:
+    stopAfterInstruction({executed >= limit, breakpoints.has(core.cpu.pc.address()), false}, stop);
+    goto stopped;
+
+undefinedOpcode:
+    stop = RunStop::UndefinedOpcode;
+stopped:
+    t.cycles = cycles;
+    trace.next = traceNext;
     core.store();
     return {stop, executed};
 }
+
+#undef TARNO_TIMED_LABELS
+#undef TARNO_TIMED_ROW
+#undef TARNO_TIMED_HANDLER
+#undef TARNO_TIMED_NEXT
 
 }  // namespace tarno

@@ -34,6 +34,12 @@ void stopReport(Session& session, const std::string& figures) {
     console.putString(std::string(separator) + figures, messages);
 }
 
+// In timed mode the machine cycles and the simulated time so far, on a line of their own.
+void timedReport(Session& session) {
+    if (!session.machine->timed.on) return;
+    session.console.putString("\n" + timedFiguresText(session.machine->timed), session.windows.messages);
+}
+
 // The pace stands in the message window's top border while an animation
 // runs, in the colours of a window title; the border comes back at the end.
 class PaceTitle {
@@ -166,6 +172,7 @@ CommandFinish goCommand(Session& session) {
     }
     const std::chrono::duration<double> elapsed = Clock::now() - started;
     stopReport(session, "after " + executedText(run.executed) + " in " + elapsedText(elapsed));
+    timedReport(session);
     reportKeysNotTaken(session);
     return CommandFinish::Refresh;
 }
@@ -178,6 +185,7 @@ CommandFinish animateCommand(Session& session) {
     console.printWindow(session.windows.messages, "\nAnimating at %04x", session.machine->cpu.pc);
     const uint64_t executed = animate(session, count, answer == numberAccepted);
     stopReport(session, "after " + executedText(executed));
+    timedReport(session);
     return CommandFinish::Refresh;
 }
 

@@ -19,4 +19,7 @@ std::string elapsedText(std::chrono::duration<double> elapsed);
 // Timed mode's figures: "98856 cycles, 107.270 ms simulated at 11.0592 MHz".
 std::string timedFiguresText(const TimedState& timed);
 
+// The start-up line that says timed mode is on: "Timed mode at 11.0592 MHz".
+std::string timedModeLine(const TimedState& timed);
+
 }  // namespace tarno
