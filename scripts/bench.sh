@@ -10,6 +10,10 @@
 # program is measured BENCH_RUNS times (default 9), TARNO and s51 taking turns,
 # and the median of the turns' ratios is its ratio.
 #
+# Timed mode has a line of its own: bench/timed.c (a Timer 0 interrupt at
+# 1 kHz and interrupt-driven serial output at 9600 baud, 11.0592 MHz) run
+# with --timed against s51, which always keeps time, at the same clock.
+#
 # Benchmarks of another kind (scripts/bench_go_run.sh: a G run in the
 # full-screen program against batch mode) are scripts of their own, called
 # with the tarno path in the list near the end. The last line of the whole
@@ -38,15 +42,16 @@ seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", b - a }'; }
 json_number() { sed -n "s/.*\"$1\":\([0-9.eE+-]*\).*/\1/p"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# tarno_rate HEX: one full run to the closing A5; prints instructions/s.
+# tarno_rate HEX [OPTION]...: one full run to the closing A5; prints instructions/s.
 tarno_rate() {
-  local start end report count stop
+  local start end report count stop hex=$1
+  shift
   start=$(now)
-  report=$(on_one_core "$tarno" --batch "$1" --json 2>/dev/null)
+  report=$(on_one_core "$tarno" --batch "$hex" --json "$@" 2>/dev/null)
   end=$(now)
   count=$(json_number instructions <<<"$report")
   stop=$(sed -n 's/.*"stop":"\([a-z-]*\)".*/\1/p' <<<"$report")
-  [ "$stop" = undefined-opcode ] || { echo "bench: tarno stopped on $1 by $stop, not on the closing A5" >&2; exit 1; }
+  [ "$stop" = undefined-opcode ] || { echo "bench: tarno stopped on $hex by $stop, not on the closing A5" >&2; exit 1; }
   awk -v c="$count" -v t="$(seconds_between "$start" "$end")" 'BEGIN { printf "%.6e\n", c / t }'
 }
 
@@ -58,8 +63,9 @@ pc 0
 step $2
 state
 CMD
-  on_one_core s51 -t 8052 -X 12M -b -C "$work/s51.cmd" </dev/null
+  on_one_core s51 -t 8052 -X "$s51_clock" -b -C "$work/s51.cmd" </dev/null
 }
+s51_clock=12M
 
 # s51_rate HEX: the first S51_INSTRUCTIONS instructions; prints instructions/s.
 s51_rate() {
@@ -79,14 +85,15 @@ s51_rate() {
 
 ratios=()
 
-# measure NAME HEX: BENCH_RUNS turns of both simulators, one straight after
+# measure NAME HEX [TARNO OPTION]...: BENCH_RUNS turns of both simulators, one straight after
 # the other. The ratio is the median of the turns' own ratios: the host's
 # speed drifts over a run of the script, and each turn's two measurements
 # share the moment they were taken.
 measure() {
   local name=$1 hex=$2 tarno_rates=() s51_rates=() turn_ratios=() t s ratio
+  shift 2
   for ((run = 0; run < runs; run++)); do
-    t=$(tarno_rate "$hex")
+    t=$(tarno_rate "$hex" "$@")
     s=$(s51_rate "$hex")
     tarno_rates+=("$t")
     s51_rates+=("$s")
@@ -106,10 +113,14 @@ measure() {
 sdcc -mmcs51 --std-c99 -o "$work/bench_c.ihx" "$root/bench/bench.c" >/dev/null
 sdas8051 -plosgff "$work/bench_asm.rel" "$root/bench/bench.asm"
 sdld -i "$work/bench_asm.ihx" "$work/bench_asm.rel" >/dev/null
+sdcc -mmcs51 --std-c99 -o "$work/timed.ihx" "$root/bench/timed.c" >/dev/null
 
 echo "load: $(cut -d ' ' -f 1-3 /proc/loadavg) on $(nproc) cores"
 measure C "$work/bench_c.ihx"
 measure assembly "$work/bench_asm.ihx"
+s51_clock=11.0592M
+measure timed "$work/timed.ihx" --timed --xtal 11.0592M
+s51_clock=12M
 
 echo "load after: $(cut -d " " -f 1-3 /proc/loadavg)"
 

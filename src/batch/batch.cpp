@@ -18,6 +18,7 @@
 #include "batch/batch_flush_timer.h"
 #include "batch/batch_input.h"
 #include "batch/batch_output.h"
+#include "batch/pin_file.h"
 #include "batch/batch_report.h"
 #include "symbols/symbol_files.h"
 #include "views/address_prompt.h"
@@ -269,6 +270,16 @@ int runBatch(const BatchOptions& options, const BatchStreams& streams) {
         // the caller's stack, more than a small stack limit leaves.
         const auto machine = std::make_unique<Machine>(options.overlapped);
         Machine& m = *machine;
+        m.timed.on = options.timed;
+        m.timed.xtalHz = options.xtalHz;
+        if (!options.pinsFile.empty()) {
+            PinFileParse pins = readPinFile(options.pinsFile);
+            if (!pins.error.empty()) {
+                tellFailure(streams.errorFd, pins.error, 0);
+                return batchBadUsage;
+            }
+            m.timed.pinSchedule = std::move(pins.changes);
+        }
         resetProcessor(m);
         // Armed before the load, so that once the load is reported a signal
         // can only end the run the orderly way.

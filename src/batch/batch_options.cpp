@@ -9,6 +9,7 @@
 #include "console/format.h"
 #include "io/hex_digits.h"
 #include "io/line_rates.h"
+#include "shell/clock_option.h"
 #include "shell/options.h"
 
 namespace tarno {
@@ -134,6 +135,7 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
     BatchOptions options;
     bool fileGiven = false;
     bool baudGiven = false;
+    bool xtalGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         const auto value = [&]() -> std::optional<std::string_view> {
@@ -201,6 +203,19 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
                                "\"");
             options.serialBaud = static_cast<uint32_t>(*rate);
             baudGiven = true;
+        } else if (arg == "--timed") {
+            options.timed = true;
+        } else if (arg == "--xtal") {
+            const auto text = value();
+            if (!text) return failure("--xtal needs a clock in hertz");
+            const auto hertz = parseXtal(*text);
+            if (!hertz) return failure(xtalError(*text));
+            options.xtalHz = *hertz;
+            xtalGiven = true;
+        } else if (arg == "--pins") {
+            const auto text = value();
+            if (!text || text->empty()) return failure("--pins needs a file of pin changes");
+            options.pinsFile = std::string(*text);
         } else if (arg == "--dump") {
             const auto text = value();
             if (!text) return failure("--dump needs SPACE:ADDR:LEN");
@@ -236,6 +251,7 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
             }
             if (*letter == 'R') options.link.reset = true;
             if (*letter == 'S') options.link.swapCom = true;
+            if (*letter == 'T') options.timed = true;
         } else if (fileGiven) {
             return failure("more than one program file: " + options.fileName + " and " + std::string(arg));
         } else {
@@ -258,6 +274,9 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
         std::string why = linkSettings(options.link).error;
         if (!why.empty()) return failure(std::move(why));
     }
+    if (options.timed && options.link.hardware) return failure(std::string(timedWithHardwareError));
+    if (!options.timed && (xtalGiven || !options.pinsFile.empty()))
+        return failure(std::string(xtalGiven ? "--xtal" : "--pins") + " belongs to timed mode: add --timed");
     if (options.trace && options.traceLast != 0) return failure("--trace and --trace-last exclude each other");
     // A name needs symbols: without a file to read them from it is no address.
     for (const std::string& text : options.breakTexts) {

@@ -10,6 +10,7 @@
 #include "batch/batch_exit_on.h"
 #include "cpu/memory_space.h"
 #include "cpu/stop_conditions.h"
+#include "cpu/timed_state.h"
 #include "shell/com_options.h"
 #include "shell/options.h"
 #include "shell/serial_links.h"
@@ -61,6 +62,11 @@ struct BatchOptions {
     // Files in place of standard input and output (--stdin, --stdout); empty: none.
     std::string inputFile;
     std::string outputFile;
+    // Timed mode (--timed, /Timed): machine cycles, timers and interrupts at
+    // the clock of --xtal; --pins drives input pins from a file.
+    bool timed = false;
+    uint32_t xtalHz = defaultXtalHz;
+    std::string pinsFile;
 };
 
 struct BatchParse {
@@ -83,6 +89,7 @@ inline constexpr std::string_view batchUsage =
     "       [--dump SPACE:ADDR:LEN]... [--json] [/Overlay]\n"
     "       [--trace | --trace-last N] [--symbols FILE] [--timeout SECONDS]\n"
     "       [--exit-on data:ADDR | sfr:ADDR] [--stdin FILE] [--stdout FILE]\n"
+    "       [--timed [--xtal HZ] [--pins FILE]]\n"
     "       [--com1 PATH] [--com2 PATH] [--baud N] [/Hardware[:baud] /Reset /Swapcom]\n"
     "       SPACE is internal, data or program (a --watch also sfr or bit); ADDR and LEN are hexadecimal,\n"
     "       N decimal; CONDITION is REGISTER TEST or [xx] TEST, TEST one of ==, !=, <, <=, >, >=, & and a\n"

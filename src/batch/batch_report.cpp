@@ -11,6 +11,7 @@
 #include "cpu/memory_space.h"
 #include "cpu/register_fields.h"
 #include "cpu/sfr_peek.h"
+#include "cpu/timed_engine.h"
 #include "shell/run_figures.h"
 
 namespace tarno {
@@ -110,6 +111,7 @@ std::string stopReportText(const Machine& m, const BatchOutcome& outcome, std::s
     const CpuState& cpu = m.cpu;
     std::string text = format("Stopped at %04x after %s (%s)\n", cpu.pc, executedText(outcome.executed),
                               batchStopName(outcome.stop));
+    if (m.timed.on) text += timedFiguresText(m.timed) + "\n";
     std::string_view separator;
     forEachRegister([&](const auto& field) {
         text += separator;
@@ -165,6 +167,12 @@ std::string jsonReportRest(const Machine& m, const BatchOutcome& outcome, std::s
     json += ",\"iram\":\"" + hexBytes(m.iram) + "\"";
     json += ",\"sfr\":\"" + hexBytes(sfrBytes) + "\"";
     json += ",\"host_seconds\":" + std::string(seconds);
+    if (m.timed.on) {
+        char simulated[48];
+        std::snprintf(simulated, sizeof simulated, "%.9f", simulatedSeconds(m.timed));
+        json += ",\"cycles\":" + std::to_string(m.timed.cycles) + ",\"seconds\":" + simulated;
+        json += ",\"xtal\":" + std::to_string(m.timed.xtalHz);
+    }
     json += ",\"dumps\":{";
     bool first = true;
     forEachDump(dumps, [&](const DumpRequest& dump) {

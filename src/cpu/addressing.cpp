@@ -8,6 +8,8 @@ namespace tarno {
 // and SBUF are plain bytes, and output is dropped. The transmitter that is
 // always ready belongs to the simulated port.
 uint8_t readScon(Machine& m) {
+    // In timed mode the line keeps its own time: RI and TI come at their bit times.
+    if (m.timed.on && (m.serial == nullptr || m.serial->lineTimedBySimulation())) return m.sfr.at(sfr::SCON);
     return m.serial != nullptr ? m.serial->readScon(m.sfr) : m.sfr.at(sfr::SCON);
 }
 

@@ -7,6 +7,8 @@
 #include "cpu/run_checks.h"
 #include "cpu/run_loop.h"
 #include "cpu/running_core.h"
+#include "cpu/timed_engine.h"
+#include "cpu/timed_run.h"
 
 namespace tarno {
 
@@ -39,6 +41,7 @@ StepOutcome step(RunningCore& core) {
 }  // namespace
 
 StepOutcome stepInstruction(Machine& m) {
+    if (m.timed.on) return stepTimed(m);
     RunningCore core(m);
     const StepOutcome outcome = step(core);
     core.store();
@@ -60,7 +63,8 @@ RunResult runStepped(Machine& m, const RunLimits& limits, const StepObserver& af
         if (afterStep) afterStep(start, bytes);
         RunStop stop;
         if (stopAfterInstruction({executed == limits.maxInstructions, breakpoints.has(m.cpu.pc),
-                                  limits.stopOnSelfLoop && m.cpu.pc == start && isJumpToSelf(bytes[0])},
+                                  limits.stopOnSelfLoop && m.cpu.pc == start && isJumpToSelf(bytes[0]) &&
+                                      !(m.timed.on && interruptCanComeAgain(m))},
                                  stop)) {
             return {stop, executed};
         }
@@ -69,6 +73,7 @@ RunResult runStepped(Machine& m, const RunLimits& limits, const StepObserver& af
 
 // On a stack of its own (run_loop.cpp's page: the stack).
 RunResult runInstructions(Machine& m, const RunLimits& limits) {
+    if (m.timed.on) return runTimed(m, limits);
     RunResult result{RunStop::UserStop, 0};
     callOnOwnStack(runStackBytes, [&] {
         result = runLoop(m, limits);

@@ -16,6 +16,12 @@ public:
     virtual uint8_t readSbuf(const SfrFile& sfr) = 0;
     // Transmits a byte; SBUF in the SFR file is not changed.
     virtual void writeSbuf(uint8_t byte) = 0;
+    // Timed mode: whether the simulation keeps the line's time (RI and TI
+    // at their bit times), as it does for the screen terminal and standard
+    // input; a device sets them itself.
+    virtual bool lineTimedBySimulation() const { return true; }
+    // Timed mode: a byte for the receiver when a frame may start, if one waits.
+    virtual bool timedReceive(uint8_t& byte) { (void)byte; return false; }
 };
 
 // The target-hardware side of the peripheral SFRs, used only while hardware

@@ -1,6 +1,7 @@
 #include "cpu/state.h"
 
 #include "cpu/addressing.h"
+#include "cpu/timed_engine.h"
 
 namespace tarno {
 
@@ -20,6 +21,7 @@ void resetProcessor(Machine& m) {
     m.cpu = CpuState{};
     m.flags = ArithmeticFlags{};
     m.trace = TraceBuffer{};
+    resetTimedState(m.timed);
 }
 
 void requestRunEnd(Machine& m) {
@@ -36,6 +38,7 @@ void beginRun(Machine& m) {
     m.flags.cy = (m.cpu.psw & 0x80) != 0;
     m.flags.ac = (m.cpu.psw & 0x40) != 0;
     m.flags.ov = (m.cpu.psw & 0x04) != 0;
+    if (m.timed.on) beginTimedRun(m);
 }
 
 void endRun(Machine& m) {
@@ -44,6 +47,8 @@ void endRun(Machine& m) {
         m.hooks.onEndRun();
     }
     composePsw(m);
+    // Whoever looks at the machine after the run sees the timers as they stand.
+    if (m.timed.on) syncTimers(m, m.timed.cycles);
 }
 
 }  // namespace tarno

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cpu/sfr_addresses.h"
+#include "cpu/timed_state.h"
 
 namespace tarno {
 
@@ -76,6 +77,8 @@ struct Machine {
     InternalRam iram{};
     SfrFile sfr;
     TraceBuffer trace;
+    // Cycles, timers, pins, serial line and interrupt state of timed mode (off by default).
+    TimedState timed;
 
     // Program memory lies in the record itself (run_loop.cpp: the registers).
     ProgramStore programStore;

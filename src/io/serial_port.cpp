@@ -40,6 +40,11 @@ void SerialPort::writeSbuf(uint8_t byte) {
     if (transmit) transmit(byte);
 }
 
+bool SerialPort::timedReceive(uint8_t& byte) {
+    if (physicalSerial || !takeInput) return false;
+    return takeInput(byte);
+}
+
 void serialReceive(SfrFile& sfr, uint8_t byte) {
     sfr.at(sfr::SBUF) = byte;
     sfr.at(sfr::SCON) |= sfr::RI;

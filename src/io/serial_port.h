@@ -36,6 +36,8 @@ public:
     uint8_t readScon(SfrFile& sfr) override;
     uint8_t readSbuf(const SfrFile& sfr) override;
     void writeSbuf(uint8_t byte) override;
+    bool lineTimedBySimulation() const override { return !physicalSerial; }
+    bool timedReceive(uint8_t& byte) override;
 };
 
 // Delivers a byte to the receiver: SBUF takes it and RI is set. A byte the

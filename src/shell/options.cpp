@@ -2,6 +2,7 @@
 
 #include "console/keys.h"
 #include "version.h"
+#include "shell/clock_option.h"
 
 namespace tarno {
 
@@ -9,7 +10,9 @@ std::optional<char> startupSwitch(std::string_view arg) {
     if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) return std::nullopt;
     if (arg[0] == '/' && arg.find('/', 1) != std::string_view::npos) return std::nullopt;
     const auto letter = static_cast<char>(upperCaseKey(static_cast<unsigned char>(arg[1])));
-    if (letter == 'M' || letter == 'O' || letter == 'H' || letter == 'R' || letter == 'S') return letter;
+    if (letter == 'M' || letter == 'O' || letter == 'H' || letter == 'R' || letter == 'S' ||
+        letter == 'T')
+        return letter;
     return std::nullopt;
 }
 
@@ -25,6 +28,13 @@ CommandLine parseOptions(std::span<const std::string_view> args) {
             else result.symbolsMissing = true;
             continue;
         }
+        if (arg == "--xtal") {
+            const std::string_view text = i + 1 < args.size() ? args[++i] : std::string_view{};
+            const auto hertz = parseXtal(text);
+            if (hertz) result.startup.xtalHz = *hertz;
+            else result.xtalError = xtalError(text);
+            continue;
+        }
         switch (startupSwitch(arg).value_or('\0')) {
         case 'M': result.startup.monochrome = true; break;
         case 'O': result.startup.overlapped = true; break;
@@ -34,6 +44,7 @@ CommandLine parseOptions(std::span<const std::string_view> args) {
             break;
         case 'R': result.link.reset = true; break;
         case 'S': result.link.swapCom = true; break;
+        case 'T': result.startup.timed = true; break;
         default:
             result.startup.fileNamed = true;
             result.fileName = std::string(arg);
@@ -45,6 +56,9 @@ CommandLine parseOptions(std::span<const std::string_view> args) {
 std::optional<std::string> commandLineError(const CommandLine& commandLine) {
     if (!commandLine.comError.empty()) return "tarno: " + commandLine.comError + "\n";
     if (commandLine.symbolsMissing) return "tarno: --symbols needs a file\n";
+    if (!commandLine.xtalError.empty()) return "tarno: " + commandLine.xtalError + "\n";
+    if (commandLine.startup.timed && commandLine.link.hardware)
+        return "tarno: " + std::string(timedWithHardwareError) + "\n";
     if (commandLine.fileName.size() > maxFileNameBytes) {
         return "tarno: the file name is " + std::to_string(commandLine.fileName.size()) +
                " bytes long; a path has at most " + std::to_string(maxFileNameBytes) + "\n";
@@ -54,7 +68,7 @@ std::optional<std::string> commandLineError(const CommandLine& commandLine) {
 
 std::string usageText(std::string_view batchUsage) {
     std::string text =
-        "usage: tarno [filename] [/Hardware[:baud] /Mono /Overlay /Reset /Swapcom]\n"
+        "usage: tarno [filename] [/Hardware[:baud] /Mono /Overlay /Reset /Swapcom /Timed]\n"
         "       A full-screen simulator and debugger for 8051/8052 programs.\n"
         "       filename   an Intel HEX or Motorola S1/S9 file to load at start-up\n"
         "       /Mono      monochrome window styles\n"
@@ -63,6 +77,8 @@ std::string usageText(std::string_view batchUsage) {
         "       /Hardware:baud  the link's rate, 300 to 115200 (28800 without it)\n"
         "       /Reset     the link leaves RTS off\n"
         "       /Swapcom   the link on COM1, the serial port on COM2\n"
+        "       /Timed     machine cycles, timers, interrupts and serial timing\n"
+        "       --xtal HZ  the clock of timed mode (11059200; 12M, 11.0592M)\n"
         "       --com1 PATH, --com2 PATH  the devices of COM1 and COM2 (/dev/ttyS0,\n"
         "                  /dev/ttyS1); pty makes a new pseudo-terminal\n"
         "       --symbols FILE  SDCC symbols (.cdb, .rst, .noi, .map, .sym); without it\n"

@@ -15,6 +15,9 @@ struct StartupOptions {
     bool overlapped = false;
     bool monochrome = false;
     bool fileNamed = false;
+    // /Timed: machine cycles, timers and interrupts, at the clock of --xtal.
+    bool timed = false;
+    uint32_t xtalHz = 11'059'200;
 };
 
 // /Hardware, /Reset and /Swapcom as given; the hardware link interprets them
@@ -35,12 +38,13 @@ struct CommandLine {
     LinkSwitches link;
     ComDevicePaths com;
     std::string comError;  // an option --com1 or --com2 without its device
+    std::string xtalError;  // an --xtal without a clock that can be used
     std::string fileName{initialFileName};
     std::string symbolsFile;   // --symbols FILE; empty: the files beside the program
     bool symbolsMissing = false;  // --symbols without its file
 };
 
-// The upper-cased letter of a start-up switch (M, O, H, R or S after "-" or
+// The upper-cased letter of a start-up switch (M, O, H, R, S or T after "-" or
 // "/"), or nothing when the argument names a file. A "/" argument with a
 // further "/" in it is a path such as /home/user/prog.hex, not a switch.
 std::optional<char> startupSwitch(std::string_view arg);

@@ -45,6 +45,12 @@ void reportWatchHit(Session& session) {
     session.console.putString(line, session.windows.messages);
 }
 
+// In timed mode the machine cycles and the simulated time so far, on a line of their own.
+void timedReport(Session& session) {
+    if (!session.machine->timed.on) return;
+    session.console.putString("\n" + timedFiguresText(session.machine->timed), session.windows.messages);
+}
+
 // The pace stands in the message window's top border while an animation
 // runs, in the colours of a window title; the border comes back at the end.
 class PaceTitle {
@@ -180,6 +186,7 @@ CommandFinish goCommand(Session& session) {
     const std::chrono::duration<double> elapsed = Clock::now() - started;
     stopReport(session, "after " + executedText(run.executed) + " in " + elapsedText(elapsed));
     if (run.stop == RunStop::Watchpoint) reportWatchHit(session);
+    timedReport(session);
     reportKeysNotTaken(session);
     return CommandFinish::Refresh;
 }
@@ -194,6 +201,7 @@ CommandFinish animateCommand(Session& session) {
     const uint64_t executed = animate(session, count, answer == numberAccepted);
     stopReport(session, "after " + executedText(executed));
     reportWatchHit(session);
+    timedReport(session);
     return CommandFinish::Refresh;
 }
 

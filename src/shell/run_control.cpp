@@ -7,6 +7,7 @@
 #include "console/prompts.h"
 #include "cpu/addressing.h"
 #include "cpu/cycle.h"
+#include "cpu/timed_engine.h"
 #include "io/serial_port.h"
 #include "shell/key_watcher.h"
 #include "shell/session.h"
@@ -270,6 +271,8 @@ void vectorToInterrupt(Session& session, const InterruptSource& source) {
     pushWord(m, m.cpu.pc);
     m.cpu.pc = source.vector;
     if (source.hasFlag) setBit(m, source.flagBit);
+    // The processor's own call would also mark the interrupt in progress, which RETI ends.
+    if (m.timed.on) markInterruptInProgress(m, source.vector);
 }
 
 }  // namespace tarno

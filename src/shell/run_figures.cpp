@@ -22,4 +22,20 @@ std::string elapsedText(std::chrono::duration<double> elapsed) {
     return text;
 }
 
+namespace {
+std::string megahertz(uint32_t hertz) {
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%.7g", static_cast<double>(hertz) / 1e6);
+    return clock;
+}
+}  // namespace
+
+std::string timedFiguresText(const TimedState& timed) {
+    const double seconds = static_cast<double>(timed.cycles) * 12.0 / static_cast<double>(timed.xtalHz);
+    return std::to_string(timed.cycles) + (timed.cycles == 1 ? " cycle, " : " cycles, ") +
+           elapsedText(std::chrono::duration<double>(seconds)) + " simulated at " + megahertz(timed.xtalHz) + " MHz";
+}
+
+std::string timedModeLine(const TimedState& timed) { return "Timed mode at " + megahertz(timed.xtalHz) + " MHz"; }
+
 }  // namespace tarno

@@ -3,6 +3,7 @@
 #include "shell/banner.h"
 #include "shell/command_loop.h"
 #include "shell/load_command.h"
+#include "shell/run_figures.h"
 #include "views/code_window.h"
 #include "views/register_windows.h"
 
@@ -28,6 +29,8 @@ void startUp(Session& session) {
     const WindowHandle banner = openBanner(console);
     session.styles = &chooseStyleTable(session.options.monochrome || console.monochrome());
     session.machine.emplace(session.options.overlapped);
+    session.machine->timed.on = session.options.timed;
+    session.machine->timed.xtalHz = session.options.xtalHz;
     connectSerialPort(session);
     const std::vector<std::string> serialLines = session.serialLinks.startUp(*session.machine, session.serialPort);
     resetProcessor(*session.machine);
@@ -40,6 +43,8 @@ void startUp(Session& session) {
     console.printWindow(session.windows.messages, "Code and data are %s, Hardware emulation is %sabled",
                         session.options.overlapped ? "overlapped" : "separate",
                         session.machine->hardwareEmulation ? "en" : "dis");
+    if (session.machine->timed.on)
+        console.putString("\n" + timedModeLine(session.machine->timed), session.windows.messages);
     for (const std::string& line : serialLines) console.putString("\n" + line, session.windows.messages);
     session.serialLinks.setReport([&console, messages = session.windows.messages](const std::string& line) {
         console.putString("\n", messages);

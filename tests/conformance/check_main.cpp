@@ -19,6 +19,11 @@
 #include "program_files.h"
 #include "program_generator.h"
 #include "tarno_batch.h"
+#include "cpu/known_differences.h"
+#include "subprocess.h"
+#include "timed_comparison.h"
+#include "timed_directed.h"
+#include "timed_generator.h"
 
 namespace tarno::conformance {
 namespace {
@@ -45,6 +50,11 @@ struct Options {
     };
     std::vector<Patch> patches;
     std::vector<std::string> files;
+    uint64_t xtal = 11059200;
+    std::string cpu = "8052";
+    uint64_t ticks = 0;      // timed-real: timer interrupts the program takes
+    uint64_t bitCycles = 96;  // timed-real: machine cycles of one bit on its serial line
+    std::optional<int64_t> apart;  // timed-real: the cycle counts must be exactly this far apart
 };
 
 int usage() {
@@ -53,6 +63,11 @@ int usage() {
                  "       conformance_check programs --tarno T [--s51 S] [--work DIR] [--window ADDR:LEN] [--max N] FILE...\n"
                  "       conformance_check serial --tarno T [--work DIR] --expect TEXT [--expect-stop STOP[:ADDR]]\n"
                  "                         [--patch ADDR:OLD:NEW]... FILE\n"
+                 "       conformance_check timed --tarno T [--s51 S] [--work DIR] [--seed N] [--first K | --batch B]\n"
+                 "                         [--count N] [--xtal HZ]\n"
+                 "       conformance_check timed-real --tarno T [--s51 S] [--work DIR] [--xtal HZ] [--cpu 51|8052]\n"
+                 "                         [--ticks N] [--bit-cycles N] [--apart N] [--expect TEXT] FILE\n"
+                 "       conformance_check timed-directed --tarno T [--work DIR] FILE.asm...\n"
                  "       conformance_check differences\n"
                  "TARNO_CONFORMANCE_SEED and TARNO_CONFORMANCE_COUNT override --seed and --count;\n"
                  "--batch B starts at program B * count.\n";
@@ -73,6 +88,11 @@ bool parse(int argc, char** argv, Options& o) {
         else if (arg == "--first" && hasValue) o.first = std::stoull(value(), nullptr, 0);
         else if (arg == "--batch" && hasValue) o.batch = std::stoull(value(), nullptr, 0);
         else if (arg == "--count" && hasValue) o.count = std::stoull(value(), nullptr, 0);
+        else if (arg == "--xtal" && hasValue) o.xtal = std::stoull(value(), nullptr, 0);
+        else if (arg == "--cpu" && hasValue) o.cpu = value();
+        else if (arg == "--ticks" && hasValue) o.ticks = std::stoull(value(), nullptr, 0);
+        else if (arg == "--bit-cycles" && hasValue) o.bitCycles = std::stoull(value(), nullptr, 0);
+        else if (arg == "--apart" && hasValue) o.apart = std::stoll(value(), nullptr, 0);
         else if (arg == "--max" && hasValue) o.maxInstructions = std::stoull(value(), nullptr, 0);
         else if (arg == "--expect" && hasValue) o.expect = value();
         else if (arg == "--expect-stop" && hasValue) {
@@ -103,8 +123,8 @@ bool parse(int argc, char** argv, Options& o) {
         else o.files.emplace_back(arg);
     }
     if (const char* seed = std::getenv("TARNO_CONFORMANCE_SEED"); seed && *seed) o.seed = std::stoull(seed, nullptr, 0);
-    if (const char* count = std::getenv("TARNO_CONFORMANCE_COUNT"); count && *count)
-        o.count = std::stoull(count, nullptr, 0);
+    const char* countVariable = o.command == "timed" ? "TARNO_CONFORMANCE_TIMED_COUNT" : "TARNO_CONFORMANCE_COUNT";
+    if (const char* count = std::getenv(countVariable); count && *count) o.count = std::stoull(count, nullptr, 0);
     if (o.batch) o.first = *o.batch * o.count;
     return true;
 }
@@ -329,7 +349,140 @@ int runSerial(const Options& o) {
 int listDifferences() {
     for (const KnownDifference& d : knownDifferences)
         std::cout << "- s51: " << d.ucsim << ". TARNO: " << d.tarno << ". Handled: " << d.handling << ".\n";
+    std::cout << "In timed mode:\n";
+    for (const TimedKnownDifference& d : timedKnownDifferences)
+        std::cout << "- s51: " << d.s51 << ". The rule, which TARNO follows: " << d.rule << ". Handled: " << d.handling
+                  << ".\n";
     return 0;
+}
+
+std::string timedModeSkip(const std::string& tarno) {
+    return "SKIPPED: " + tarno + " has no timed mode (--timed is an unknown option)";
+}
+
+int runTimedRandom(const Options& o) {
+    std::vector<TimedCase> cases;
+    for (uint64_t i = o.first; i < o.first + o.count; ++i) {
+        const TimedProgram program = generateTimedProgram(programSeed(o.seed, i));
+        TimedCase c;
+        c.name = "timed program " + std::to_string(i) + " of seed " + std::to_string(o.seed) + " (" + o.workDir +
+                 "/timed-" + std::to_string(i) + ".hex)";
+        c.hexPath = o.workDir + "/timed-" + std::to_string(i) + ".hex";
+        c.window = program.window;
+        c.expectedEnd = program.end;
+        if (program.endsInSelfLoop) c.expectedStop = "self-loop";
+        if (!writeTextFile(c.hexPath, test::intelHex(0, program.code))) {
+            std::cerr << "cannot write " << c.hexPath << '\n';
+            return 1;
+        }
+        // And a stop on the way, at the end of one of the timer runs.
+        if (!program.waypoints.empty()) {
+            TimedCase on = c;
+            on.breakAt = program.waypoints[programSeed(o.seed ^ 0x57A9, i) % program.waypoints.size()];
+            on.expectedEnd = on.breakAt;
+            on.expectedStop = "breakpoint";
+            char text[16];
+            std::snprintf(text, sizeof text, " at %04X", *on.breakAt);
+            on.name += text;
+            cases.push_back(std::move(on));
+        }
+        cases.push_back(std::move(c));
+    }
+    const TimedOutcomes outcomes = compareTimedPrograms(cases, o.tools, o.workDir, o.xtal, S51Setup{o.cpu, std::to_string(o.xtal), true});
+    if (outcomes.timedModeMissing) {
+        std::cout << timedModeSkip(o.tools.tarno) << '\n';
+        return skipped;
+    }
+    const int status = report(outcomes.outcomes, "stops in generated timed programs (the end and one on the way)");
+    if (status == 0) {
+        for (const TimedCase& c : cases) std::remove(c.hexPath.c_str());  // twice for some: harmless
+        std::remove((o.workDir + "/s51-commands.txt").c_str());
+    } else {
+        std::cout << "The HEX files stay in " << o.workDir << "; rerun one with: conformance_check timed --tarno "
+                  << o.tools.tarno << " --seed " << o.seed << " --first N --count 1 --work DIR\n";
+    }
+    return status;
+}
+
+// A real program: the same serial text from both, and cycle counts apart by
+// no more than the listed differences explain: per interrupt taken the
+// second cycle of the call and up to one instruction of polling delay (at
+// most 4 cycles), per byte sent up to one bit time of TI timing.
+int runTimedReal(const Options& o) {
+    if (o.files.size() != 1) return usage();
+    const std::string& file = o.files[0];
+    std::string error;
+    BatchRequest request{o.tools.tarno, file, o.maxInstructions ? o.maxInstructions : 100000000, {}};
+    request.timed = true;
+    request.xtal = o.xtal;
+    const auto run = runTarnoBatch(request, error);
+    if (!run) {
+        if (lacksTimedMode(error)) {
+            std::cout << timedModeSkip(o.tools.tarno) << '\n';
+            return skipped;
+        }
+        std::cout << "tarno: " << error << '\n';
+        return 1;
+    }
+    const std::string commands = o.workDir + "/s51-real.txt";
+    const std::string serialOut = o.workDir + "/s51-real-serial.txt";
+    char breakAt[32];
+    std::snprintf(breakAt, sizeof breakAt, "break 0x%x\n", run->pc);
+    if (!writeTextFile(commands, "load \"" + file + "\"\n" + breakAt + "run\nstate\nquit\n")) {
+        std::cout << "cannot write " << commands << '\n';
+        return 1;
+    }
+    const ProcessResult s51 = runProcess({o.tools.s51, "-t", o.cpu, "-X", std::to_string(o.xtal), "-b", "-S",
+                                          "out=" + serialOut, "-C", commands},
+                                         std::chrono::seconds(120));
+    const std::string s51Serial = readTextFile(serialOut).value_or("");
+    std::remove(commands.c_str());
+    std::remove(serialOut.c_str());
+    std::optional<uint64_t> clocks;
+    uint64_t s51Instructions = 0;
+    bool atBreakpoint = false;
+    for (std::size_t at = 0; at < s51.out.size();) {
+        const auto end = s51.out.find('\n', at);
+        const std::string line = s51.out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? s51.out.size() : end + 1;
+        if (line.starts_with("Stop at ") && line.find("Breakpoint") != std::string::npos) atBreakpoint = true;
+        if (line.starts_with("Inst= ")) s51Instructions = std::strtoull(line.c_str() + 6, nullptr, 10);
+        if (line.starts_with("Total time since last reset=")) {
+            const auto open = line.rfind('(');
+            if (open != std::string::npos) clocks = std::strtoull(line.c_str() + open + 1, nullptr, 10);
+        }
+    }
+    std::cout << "tarno: " << run->stop << " at " << std::hex << run->pc << std::dec << " after " << run->instructions
+              << " instructions, " << run->cycles.value_or(0) << " cycles\n";
+    if (s51.timedOut || !atBreakpoint || !clocks) {
+        std::cout << "s51 did not reach " << std::hex << run->pc << std::dec << '\n';
+        return 1;
+    }
+    std::cout << "s51:   breakpoint after " << s51Instructions << " instructions, "
+              << *clocks / 12 << " cycles\n";
+    int status = 0;
+    std::cout << "serial: " << printable(run->serial) << '\n';
+    if (run->serial != s51Serial) {
+        std::cout << "s51's:  " << printable(s51Serial) << '\n';
+        status = 1;
+    }
+    if (!o.expect.empty() && run->serial != unescape(o.expect)) {
+        std::cout << "expected: " << o.expect << '\n';
+        status = 1;
+    }
+    const uint64_t bytes = run->serial.size();
+    const uint64_t interrupts = o.ticks + bytes;
+    const int64_t selfLoop = run->stop == "self-loop" ? 2 : 0;
+    const int64_t difference = static_cast<int64_t>(run->cycles.value_or(0)) - selfLoop - static_cast<int64_t>(*clocks / 12);
+    const int64_t allowed = static_cast<int64_t>(interrupts * (1 + 4) + bytes * o.bitCycles);
+    std::cout << "cycles apart: " << difference << " (allowed: up to " << allowed << " for " << interrupts
+              << " interrupts and " << bytes << " bytes)\n";
+    if (difference > allowed || -difference > allowed) status = 1;
+    if (o.apart && difference != *o.apart) {
+        std::cout << "expected them exactly " << *o.apart << " apart\n";
+        status = 1;
+    }
+    return status;
 }
 
 }  // namespace
@@ -345,12 +498,23 @@ int main(int argc, char** argv) {
     }
     if (o.command == "differences") return listDifferences();
     if (o.tools.tarno.empty()) return usage();
-    if ((o.command == "random" || o.command == "programs") && !onPath(o.tools.s51)) {
+    if (o.command == "timed-directed") {
+        for (const char* tool : {"sdas8051", "sdld"})
+            if (!onPath(tool)) {
+                std::cout << "SKIPPED: " << tool << " is not installed (Debian package sdcc)\n";
+                return skipped;
+            }
+        return runTimedDirected(o.tools.tarno, o.workDir, o.files);
+    }
+    if ((o.command == "random" || o.command == "programs" || o.command == "timed" || o.command == "timed-real") &&
+        !onPath(o.tools.s51)) {
         std::cout << "SKIPPED: " << o.tools.s51 << " is not installed (Debian package sdcc-ucsim)\n";
         return skipped;
     }
     if (o.command == "random") return runRandom(o);
     if (o.command == "programs") return runPrograms(o);
     if (o.command == "serial") return runSerial(o);
+    if (o.command == "timed") return runTimedRandom(o);
+    if (o.command == "timed-real") return runTimedReal(o);
     return usage();
 }

@@ -19,7 +19,7 @@ std::string hex(unsigned value) {
     return text;
 }
 
-void writeJob(std::ostream& out, std::size_t index, const S51Job& job) {
+void writeJob(std::ostream& out, std::size_t index, const S51Job& job, bool timed) {
     out << markerCommand << std::hex << index << std::dec << '\n';
     // Breakpoints outlive a reset, and reset leaves the memories alone.
     out << "reset\n"
@@ -34,6 +34,7 @@ void writeJob(std::ostream& out, std::size_t index, const S51Job& job) {
         << "state\n"
         << "info registers\n"
         << "dump /i iram 0 0xff\n";
+    if (timed) out << "dump /i sfr 0x80 0xff\n";
     if (job.window.length > 0)
         out << "dump /i xram " << hex(job.window.start) << ' ' << hex(job.window.start + job.window.length - 1)
             << '\n';
@@ -59,11 +60,21 @@ std::optional<unsigned> hexAfter(std::string_view line, std::string_view key) {
     return value;
 }
 
-S51Result parseBlock(const std::vector<std::string_view>& lines, const S51Job& job) {
+// The clock count of a "Total time since last reset= ... (N clks)" line.
+std::optional<uint64_t> clocksOf(std::string_view line) {
+    const auto open = line.rfind('(');
+    const auto unit = line.rfind(" clks)");
+    if (open == std::string_view::npos || unit == std::string_view::npos || unit <= open + 1) return std::nullopt;
+    return std::strtoull(std::string(line.substr(open + 1, unit - open - 1)).c_str(), nullptr, 10);
+}
+
+S51Result parseBlock(const std::vector<std::string_view>& lines, const S51Job& job, bool timed) {
     S51Result result;
     Snapshot s;
     std::vector<uint8_t> iram(256, 0);
     std::vector<uint8_t> xram(0x10000, 0);
+    std::vector<uint8_t> sfr(0x100, 0);
+    bool haveSfr = false;
     std::vector<uint8_t>* target = nullptr;
     bool haveState = false, haveStop = false, haveRegisters = false, haveIram = false, haveXram = false;
     bool atBreakpoint = false;
@@ -77,6 +88,15 @@ S51Result parseBlock(const std::vector<std::string_view>& lines, const S51Job& j
         if (line.starts_with("dump /i xram")) {
             target = &xram;
             haveXram = true;
+            continue;
+        }
+        if (line.starts_with("dump /i sfr")) {
+            target = &sfr;
+            haveSfr = true;
+            continue;
+        }
+        if (line.starts_with("Total time since last reset=")) {
+            s.cycles = clocksOf(line);
             continue;
         }
         if (line.starts_with(":")) {
@@ -122,7 +142,8 @@ S51Result parseBlock(const std::vector<std::string_view>& lines, const S51Job& j
             haveRegisters = true;
         }
     }
-    if (!haveStop || !haveState || !haveRegisters || !haveIram || (job.window.length > 0 && !haveXram)) {
+    if (!haveStop || !haveState || !haveRegisters || !haveIram || (job.window.length > 0 && !haveXram) ||
+        (timed && (!haveSfr || !s.cycles))) {
         result.error = "s51 output incomplete for " + job.program;
         return result;
     }
@@ -130,6 +151,13 @@ S51Result parseBlock(const std::vector<std::string_view>& lines, const S51Job& j
     s.instructions = atBreakpoint && inst > 0 ? inst - 1 : inst;
     std::copy(iram.begin(), iram.end(), s.iram.begin());
     s.xram.assign(xram.begin() + job.window.start, xram.begin() + job.window.start + job.window.length);
+    if (timed) {
+        std::array<uint8_t, 128> bytes{};
+        std::copy(sfr.begin() + 0x80, sfr.end(), bytes.begin());
+        s.sfr = bytes;
+    } else {
+        s.cycles.reset();
+    }
     result.snapshot = s;
     return result;
 }
@@ -137,7 +165,7 @@ S51Result parseBlock(const std::vector<std::string_view>& lines, const S51Job& j
 }  // namespace
 
 std::vector<S51Result> runS51Jobs(const std::string& s51, const std::vector<S51Job>& jobs,
-                                  const std::string& workDir, std::string& error) {
+                                  const std::string& workDir, std::string& error, const S51Setup& setup) {
     std::vector<S51Result> results(jobs.size());
     const std::string commandFile = workDir + "/s51-commands.txt";
     uint64_t steps = 0;
@@ -145,7 +173,7 @@ std::vector<S51Result> runS51Jobs(const std::string& s51, const std::vector<S51J
         std::ofstream out(commandFile);
         out << "set error stack off\n";
         for (std::size_t i = 0; i < jobs.size(); ++i) {
-            writeJob(out, i, jobs[i]);
+            writeJob(out, i, jobs[i], setup.timed);
             steps += jobs[i].stepLimit;
         }
         out << "quit\n";
@@ -156,7 +184,7 @@ std::vector<S51Result> runS51Jobs(const std::string& s51, const std::vector<S51J
     }
     // s51 manages a few million instructions a second; allow for a slow machine.
     const auto timeout = std::chrono::milliseconds(60000 + steps / 200);
-    const ProcessResult run = runProcess({s51, "-t", "8052", "-X", "12M", "-b", "-C", commandFile}, timeout);
+    const ProcessResult run = runProcess({s51, "-t", setup.cpu, "-X", setup.xtal, "-b", "-C", commandFile}, timeout);
     if (run.timedOut) {
         error = "s51 did not finish in time";
         return results;
@@ -178,7 +206,7 @@ std::vector<S51Result> runS51Jobs(const std::string& s51, const std::vector<S51J
         if (current) current->push_back(line);
     }
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        results[i] = parseBlock(blocks[i], jobs[i]);
+        results[i] = parseBlock(blocks[i], jobs[i], setup.timed);
         if (!results[i].snapshot && blocks[i].empty()) results[i].error = "s51 gave no output for " + jobs[i].program;
     }
     return results;

@@ -23,9 +23,17 @@ struct S51Result {
     std::string error;
 };
 
+// How s51 is started for a session. A timed session also reads back the
+// clock count and the SFRs of every job.
+struct S51Setup {
+    std::string cpu = "8052";
+    std::string xtal = "12M";
+    bool timed = false;
+};
+
 // Runs all jobs in one s51 process, each from a freshly reset and zeroed
 // machine, and reads back what each left.
 std::vector<S51Result> runS51Jobs(const std::string& s51, const std::vector<S51Job>& jobs,
-                                  const std::string& workDir, std::string& error);
+                                  const std::string& workDir, std::string& error, const S51Setup& setup = {});
 
 }  // namespace tarno::conformance

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct Snapshot {
     std::array<uint8_t, 256> iram{};
     std::vector<uint8_t> xram;   // the compared external-data window
     std::string serial;          // bytes written to SBUF (TARNO only)
+    // Timed runs only: machine cycles (s51: its clocks / 12) and SFRs 80-FF.
+    std::optional<uint64_t> cycles;
+    std::optional<std::array<uint8_t, 128>> sfr;
 };
 
 // A region of external data memory that a program's results live in.

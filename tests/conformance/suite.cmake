@@ -20,8 +20,11 @@ add_library(conformance_support STATIC
   ${conformance_dir}/s51_session.cpp
   ${conformance_dir}/snapshot_compare.cpp
   ${conformance_dir}/subprocess.cpp
-  ${conformance_dir}/tarno_batch.cpp)
-target_include_directories(conformance_support PUBLIC ${conformance_dir})
+  ${conformance_dir}/tarno_batch.cpp
+  ${conformance_dir}/timed_comparison.cpp
+  ${conformance_dir}/timed_directed.cpp
+  ${conformance_dir}/timed_generator.cpp)
+target_include_directories(conformance_support PUBLIC ${conformance_dir} ${PROJECT_SOURCE_DIR}/src)
 # The generator reads the opcode facts of the core.
 target_link_libraries(conformance_support PUBLIC tarno_cpu)
 
@@ -96,3 +99,57 @@ foreach(variant p2zero p2ff)
   set_tests_properties(conformance.external.${program}.as_published conformance.external.${program} PROPERTIES
     LABELS "external;conformance" SKIP_RETURN_CODE 77 TIMEOUT 120)
 endforeach()
+
+# Timed mode against s51 at the same clock: generated programs that run the
+# timers and take interrupts, the directed cases held to the MCS-51 rules'
+# figures, and the two SDCC examples. Every test skips (77) while tarno has
+# no --timed. The longer run is the same as above:
+# cmake -DTARNO_CONFORMANCE_TIMED_PROGRAMS=10000, or without reconfiguring
+# TARNO_CONFORMANCE_TIMED_COUNT=5000 ctest -R conformance.timed (programs per batch).
+add_test(NAME conformance.timed_generator_covers_every_feature
+  COMMAND conformance_gen --timed --seed ${TARNO_CONFORMANCE_SEED} --count 300 --check-coverage)
+set_tests_properties(conformance.timed_generator_covers_every_feature PROPERTIES LABELS conformance)
+set(TARNO_CONFORMANCE_TIMED_PROGRAMS 300 CACHE STRING "Generated timed programs compared with s51 by ctest")
+set(TARNO_CONFORMANCE_TIMED_BATCH 150 CACHE STRING "Generated timed programs per s51 session")
+math(EXPR last_timed_batch "(${TARNO_CONFORMANCE_TIMED_PROGRAMS} + ${TARNO_CONFORMANCE_TIMED_BATCH} - 1) / ${TARNO_CONFORMANCE_TIMED_BATCH} - 1")
+foreach(batch RANGE ${last_timed_batch})
+  set(work ${conformance_work}/timed-${batch})
+  file(MAKE_DIRECTORY ${work})
+  add_test(NAME conformance.timed.${batch}
+    COMMAND conformance_check timed --tarno $<TARGET_FILE:tarno> --work ${work}
+            --seed ${TARNO_CONFORMANCE_SEED} --batch ${batch} --count ${TARNO_CONFORMANCE_TIMED_BATCH})
+  set_tests_properties(conformance.timed.${batch} PROPERTIES LABELS conformance SKIP_RETURN_CODE 77 TIMEOUT 1200)
+endforeach()
+
+file(GLOB timed_directed_cases ${conformance_dir}/directed_timed/*.asm)
+file(MAKE_DIRECTORY ${conformance_work}/directed_timed)
+add_test(NAME conformance.timed_directed
+  COMMAND conformance_check timed-directed --tarno $<TARGET_FILE:tarno> --work ${conformance_work}/directed_timed
+          ${timed_directed_cases})
+set_tests_properties(conformance.timed_directed PROPERTIES LABELS conformance SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+# The SDCC examples, as committed (examples/*/build.sh rebuilds them): the
+# same serial text as s51 and cycle counts as far apart as the known
+# differences allow. s51 runs the serial program as an 8051 (-t 51): as an
+# 8052 it sends at twice the rate Timer 1 gives.
+# Each in a folder of its own: they may run at once.
+file(MAKE_DIRECTORY ${conformance_work}/timed-real-serial ${conformance_work}/timed-real-ticks
+  ${conformance_work}/timed-real-ticks-bare)
+add_test(NAME conformance.timed_real.timer_serial
+  COMMAND conformance_check timed-real --tarno $<TARGET_FILE:tarno> --work ${conformance_work}/timed-real-serial
+          --cpu 51 --xtal 11059200 --ticks 100 --bit-cycles 96
+          --expect "tick 20 line 1\\r\\ntick 40 line 2\\r\\ntick 60 line 3\\r\\ntick 80 line 4\\r\\ntick 100 line 5\\r\\n"
+          ${PROJECT_SOURCE_DIR}/examples/timer_serial/timer_serial.hex)
+add_test(NAME conformance.timed_real.tick_counter
+  COMMAND conformance_check timed-real --tarno $<TARGET_FILE:tarno> --work ${conformance_work}/timed-real-ticks
+          --cpu 8052 --xtal 11059200 --ticks 3
+          ${PROJECT_SOURCE_DIR}/examples/tick_counter/tick_counter.hex)
+# Nothing but the calls parts the tick counter's counts: s51 is short by
+# exactly one cycle for each of the three.
+add_test(NAME conformance.timed_real.tick_counter_apart_by_the_calls
+  COMMAND conformance_check timed-real --tarno $<TARGET_FILE:tarno> --work ${conformance_work}/timed-real-ticks-bare
+          --cpu 8052 --xtal 11059200 --ticks 3 --apart 3
+          ${PROJECT_SOURCE_DIR}/examples/tick_counter/tick_counter.hex)
+set_tests_properties(conformance.timed_real.timer_serial conformance.timed_real.tick_counter
+  conformance.timed_real.tick_counter_apart_by_the_calls PROPERTIES
+  LABELS conformance SKIP_RETURN_CODE 77 TIMEOUT 300)

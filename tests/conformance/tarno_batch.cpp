@@ -36,6 +36,16 @@ std::optional<Snapshot> runTarnoBatch(const BatchRequest& request, std::string& 
         argv.push_back("--dump");
         argv.push_back(dumpKey);
     }
+    for (uint16_t address : request.breakpoints) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%04X", address);
+        argv.insert(argv.end(), {"--break", text});
+    }
+    if (request.timed) {
+        argv.push_back("--timed");
+        if (request.xtal) argv.insert(argv.end(), {"--xtal", std::to_string(request.xtal)});
+        if (!request.pins.empty()) argv.insert(argv.end(), {"--pins", request.pins});
+    }
     const ProcessResult run = runProcess(argv, std::chrono::seconds(120));
     if (run.timedOut) {
         error = "tarno did not finish within 120 s";
@@ -76,6 +86,21 @@ std::optional<Snapshot> runTarnoBatch(const BatchRequest& request, std::string& 
     }
     std::copy(iramBytes->begin(), iramBytes->end(), s.iram.begin());
 
+    if (request.timed) {
+        uint64_t cycles = 0;
+        if (!number(*json, "cycles", cycles, error)) return std::nullopt;
+        s.cycles = cycles;
+        const auto sfr = json->find("sfr");
+        const auto sfrBytes = sfr == json->end() ? std::nullopt : bytesFromHex(sfr->second);
+        if (!sfrBytes || sfrBytes->size() != 128) {
+            error = "\"sfr\" missing or not 128 bytes";
+            return std::nullopt;
+        }
+        std::array<uint8_t, 128> bytes{};
+        std::copy(sfrBytes->begin(), sfrBytes->end(), bytes.begin());
+        s.sfr = bytes;
+    }
+
     const auto serial = json->find("serial");
     if (serial != json->end()) {
         const auto bytes = bytesFromHex(serial->second);
@@ -94,6 +119,12 @@ std::optional<Snapshot> runTarnoBatch(const BatchRequest& request, std::string& 
     }
     s.xram = *dumpBytes;
     return s;
+}
+
+bool lacksTimedMode(const std::string& error) {
+    return error.find("unknown option --timed") != std::string::npos ||
+           error.find("unknown option --xtal") != std::string::npos ||
+           error.find("unknown option --pins") != std::string::npos;
 }
 
 }  // namespace tarno::conformance

@@ -1,0 +1,234 @@
+// Timed mode in batch mode: its options, the pin file, the report's figures,
+// pins driving INT0, and serial input paced at the line's rate.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../io/hex_records.h"
+#include "batch/batch.h"
+#include "batch/pin_file.h"
+#include "shell/clock_option.h"
+#include "support/scratch_directory.h"
+
+namespace tarno {
+namespace {
+
+BatchParse parse(std::vector<std::string_view> args) { return parseBatchOptions(args); }
+
+TEST(BatchTimedOptions, SwitchClockAndPins) {
+    struct Case {
+        std::vector<std::string_view> args;
+        bool timed;
+        uint32_t xtal;
+        std::string_view pins;
+    };
+    const Case cases[] = {
+        {{"p.hex"}, false, 11'059'200, ""},
+        {{"p.hex", "--timed"}, true, 11'059'200, ""},
+        {{"/T", "p.hex"}, true, 11'059'200, ""},
+        {{"-timed", "p.hex"}, true, 11'059'200, ""},
+        {{"--timed", "--xtal", "12M", "p.hex"}, true, 12'000'000, ""},
+        {{"--timed", "--xtal", "11.0592M", "p.hex"}, true, 11'059'200, ""},
+        {{"--timed", "--xtal", "24000000", "p.hex"}, true, 24'000'000, ""},
+        {{"--timed", "--xtal", "32.768k", "p.hex"}, true, 32'768, ""},
+        {{"--timed", "--pins", "pins.txt", "p.hex"}, true, 11'059'200, "pins.txt"},
+    };
+    for (const Case& c : cases) {
+        const BatchParse result = parse(c.args);
+        ASSERT_TRUE(result.options) << result.error;
+        EXPECT_EQ(result.options->timed, c.timed);
+        EXPECT_EQ(result.options->xtalHz, c.xtal);
+        EXPECT_EQ(result.options->pinsFile, c.pins);
+    }
+}
+
+TEST(BatchTimedOptions, RefusedWithAMessage) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string_view error;
+    };
+    const Case cases[] = {
+        {{"--timed", "--xtal", "fast", "p.hex"}, "--xtal needs a clock in hertz from 1000 to 100000000"},
+        {{"--timed", "--xtal", "0", "p.hex"}, "--xtal needs a clock"},
+        {{"--timed", "--xtal", "200M", "p.hex"}, "--xtal needs a clock"},
+        {{"--timed", "--xtal", "1.5", "p.hex"}, "--xtal needs a clock"},
+        {{"--timed", "--xtal", "11.0592", "p.hex"}, "--xtal needs a clock"},
+        {{"--timed", "--xtal", "12M5", "p.hex"}, "--xtal needs a clock"},
+        {{"--timed", "--xtal"}, "--xtal needs a clock in hertz"},
+        {{"--xtal", "12M", "p.hex"}, "--xtal belongs to timed mode: add --timed"},
+        {{"--pins", "f", "p.hex"}, "--pins belongs to timed mode: add --timed"},
+        {{"--timed", "--pins"}, "--pins needs a file of pin changes"},
+        {{"--timed", "/Hardware", "p.hex"}, "timed mode and hardware emulation exclude each other"},
+    };
+    for (const Case& c : cases) {
+        const BatchParse result = parse(c.args);
+        EXPECT_FALSE(result.options) << c.error;
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+    }
+}
+
+TEST(BatchTimedOptions, XtalForms) {
+    EXPECT_EQ(parseXtal("11059200"), 11'059'200u);
+    EXPECT_EQ(parseXtal("11.0592M"), 11'059'200u);
+    EXPECT_EQ(parseXtal("12m"), 12'000'000u);
+    EXPECT_EQ(parseXtal("1000"), 1'000u);
+    EXPECT_EQ(parseXtal("999"), std::nullopt);
+    EXPECT_EQ(parseXtal("1.0000001M"), std::nullopt) << "not a whole number of hertz";
+    EXPECT_EQ(parseXtal(""), std::nullopt);
+    EXPECT_EQ(parseXtal("M"), std::nullopt);
+    EXPECT_EQ(parseXtal("-12M"), std::nullopt);
+    EXPECT_EQ(parseXtal("99999999999999M"), std::nullopt);
+}
+
+TEST(PinFile, LinesInOrderOfCycle) {
+    const PinFileParse parse = parsePinText("# INT0 pulse\n120000 P3.2 0\n\n  100 INT1 0\r\n120000 p1.7 1\n5 T2EX 1\n");
+    ASSERT_EQ(parse.error, "");
+    EXPECT_EQ(parse.changes, (std::vector<PinChange>{{5, 1, 1, true}, {100, 3, 3, false}, {120000, 3, 2, false},
+                                                     {120000, 1, 7, true}}));
+}
+
+TEST(PinFile, BadLinesNameTheLineAndWhy) {
+    struct Case {
+        std::string_view text;
+        std::string_view error;
+    };
+    const Case cases[] = {
+        {"10 P3.2\n", "1: a line is CYCLE PIN LEVEL"},
+        {"1 P3.2 0\nx P3.2 0\n", "2: the cycle is a decimal count"},
+        {"10 P4.0 0\n", "1: the pin is P0.0 to P3.7"},
+        {"10 P3.8 0\n", "1: the pin is"},
+        {"10 INT2 0\n", "1: the pin is"},
+        {"10 P3.2 high\n", "1: the level is 0 or 1"},
+        {"10 P3.2 0 extra\n", "1: a line is"},
+        {"99999999999999999999 P3.2 0\n", "1: the cycle"},
+    };
+    for (const Case& c : cases) {
+        const PinFileParse parse = parsePinText(c.text);
+        EXPECT_TRUE(parse.changes.empty());
+        EXPECT_TRUE(parse.error.starts_with(c.error)) << parse.error;
+    }
+}
+
+class BatchTimed : public ::testing::Test {
+protected:
+    struct Run {
+        int status;
+        std::string out;
+        std::string err;
+    };
+    Run run(std::vector<std::string> args, const std::string& input = "") {
+        std::vector<std::string_view> views(args.begin(), args.end());
+        const BatchParse parse = parseBatchOptions(views);
+        if (!parse.options) return {batchBadUsage, "", parse.error};
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        EXPECT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        ::close(fds[1]);
+        const std::string outPath = (directory / "out.txt").string();
+        const std::string errPath = (directory / "err.txt").string();
+        const int outFd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int errFd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int status = runBatch(*parse.options, BatchStreams{fds[0], outFd, errFd});
+        ::close(outFd);
+        ::close(errFd);
+        ::close(fds[0]);
+        return {status, readFile(outPath), readFile(errPath)};
+    }
+    static std::string readFile(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    std::string program(std::initializer_list<uint8_t> bytes) {
+        return directory.write("prog.hex", test::intelHex(0x0000, bytes));
+    }
+    // The number after "key": in a JSON report.
+    static std::string field(const std::string& json, const std::string& key) {
+        const std::size_t at = json.find("\"" + key + "\":");
+        if (at == std::string::npos) return "";
+        const std::size_t start = at + key.size() + 3;
+        return json.substr(start, json.find_first_of(",}", start) - start);
+    }
+    const test::ScratchDirectory directory{"tarno-batch-timed"};
+};
+
+TEST_F(BatchTimed, ReportGivesCyclesAndSimulatedSeconds) {
+    // NOP, MUL AB, SJMP $: 1 + 4 + 2 cycles.
+    const std::string hex = program({0x00, 0xA4, 0x80, 0xFE});
+    Run r = run({"--batch", hex, "--timed", "--xtal", "12M", "--json"});
+    EXPECT_EQ(r.status, batchStopped) << r.err;
+    EXPECT_EQ(field(r.out, "cycles"), "7");
+    EXPECT_EQ(field(r.out, "seconds"), "0.000007000");
+    EXPECT_EQ(field(r.out, "xtal"), "12000000");
+    r = run({"--batch", hex, "--timed", "--xtal", "12M"});
+    EXPECT_NE(r.err.find("Stopped at 0002 after 3 instructions (self-loop)\n7 cycles, 0.007 ms simulated at 12 MHz\n"),
+              std::string::npos)
+        << r.err;
+    // Untimed, the report is as it always was.
+    r = run({"--batch", hex, "--json"});
+    EXPECT_EQ(field(r.out, "cycles"), "");
+}
+
+// INT0 low from cycle 100 to 400 through a pin file; the ISR counts in R7.
+// Edge-triggered it runs once; level-triggered, again and again while low.
+TEST_F(BatchTimed, PinFileDrivesInt0EdgeOrLevel) {
+    const std::string pins = directory.write("pins.txt", "100 P3.2 0\n400 INT0 1\n");
+    struct Case {
+        bool edge;
+        const char* entries;  // R7 as the dump shows it
+    };
+    for (const Case c : {Case{true, "01"}, Case{false, "32"}}) {
+        // LJMP 0100; 0003: INC R7, RETI; 0100: [SETB IT0,] MOV IE,#81, NOPs.
+        std::string hex = test::intelHex(0x0000, {0x02, 0x01, 0x00, 0x0F, 0x32});
+        hex.erase(hex.rfind(":00000001FF"));
+        hex += c.edge ? test::intelHex(0x0100, {0xD2, 0x88, 0x75, 0xA8, 0x81}) : test::intelHex(0x0100, {0x75, 0xA8, 0x81});
+        directory.write("int0.hex", hex);
+        const Run r = run({"--batch", (directory / "int0.hex").string(), "--timed", "--pins", pins, "--max", "700",
+                           "--dump", "internal:7:1", "--json"});
+        EXPECT_EQ(r.status, batchStopped) << r.err;
+        EXPECT_NE(r.out.find(std::string("\"internal:7:1\":\"") + c.entries + "\""), std::string::npos)
+            << r.out;
+    }
+}
+
+TEST_F(BatchTimed, BadPinFileIsBadUsage) {
+    const std::string hex = program({0x80, 0xFE});
+    const std::string pins = directory.write("pins.txt", "10 P3.2 0\n20 P9.9 1\n");
+    Run r = run({"--batch", hex, "--timed", "--pins", pins});
+    EXPECT_EQ(r.status, batchBadUsage);
+    EXPECT_NE(r.err.find("tarno: pin file " + pins + " line 2: the pin is"), std::string::npos) << r.err;
+    r = run({"--batch", hex, "--timed", "--pins", (directory / "missing.txt").string()});
+    EXPECT_EQ(r.status, batchBadUsage);
+    EXPECT_NE(r.err.find("cannot read the pin file"), std::string::npos) << r.err;
+}
+
+// An echo at 9600 baud (Timer 1 mode 2, TH1 = FD, SCON = 50): every byte
+// comes back, no faster than the line carries it (960 cycles a frame), and
+// the run ends when the input has ended and the program can only wait.
+TEST_F(BatchTimed, SerialEchoIsPacedAndEndsWithTheInput) {
+    const std::string hex = program({
+        0x75, 0x89, 0x20,  // 0000 MOV TMOD,#20
+        0x75, 0x8D, 0xFD,  // 0003 MOV TH1,#FD
+        0x75, 0x8B, 0xFD,  // 0006 MOV TL1,#FD
+        0xD2, 0x8E,        // 0009 SETB TR1
+        0x75, 0x98, 0x50,  // 000B MOV SCON,#50
+        0x30, 0x98, 0xFD,  // 000E JNB RI,000E
+        0xE5, 0x99,        // 0011 MOV A,SBUF
+        0xC2, 0x98,        // 0013 CLR RI
+        0xF5, 0x99,        // 0015 MOV SBUF,A
+        0x80, 0xF5,        // 0017 SJMP 000E
+    });
+    const Run r = run({"--batch", hex, "--timed", "--max", "10000000", "--json"}, "hello");
+    EXPECT_EQ(r.status, batchStopped) << r.err;
+    EXPECT_NE(r.out.find("\"serial\":\"68656C6C6F\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"stop\":\"input-ended\""), std::string::npos) << r.out;
+    const long long cycles = std::stoll(field(r.out, "cycles"));
+    EXPECT_GE(cycles, 5 * 960) << "five frames at 9600 baud";
+    EXPECT_LT(cycles, 10 * 960);
+}
+
+}  // namespace
+}  // namespace tarno
