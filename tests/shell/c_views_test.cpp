@@ -94,13 +94,16 @@ TEST_F(CViewsTest, ASourceFileThatCannotBeReadIsToldOnceAndTheDisassemblyShown) 
     EXPECT_NE(row(22).substr(1, 45), "Cannot show walk.c: No such file or directory") << "told once";
 }
 
-TEST_F(CViewsTest, WithoutSymbolsTheModeKeySaysSoAndTheWindowStays) {
+TEST_F(CViewsTest, WithoutSymbolsTheModeAndVariableKeysSaySo) {
     session->symbols.reset();
     const std::string before = codeRow(0);
     codeModeCommand(*session);
     EXPECT_EQ(lastMessage(), "No C lines are known: the code window shows the disassembly");
     EXPECT_EQ(codeRow(0), before);
     EXPECT_EQ(session->positions.codeMode, CodeViewMode::Disassembly);
+    EXPECT_EQ(showVariableCommand(*session), CommandFinish::Direct);
+    EXPECT_EQ(lastMessage(), "No symbols are loaded") << "and no prompt";
+    EXPECT_EQ(terminal.keysLeft(), 0u);
 }
 
 TEST_F(CViewsTest, VariablesShowByTheirTypes) {
