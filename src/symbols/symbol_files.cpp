@@ -123,12 +123,20 @@ SymbolLoad loadSymbolsBeside(const std::string& programPath) {
     const std::string stem =
         dot == std::string::npos || (slash != std::string::npos && dot < slash) ? programPath : programPath.substr(0, dot);
     std::string firstFailure;
+    std::string failedName;
     for (const char* extension : {"cdb", "rst", "noi", "map", "sym"}) {
         const std::string path = stem + "." + extension;
         if (!exists(path)) continue;
         SymbolLoad load = loadSymbolFile(path);
-        if (load.symbols) return load;
-        if (firstFailure.empty()) firstFailure = load.message;
+        if (load.symbols) {
+            // Still one line: the file that did not read is named after the one that did.
+            if (!failedName.empty()) load.message += "; " + failedName + " not read";
+            return load;
+        }
+        if (firstFailure.empty()) {
+            firstFailure = load.message;
+            failedName = std::string(baseName(path));
+        }
     }
     return {std::nullopt, firstFailure};
 }

@@ -23,7 +23,8 @@ SymbolLoad loadSymbolFile(const std::string& path);
 // The files beside a program, by its stem: prog.cdb, else prog.rst,
 // prog.noi, prog.map, prog.sym, the first that reads. A .cdb takes from the
 // listing beside it what it lacks: the bit variables' addresses, and the
-// labels of a program written in assembly.
+// labels of a program written in assembly. A file there that does not read
+// is told: alone, or after the one that did, in the same line.
 SymbolLoad loadSymbolsBeside(const std::string& programPath);
 
 // "demo.cdb: 4 functions, 25 lines, 12 variables"

@@ -967,3 +967,53 @@ TEST_F(BatchBinaryTest, JsonMemoryStaysBoundedWhateverTheProgramWrites) {
 
 }  // namespace
 }  // namespace tarno
+
+namespace tarno {
+namespace {
+
+// A program with its symbols beside it: main calls bump, which counts in ticks.
+class BatchSymbolsTest : public BatchTest {
+protected:
+    void SetUp() override {
+        file = program({0x12, 0x00, 0x10, 0x80, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x05, 0x08, 0x22});
+        writeFile("prog.cdb",
+                  "M:p\nF:G$main$0_0$0({2}DF,SV:S),C,0,0,0,0,0\nF:G$bump$0_0$0({2}DF,SV:S),C,0,0,0,0,0\n"
+                  "S:G$ticks$0_0$0({1}SC:U),E,0,0\nL:G$ticks$0_0$0:8\nL:G$main$0$0:0\nL:C$p.c$3$1_0$1:0\n"
+                  "L:XG$main$0$0:4\nL:G$bump$0$0:10\nL:C$p.c$8$1_0$2:10\nL:C$p.c$9$1_0$2:12\nL:XG$bump$0$0:12\n");
+    }
+    std::string file;
+};
+
+TEST_F(BatchSymbolsTest, BreakByNameAndTheStopsFunctionAndLineInTheReport) {
+    const JsonValue json = runJson({"--batch", file, "--break", "bump"});
+    EXPECT_EQ(json["stop"].text, "breakpoint");
+    EXPECT_EQ(json["pc"].text, "16");
+    EXPECT_EQ(json["function"].text, "bump");
+    EXPECT_EQ(json["c_line"].text, "p.c:8");
+    const BatchRun text = run({"--batch", file, "--break", "p.c:9", "--trace"});
+    EXPECT_EQ(text.status, batchStopped) << text.err;
+    EXPECT_NE(text.err.find("Symbols from prog.cdb: 2 functions, 0 labels, 3 C lines\n"), std::string::npos) << text.err;
+    EXPECT_NE(text.err.find("main:\n0000 12 00 10   LCALL bump "), std::string::npos) << text.err;
+    EXPECT_NE(text.err.find("bump:\n0010 05 08      INC   _ticks "), std::string::npos) << text.err;
+    EXPECT_NE(text.err.find("Stopped at 0012 after 2 instructions (breakpoint)"), std::string::npos) << text.err;
+    EXPECT_NE(text.err.find("\nIn bump at p.c:9\n"), std::string::npos) << text.err;
+}
+
+TEST_F(BatchSymbolsTest, NamesThatCannotBeResolvedEndTheRunWithAMessage) {
+    const BatchRun unknown = run({"--batch", file, "--break", "nosuch"});
+    EXPECT_EQ(unknown.status, batchFailed);
+    EXPECT_NE(unknown.err.find("tarno: --break nosuch: No symbol nosuch"), std::string::npos) << unknown.err;
+    const BatchRun noLine = run({"--batch", file, "--break", "p.c:5"});
+    EXPECT_EQ(noLine.status, batchFailed);
+    EXPECT_NE(noLine.err.find("No code for p.c:5"), std::string::npos) << noLine.err;
+    const BatchRun missing = run({"--batch", file, "--symbols", (directory / "other.cdb").string()});
+    EXPECT_EQ(missing.status, batchFailed);
+    EXPECT_NE(missing.err.find("other.cdb: not found, symbols not loaded"), std::string::npos) << missing.err;
+    std::filesystem::remove(directory / "prog.cdb");
+    const BatchRun noSymbols = run({"--batch", file, "--break", "main"});
+    EXPECT_EQ(noSymbols.status, batchBadUsage);
+    EXPECT_NE(noSymbols.err.find("names and C lines need the program's symbols"), std::string::npos) << noSymbols.err;
+}
+
+}  // namespace
+}  // namespace tarno

@@ -131,7 +131,7 @@ TEST(SymbolFiles, FoundBesideTheProgramByItsStemAndToldInOneLine) {
     scratch.write("prog.cdb", "garbage\n");
     load = loadSymbolsBeside(program);
     ASSERT_TRUE(load.symbols);
-    EXPECT_NE(load.message.find("prog.noi"), std::string::npos);
+    EXPECT_EQ(load.message, "Symbols from prog.noi: 1 function, 0 labels, 0 C lines; prog.cdb not read");
     const SymbolLoad broken = loadSymbolFile((scratch / "prog.cdb").string());
     EXPECT_FALSE(broken.symbols);
     EXPECT_EQ(broken.message, "prog.cdb: no SDCC debug records, symbols not loaded");
