@@ -55,7 +55,8 @@ TEST_F(CViewsTest, TheModeKeyGoesThroughMixedAndSourceAndBack) {
     codeModeCommand(*session);
     EXPECT_TRUE(title().starts_with(" Mixed ")) << title();
     EXPECT_EQ(codeRow(0), padded(";38: total = square(3);")) << "the pc's line first, as the listing has it";
-    EXPECT_TRUE(codeRow(1).starts_with("00F9 ")) << codeRow(1);
+    EXPECT_TRUE(codeRow(1).starts_with("00F9 main:      MOV   DPTR,#0003")) << "with its names: " << codeRow(1);
+    EXPECT_TRUE(codeRow(2).starts_with("00FC 12 00 9B   LCALL square")) << codeRow(2);
     EXPECT_TRUE(reversed(1)) << "the pc's instruction";
     EXPECT_FALSE(reversed(0));
 
