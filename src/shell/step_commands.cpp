@@ -46,7 +46,11 @@ CommandFinish stepOutCommand(Session& session) { return runStep(session, returne
 CommandFinish stepLineCommand(Session& session) {
     if (!session.symbols || session.symbols->cLines.empty()) return stepCommand(session);
     const Machine& m = *session.machine;
-    return runStep(session, reachedNextLine(*session.symbols, m.cpu.pc, m.cpu.sp));
+    const ProgramSymbols& symbols = *session.symbols;
+    const CodeLabel* function = functionContaining(symbols, m.cpu.pc);
+    const bool intoInterrupts =
+        interruptAtPc(m, session.runControl.interruptEntered) || (function && function->isInterrupt);
+    return runStep(session, reachedNextLine(symbols, m.cpu.pc, m.cpu.sp, intoInterrupts));
 }
 
 }  // namespace tarno

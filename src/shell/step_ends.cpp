@@ -57,14 +57,16 @@ bool isPrologue(const ProgramSymbols& symbols, const CLine& shown, uint16_t pc) 
 
 }  // namespace
 
-StepEnd reachedNextLine(const ProgramSymbols& symbols, uint16_t pc, uint8_t sp) {
+StepEnd reachedNextLine(const ProgramSymbols& symbols, uint16_t pc, uint8_t sp, bool intoInterrupts) {
     const CLine* from = lineAt(symbols, pc);
     const CodeLabel* function = functionContaining(symbols, pc);
-    return [&symbols, from, function, sp](const Machine& m, uint16_t, uint8_t) {
+    return [&symbols, from, function, sp, intoInterrupts](const Machine& m, uint16_t, uint8_t) {
         const CLine* line = lineStartingAt(symbols, m.cpu.pc);
         if (!line || isPrologue(symbols, *line, m.cpu.pc)) return false;
+        const CodeLabel* here = functionContaining(symbols, m.cpu.pc);
+        if (!intoInterrupts && here && here->isInterrupt) return false;
         if (!from || line->line != from->line || line->file != from->file) return true;
-        return m.cpu.sp != sp || functionContaining(symbols, m.cpu.pc) != function;
+        return m.cpu.sp != sp || here != function;
     };
 }
 

@@ -32,6 +32,9 @@ StepEnd returnedBelow(uint8_t entrySp);
 // or of the same line in another function or at another stack depth (a
 // recursive call). Code without line records (start-up, library routines)
 // is run through, and so is the rest of a line a call returns into.
-StepEnd reachedNextLine(const ProgramSymbols& symbols, uint16_t pc, uint8_t sp);
+// The lines of interrupt routines count only when intoInterrupts is set (the
+// step begins in one, or at the vector of one just entered): an interrupt
+// taken during the step runs through, and the step ends after its RETI.
+StepEnd reachedNextLine(const ProgramSymbols& symbols, uint16_t pc, uint8_t sp, bool intoInterrupts);
 
 }  // namespace tarno

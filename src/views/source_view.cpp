@@ -103,7 +103,7 @@ void drawMixedRows(ViewContext& view) {
             return;
         }
         view.positions.codeWindowLast = address;
-        putRow(view, row, codeLine(program, address, isBreakpoint(view.breakpoints, address)).text,
+        putRow(view, row, codeLine(program, address, isBreakpoint(view.breakpoints, address), view.symbols).text,
                address == view.machine.cpu.pc);
     });
 }

@@ -55,7 +55,8 @@ TEST_F(CViewsTest, TheModeKeyGoesThroughMixedAndSourceAndBack) {
     codeModeCommand(*session);
     EXPECT_TRUE(title().starts_with(" Mixed ")) << title();
     EXPECT_EQ(codeRow(0), padded(";38: total = square(3);")) << "the pc's line first, as the listing has it";
-    EXPECT_TRUE(codeRow(1).starts_with("00F9 ")) << codeRow(1);
+    EXPECT_TRUE(codeRow(1).starts_with("00F9 main:      MOV   DPTR,#0003")) << "with its names: " << codeRow(1);
+    EXPECT_TRUE(codeRow(2).starts_with("00FC 12 00 9B   LCALL square")) << codeRow(2);
     EXPECT_TRUE(reversed(1)) << "the pc's instruction";
     EXPECT_FALSE(reversed(0));
 
@@ -94,13 +95,16 @@ TEST_F(CViewsTest, ASourceFileThatCannotBeReadIsToldOnceAndTheDisassemblyShown) 
     EXPECT_NE(row(22).substr(1, 45), "Cannot show walk.c: No such file or directory") << "told once";
 }
 
-TEST_F(CViewsTest, WithoutSymbolsTheModeKeySaysSoAndTheWindowStays) {
+TEST_F(CViewsTest, WithoutSymbolsTheModeAndVariableKeysSaySo) {
     session->symbols.reset();
     const std::string before = codeRow(0);
     codeModeCommand(*session);
     EXPECT_EQ(lastMessage(), "No C lines are known: the code window shows the disassembly");
     EXPECT_EQ(codeRow(0), before);
     EXPECT_EQ(session->positions.codeMode, CodeViewMode::Disassembly);
+    EXPECT_EQ(showVariableCommand(*session), CommandFinish::Direct);
+    EXPECT_EQ(lastMessage(), "No symbols are loaded") << "and no prompt";
+    EXPECT_EQ(terminal.keysLeft(), 0u);
 }
 
 TEST_F(CViewsTest, VariablesShowByTheirTypes) {

@@ -182,6 +182,49 @@ TEST_F(StepCommandsTest, WithoutLineRecordsAStepByLineIsOneInstruction) {
     EXPECT_EQ(machine().cpu.pc, 0x0042);
 }
 
+// An interrupt routine's lines, reached during a step by line, are run
+// through unless the step began in the routine. With no timed interrupts, an
+// LCALL of the routine stands in for one taken during the step.
+TEST_F(StepCommandsTest, AStepByLineRunsThroughAnInterruptRoutineItDidNotBeginIn) {
+    // main: 0200 LCALL 0220 / 0203 NOP / 0204 SJMP $;  isr: 0220 INC 30h / 0222 RETI
+    const Placed code[] = {{0x0200, {0x12, 0x02, 0x20, 0x00, 0x80, 0xFE}}, {0x0220, {0x05, 0x30, 0x32}}};
+    for (const Placed& p : code) {
+        uint16_t address = p.at;
+        for (uint8_t b : p.bytes) (*machine().program)[address++] = b;
+    }
+    ProgramSymbols symbols;
+    const auto function = [&](std::string name, uint16_t start, uint16_t end, bool isInterrupt) {
+        CodeLabel label;
+        label.name = std::move(name);
+        label.address = start;
+        label.isFunction = true;
+        label.end = end;
+        label.isInterrupt = isInterrupt;
+        symbols.labels.push_back(label);
+    };
+    function("main", 0x0200, 0x0205, false);
+    function("isr", 0x0220, 0x0222, true);
+    for (const auto& [line, address] : {std::pair{10u, 0x0200}, {11u, 0x0203}, {12u, 0x0204}, {20u, 0x0220}, {21u, 0x0222}}) {
+        CLine record;
+        record.file = "f.c";
+        record.line = line;
+        record.address = static_cast<uint16_t>(address);
+        symbols.cLines.push_back(record);
+    }
+    finishSymbols(symbols);
+    session->symbols = std::move(symbols);
+    machine().cpu.sp = 0x07;
+    at(0x0200, 0);
+    stepLineCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0203) << "the routine's lines 20 and 21 run through";
+    EXPECT_EQ(machine().iram[0x30], 1);
+    // Begun inside the routine, the step stops at its lines.
+    pushReturn(0x0203);
+    at(0x0220, 0);
+    stepLineCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0222);
+}
+
 TEST_F(StepCommandsTest, TheStepKeysAreBound) {
     EXPECT_EQ(findCommand('o'), &stepOverCommand);
     EXPECT_EQ(findCommand('U'), &stepOutCommand);
