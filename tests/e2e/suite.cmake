@@ -49,6 +49,9 @@ if(TARNO_TMUX)
     add_test(NAME e2e.c-source.${scenario}
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/c_source_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.c-source.${scenario} PROPERTIES LABELS e2e TIMEOUT 60 SKIP_RETURN_CODE 77)
+  endforeach()
+endif()
+
 # Timed mode with the SDCC tick counter (skipped without sdcc).
 if(TARNO_TMUX)
   foreach(scenario tick-batch tick-screen)
