@@ -70,7 +70,8 @@ public:
         const auto after = namedSfrValues(m);
         for (std::size_t i = 0; i < namedSfrs.size(); ++i) {
             if (writtenByAddress_[i] || before[i] == after[i]) continue;
-            accessed(MemoryAccess{start, AccessSpace::Sfr, AccessKind::Write, namedSfrs[i].address, before[i], after[i]});
+            accessed(MemoryAccess{start, AccessSpace::Sfr, AccessKind::Write, namedSfrs[i].address, before[i],
+                                  after[i]});
         }
         return outcome;
     }

@@ -161,7 +161,7 @@ TEST(ObservedStepEveryOpcode, RunsAsThePlainStepAndTellsEveryByteItChanged) {
             for (unsigned i = 0; i < 256; ++i) {
                 const auto told = recorder.lastWritten(AccessSpace::Internal, static_cast<uint16_t>(i));
                 if (told) EXPECT_EQ(*told, observed.iram[i]) << where << " internal " << hex(i, 2);
-                else EXPECT_EQ(iramBefore[i], observed.iram[i]) << where << " changed internal " << hex(i, 2) << " untold";
+                else EXPECT_EQ(iramBefore[i], observed.iram[i]) << where << " untold internal " << hex(i, 2);
             }
             for (unsigned i = 0x80; i < 0x100; ++i) {
                 const auto address = static_cast<uint8_t>(i);
@@ -171,13 +171,13 @@ TEST(ObservedStepEveryOpcode, RunsAsThePlainStepAndTellsEveryByteItChanged) {
                 // P follows A, whatever is written into PSW.
                 const uint8_t kept = address == sfr::PSW ? 0xFE : 0xFF;
                 if (told) EXPECT_EQ(*told & kept, peekSfr(observed, address) & kept) << where << " sfr " << hex(i, 2);
-                else EXPECT_EQ(sfrBefore.at(address), observed.sfr.at(address)) << where << " changed sfr " << hex(i, 2) << " untold";
+                else EXPECT_EQ(sfrBefore.at(address), observed.sfr.at(address)) << where << " untold sfr " << hex(i, 2);
             }
             for (std::size_t i = 0; i < externals.size(); ++i) {
                 const auto told = recorder.lastWritten(AccessSpace::Data, externals[i]);
                 const uint8_t now = (*observed.external)[externals[i]];
                 if (told) EXPECT_EQ(*told, now) << where << " data " << hex(externals[i], 4);
-                else EXPECT_EQ(externalBefore[i], now) << where << " changed data " << hex(externals[i], 4) << " untold";
+                else EXPECT_EQ(externalBefore[i], now) << where << " untold data " << hex(externals[i], 4);
             }
         }
     }
