@@ -508,7 +508,10 @@ void settleTimed(Machine& m) {
 void timedRegisterWritten(Machine& m, uint8_t address, uint8_t before) {
     (void)before;
     switch (address) {
-    case sfr::SBUF: startTransmit(m); break;
+    case sfr::SBUF:
+        // A device sets TI itself.
+        if (lineIsSimulated(m)) startTransmit(m);
+        break;
     case sfr::P1:
     case sfr::P3:
     case sfr::TCON: takePinSamples(m, m.timed.cycles); break;
