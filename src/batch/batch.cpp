@@ -27,6 +27,7 @@
 #include "cpu/cycle.h"
 #include "cpu/input_end_watch.h"
 #include "cpu/watched_run.h"
+#include "cpu/timed_engine.h"
 #include "io/hex_loader.h"
 #include "io/serial_port.h"
 #include "shell/serial_links.h"
@@ -122,7 +123,9 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     port.takeInput = [&](uint8_t& byte) {
         if (input.take(byte)) return true;
         if (input.ended()) {
-            if (inputEnd.lookedInVain(m, transmitted)) stopRun(OutsideStop::InputEnded);
+            // A pin change or a frame still to come can change what the program sees.
+            const bool changeAhead = m.timed.on && timedChangeAhead(m);
+            if (!changeAhead && inputEnd.lookedInVain(m, transmitted)) stopRun(OutsideStop::InputEnded);
         } else if (!output.empty()) {
             // The program looks for input that has not come yet: whoever is
             // to type it must first see what the program asked.

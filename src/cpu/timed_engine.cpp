@@ -338,6 +338,9 @@ void startTransmit(Machine& m) {
 
 bool lineIsSimulated(const Machine& m) { return m.serial == nullptr || m.serial->lineTimedBySimulation(); }
 
+// How often a receiver without a bit clock looks whether it has one yet, in machine cycles.
+constexpr uint64_t idleReceiverLook = 1024;
+
 // The receiver: a frame takes its bit times; the byte lands halfway
 // through the stop bit (mode 0: after 8 bits), and only into a free SBUF.
 void serveReceiver(Machine& m) {
@@ -359,7 +362,8 @@ void serveReceiver(Machine& m) {
     const uint64_t b0 = bitBoundaryCycle(m, false, 0);
     const uint64_t b1 = bitBoundaryCycle(m, false, 1);
     if (b0 == never || b1 == never) {
-        t.nextFrameAt = never;
+        // No bit clock yet (the timer is often started after SCON is set): look again later.
+        t.nextFrameAt = now + idleReceiverLook;
         return;
     }
     const uint64_t bit = std::max<uint64_t>(1, b1 - b0);
@@ -508,7 +512,10 @@ void settleTimed(Machine& m) {
 void timedRegisterWritten(Machine& m, uint8_t address, uint8_t before) {
     (void)before;
     switch (address) {
-    case sfr::SBUF: startTransmit(m); break;
+    case sfr::SBUF:
+        // A device sets TI itself.
+        if (lineIsSimulated(m)) startTransmit(m);
+        break;
     case sfr::P1:
     case sfr::P3:
     case sfr::TCON: takePinSamples(m, m.timed.cycles); break;
@@ -581,6 +588,11 @@ bool interruptCanComeAgain(const Machine& m) {
         }
     }
     return false;
+}
+
+bool timedChangeAhead(const Machine& m) {
+    const TimedState& t = m.timed;
+    return t.nextPinChange < t.pinSchedule.size() || t.transmitDoneAt != never || t.receiving;
 }
 
 void beginTimedRun(Machine& m) {

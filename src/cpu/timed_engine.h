@@ -36,6 +36,10 @@ void endInterrupt(Machine& m);
 // where the machine stands (what a jump to itself waits for).
 bool interruptCanComeAgain(const Machine& m);
 
+// Something the program has not seen yet is still to come whatever it does:
+// a pin change from the pin file, the end of a frame going out or coming in.
+bool timedChangeAhead(const Machine& m);
+
 // The pin level the program sees: the latch ANDed with the level driven from outside.
 inline bool pinLevel(const Machine& m, unsigned port, unsigned bit) {
     const uint8_t latch = m.sfr.at(static_cast<uint8_t>(0x80 + port * 0x10));

@@ -176,6 +176,36 @@ TEST_F(BatchSerial, PseudoTerminalIsNamedAndCarriesTheProgramsEcho) {
     ::close(fd);
 }
 
+// In timed mode the device's RI and TI drive the program, as untimed.
+TEST_F(BatchSerial, TimedModeWorksWithTheSerialPortOnADevice) {
+    BatchProcess tarno({"--batch", program(echoUntilReturn), "--com1", "pty", "--timed"});
+    EXPECT_NE(tarno.errorLine().find("bytes loaded"), std::string::npos);
+    const std::string announced = tarno.errorLine();
+    const std::string prefix = "COM1 is the pseudo-terminal ";
+    ASSERT_EQ(announced.rfind(prefix, 0), 0u) << announced;
+    const std::string name = announced.substr(prefix.size());
+
+    const int fd = ::open(name.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0) << name;
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(fd, TCSANOW, &t);
+    const std::string typed = "hello, 8051\r";
+    ASSERT_EQ(::write(fd, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    std::string echoed;
+    while (echoed.size() < typed.size()) {
+        pollfd p{fd, POLLIN, 0};
+        char c;
+        if (::poll(&p, 1, 10000) <= 0 || ::read(fd, &c, 1) != 1) break;
+        echoed += c;
+    }
+    EXPECT_EQ(echoed, typed);
+    EXPECT_EQ(tarno.errorLine().rfind("Stopped at 0011 after", 0), 0u);
+    EXPECT_EQ(tarno.wait(), 0);
+    ::close(fd);
+}
+
 TEST_F(BatchSerial, LinkReadsAndWritesTheTargetsRegisters) {
     TestLine line;
     FakeTarget target(line);

@@ -230,5 +230,52 @@ TEST_F(BatchTimed, SerialEchoIsPacedAndEndsWithTheInput) {
     EXPECT_LT(cycles, 10 * 960);
 }
 
+// SDCC's start-up often sets SCON before it starts Timer 1: the receiver
+// finds its bit clock when the timer comes.
+TEST_F(BatchTimed, ReceiverSetUpBeforeItsClockStillReceives) {
+    const std::string hex = program({
+        0x75, 0x98, 0x50,  // 0000 MOV SCON,#50
+        0x75, 0x89, 0x20,  // 0003 MOV TMOD,#20
+        0x75, 0x8D, 0xFD,  // 0006 MOV TH1,#FD
+        0x78, 0xFF,        // 0009 MOV R0,#FF
+        0xD8, 0xFE,        // 000B DJNZ R0,000B (a while before the clock)
+        0xD2, 0x8E,        // 000D SETB TR1
+        0x30, 0x98, 0xFD,  // 000F JNB RI,000F
+        0xE5, 0x99,        // 0012 MOV A,SBUF
+        0xC2, 0x98,        // 0014 CLR RI
+        0xF5, 0x99,        // 0016 MOV SBUF,A
+        0x80, 0xF5,        // 0018 SJMP 000F
+    });
+    const Run r = run({"--batch", hex, "--timed", "--max", "10000000", "--json"}, "ok");
+    EXPECT_NE(r.out.find("\"serial\":\"6F6B\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"stop\":\"input-ended\""), std::string::npos) << r.out;
+}
+
+// A program waiting for input that has ended is not stopped while a pin
+// change from the pin file is still to come: here INT0 at cycle 50000, whose
+// routine clears P1 and turns interrupts off. Only then does it wait in vain.
+TEST_F(BatchTimed, InputEndedWaitsForThePinChangesStillToCome) {
+    std::string hex = test::intelHex(0x0000, {0x02, 0x01, 0x00, 0x75, 0x90, 0x00, 0xC2, 0xAF, 0x32});
+    hex.erase(hex.rfind(":00000001FF"));
+    hex += test::intelHex(0x0100, {
+                                      0x75, 0x89, 0x20,  // MOV TMOD,#20
+                                      0x75, 0x8D, 0xFD,  // MOV TH1,#FD
+                                      0xD2, 0x8E,        // SETB TR1
+                                      0x75, 0x98, 0x50,  // MOV SCON,#50
+                                      0xD2, 0x88,        // SETB IT0
+                                      0x75, 0xA8, 0x81,  // MOV IE,#81
+                                      0x30, 0x98, 0xFD,  // JNB RI,$
+                                      0x80, 0xFE,        // SJMP $
+                                  });
+    directory.write("wait.hex", hex);
+    const std::string pins = directory.write("pins.txt", "50000 INT0 0\n");
+    const Run r = run({"--batch", (directory / "wait.hex").string(), "--timed", "--pins", pins, "--max", "10000000",
+                       "--json"});
+    EXPECT_NE(r.out.find("\"stop\":\"input-ended\""), std::string::npos) << r.out;
+    EXPECT_GT(std::stoll(field(r.out, "cycles")), 50000);
+    const std::string sfr = r.out.substr(r.out.find("\"sfr\":\"") + 7, 256);
+    EXPECT_EQ(sfr.substr(0x10 * 2, 2), "00") << "P1 cleared by the INT0 routine";
+}
+
 }  // namespace
 }  // namespace tarno

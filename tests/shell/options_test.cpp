@@ -124,3 +124,34 @@ TEST(Options, OnlyTheLastNameHasToFit) {
 
 }  // namespace
 }  // namespace tarno
+
+namespace tarno {
+namespace {
+
+TEST(TimedOptions, SwitchAndClockOnTheScreen) {
+    CommandLine line = parseOptions(std::vector<std::string_view>{"/Timed", "--xtal", "12M", "prog.hex"});
+    EXPECT_TRUE(line.startup.timed);
+    EXPECT_EQ(line.startup.xtalHz, 12'000'000u);
+    EXPECT_EQ(line.fileName, "prog.hex");
+    EXPECT_EQ(commandLineError(line), std::nullopt);
+    line = parseOptions(std::vector<std::string_view>{"-t", "prog.hex"});
+    EXPECT_TRUE(line.startup.timed);
+    EXPECT_EQ(line.startup.xtalHz, 11'059'200u);
+    line = parseOptions(std::vector<std::string_view>{"prog.hex"});
+    EXPECT_FALSE(line.startup.timed);
+}
+
+TEST(TimedOptions, BadClockAndHardwareAreRefused) {
+    CommandLine line = parseOptions(std::vector<std::string_view>{"/T", "--xtal", "fast", "prog.hex"});
+    ASSERT_TRUE(commandLineError(line));
+    EXPECT_NE(commandLineError(line)->find("--xtal needs a clock in hertz"), std::string::npos);
+    line = parseOptions(std::vector<std::string_view>{"/T", "--xtal"});
+    EXPECT_TRUE(commandLineError(line));
+    line = parseOptions(std::vector<std::string_view>{"/T", "/H", "prog.hex"});
+    ASSERT_TRUE(commandLineError(line));
+    EXPECT_EQ(*commandLineError(line),
+              "tarno: timed mode and hardware emulation exclude each other: the target's own timers keep its time\n");
+}
+
+}  // namespace
+}  // namespace tarno

@@ -396,3 +396,28 @@ TEST(RawCharacterCode, KeysAsTheKeyboardBufferHoldsThem) {
 
 }  // namespace
 }  // namespace tarno::test
+
+namespace tarno::test {
+namespace {
+
+class TimedRunControl : public SessionTest {
+protected:
+    void SetUp() override { start(); }
+};
+
+// V in timed mode marks the interrupt in progress at its level, so that a
+// request of the same level waits for its RETI, as after the chip's own call.
+TEST_F(TimedRunControl, VectorMarksTheInterruptInProgress) {
+    Machine& m = *session->machine;
+    for (const bool timed : {false, true}) {
+        m.timed.on = timed;
+        resetProcessor(m);
+        m.sfr.at(sfr::IP) = 0x02;  // Timer 0 high
+        vectorToInterrupt(*session, interruptSources[2]);
+        EXPECT_EQ(m.cpu.pc, 0x000B);
+        EXPECT_EQ(m.timed.inProgress, timed ? 2 : 0);
+    }
+}
+
+}  // namespace
+}  // namespace tarno::test
