@@ -12,7 +12,7 @@
 #include <array>
 #include <limits>
 
-#include "cpu/instructions.h"
+#include "cpu/operations.h"
 #include "cpu/run_checks.h"
 #include "cpu/running_core.h"
 #include "cpu/timed_engine.h"
