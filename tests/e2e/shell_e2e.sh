@@ -139,7 +139,7 @@ help-version)
     out="$("$E2E_BINARY" --version </dev/null)" || { echo "FAIL: --version exit status $?" >&2; exit 1; }
     [[ "$out" =~ ^tarno\ [0-9]+\.[0-9]+ ]] || { echo "FAIL: --version printed \"$out\"" >&2; exit 1; }
     out="$("$E2E_BINARY" /m --help </dev/null)" || { echo "FAIL: --help exit status $?" >&2; exit 1; }
-    grep -qF 'tarno [filename] [/Hardware[:baud] /Mono /Overlay /Reset /Swapcom /Timed]' <<<"$out" ||
+    grep -qF 'tarno [filename] [/Hardware[:baud] /Mono /Overlay /Reset /Swapcom]' <<<"$out" ||
         { echo "FAIL: --help printed \"$out\"" >&2; exit 1; }
     ;;
 alt-enter)
