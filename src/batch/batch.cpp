@@ -1,5 +1,7 @@
 #include "batch/batch.h"
 
+#include "cpu/run_history.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +20,7 @@
 #include "batch/batch_trace.h"
 #include "cpu/cycle.h"
 #include "cpu/input_end_watch.h"
+#include "cpu/run_history.h"
 #include "io/hex_loader.h"
 #include "io/serial_port.h"
 #include "shell/serial_links.h"
@@ -139,7 +142,13 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     if (signals.caughtSignal() != 0 || outside != OutsideStop::None) m.keyRequest.store(true, std::memory_order_relaxed);
     const auto started = std::chrono::steady_clock::now();
     const bool tracing = options.trace || options.traceLast != 0;
-    const RunResult run = tracing ? runTraced(m, limits, recordStep) : runInstructions(m, limits);
+    RunHistory history;
+    uint64_t keysGiven = 0;
+    const bool recorded = options.history && !tracing && !m.hardwareEmulation;
+    if (recorded) history.sync(m, PortCounters{port.written, keysGiven});
+    const RunResult run = tracing    ? runTraced(m, limits, recordStep)
+                          : recorded ? history.run(m, PortCounterRefs{port.written, keysGiven}, limits)
+                                     : runInstructions(m, limits);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     endRun(m);
     m.serial = nullptr;

@@ -44,6 +44,9 @@ struct BatchOptions {
     LinkSwitches link;
     // The serial port's rate on its device (--baud N), one of the rates F3 offers.
     uint32_t serialBaud = defaultSerialBaud;
+    // Keep the screen program's record for stepping back during the run
+    // (--history): batch mode cannot step back; it shows what the record costs.
+    bool history = false;
 };
 
 struct BatchParse {
@@ -60,7 +63,7 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args);
 
 inline constexpr std::string_view batchUsage =
     "usage: tarno --batch FILE [--max N] [--break ADDR]... [--dump SPACE:ADDR:LEN]... [--json] "
-    "[/Overlay]\n"
+    "[/Overlay] [--history]\n"
     "       [--trace | --trace-last N]\n"
     "       [--com1 PATH] [--com2 PATH] [--baud N] [/Hardware[:baud] /Reset /Swapcom]\n"
     "       SPACE is internal, data or program; ADDR and LEN are hexadecimal, N decimal\n";

@@ -16,8 +16,8 @@ constexpr std::array<std::string_view, 16> emulatorCommandsLines{{
     "G    - Go: execute program     PgUp - Backup  IRAM one page",
     "I    - edit Internal memory    PgDn - Advance IRAM one page",
     "J    - Jump to PC display      Esc  - Terminate TARNO",
-    "K    - Kill all breakpoints",
-    "L    - Load program file",
+    "K    - Kill all breakpoints    Bksp - Step back one instruction",
+    "L    - Load program file       U    - Undo: back to breakpoint",
     "N    - Next code page",
     "P    - edit Program memory",
     "R    - Remove a breakpoint",
@@ -25,7 +25,7 @@ constexpr std::array<std::string_view, 16> emulatorCommandsLines{{
     "V    - Vector to interrupt",
 }};
 
-constexpr std::array<std::string_view, 14> editorCommandsLines{{
+constexpr std::array<std::string_view, 15> editorCommandsLines{{
     "Editor commands",
     "F2       - Set edit address",
     "F3       - Toggle HEX/ASCII edit",
@@ -40,6 +40,7 @@ constexpr std::array<std::string_view, 14> editorCommandsLines{{
     "Ctl-PgUp - Position to start of memory",
     "Ctl-PgDn - Position to end of memory",
     "Esc      - Terminate EDIT",
+    "F4       - Who last wrote this byte",
 }};
 
 constexpr std::array<std::string_view, 9> changeCommandsLines{{

@@ -5,6 +5,7 @@
 
 #include "shell/breakpoint_commands.h"
 #include "shell/editor_commands.h"
+#include "shell/history_commands.h"
 #include "shell/load_command.h"
 #include "shell/run_commands.h"
 #include "shell/serial_commands.h"
@@ -30,8 +31,10 @@ constexpr std::array bindings{
     CommandBinding{'P', editProgramMemory},
     CommandBinding{'R', removeBreakpointCommand},
     CommandBinding{'T', tracebackCommand},
+    CommandBinding{'U', backToBreakpointCommand},
     CommandBinding{'V', vectorCommand},
     CommandBinding{' ', stepCommand},
+    CommandBinding{key::Backspace, stepBackCommand},
     CommandBinding{key::F1, showEmulatorHelp},
     CommandBinding{key::F2, setCodeAddress},
     CommandBinding{key::F3, setupSerialPort},

@@ -8,6 +8,7 @@
 #include "cpu/addressing.h"
 #include "cpu/cycle.h"
 #include "io/serial_port.h"
+#include "shell/history_commands.h"
 #include "shell/key_watcher.h"
 #include "shell/session.h"
 
@@ -43,6 +44,8 @@ void deliverKey(Session& session, uint8_t code) {
     serialReceive(session.machine->sfr, code);
     session.runControl.keyDelivered = std::chrono::steady_clock::now();
     ++session.runControl.keysDelivered;
+    // The run stops to record it at its instruction count, and goes on.
+    if (historyRecording(session)) session.history.inputArrived(code);
 }
 
 // Everything that came in or went out through the serial port: no two looks
@@ -105,9 +108,14 @@ bool keyWaitsForTheProgram(const Session& session) {
 StepOutcome stepOnce(Session& session) {
     Machine& m = *session.machine;
     connectRunHooks(session);
+    historyBeforeRun(session);
     beginRun(m);
     const StepOutcome outcome = stepInstruction(m);
     endRun(m);
+    if (historyRecording(session)) {
+        session.history.stepped(m, portCounters(session), outcome == StepOutcome::Executed ? 1 : 0);
+    }
+    historyAfterRun(session, outcome == StepOutcome::UndefinedOpcode);
     return outcome;
 }
 
@@ -127,6 +135,7 @@ RunResult runProgram(Session& session, uint16_t count) {
         run.inputEnd = InputEndWatch{};
         session.serialPort.foundNoInput = [&session] { lookedForInput(session); };
     }
+    historyBeforeRun(session);
     {
         run.watched.keysWaiting.store(false, std::memory_order_relaxed);
         const KeyWatcher watcher(console.keyNoticeFd(), m.keyRequest, run.watched, console.resizeNoticeFd());
@@ -135,7 +144,8 @@ RunResult runProgram(Session& session, uint16_t count) {
         // would give the watcher no notice.
         if (console.waitForKey(0)) m.keyRequest.store(true, std::memory_order_relaxed);
         const RunLimits limits{count, activeBreakpoints(session.breakpoints), false};
-        result = runInstructions(m, limits);
+        result = historyRecording(session) ? session.history.run(m, portCounters(session), limits)
+                                           : runInstructions(m, limits);
     }
     session.serialPort.foundNoInput = nullptr;
     // Keys that came during the run were the program's: none of them may
@@ -143,6 +153,7 @@ RunResult runProgram(Session& session, uint16_t count) {
     run.keysNotTaken = run.runKeys.size() + run.keysOverflowed + console.dropWaitingKeys();
     run.runKeys.clear();
     endRun(m);
+    historyAfterRun(session, result.stop == RunStop::UndefinedOpcode);
     return result;
 }
 
@@ -179,7 +190,9 @@ bool keyboardPoll(Session& session) {
     // The watcher gives the next waiting key its own notice; keys the menu
     // left over have none of their own.
     if (goOn && (!keys.empty() || console.keysPending())) watched.keysWaiting.store(true, std::memory_order_relaxed);
-    return goOn;
+    // A key given to the program ends the history's piece of the run, which
+    // records it at its count and goes on.
+    return goOn && !session.history.inputWaiting();
 }
 
 void reportKeysNotTaken(Session& session) {

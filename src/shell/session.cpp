@@ -1,5 +1,7 @@
 #include "shell/session.h"
 
+#include "shell/history_commands.h"
+
 namespace tarno {
 
 Session::Session(Terminal& terminal, const CommandLine& commandLine)
@@ -10,7 +12,8 @@ Session::Session(Terminal& terminal, const CommandLine& commandLine)
       serialLinks(commandLine.com, commandLine.link) {}
 
 ViewContext Session::view() {
-    return ViewContext{console, *machine, *styles, windows, positions, breakpoints};
+    return ViewContext{console, *machine, *styles, windows, positions, breakpoints,
+                       [this](MemorySpace space, uint16_t address) { return lastWriterAnswer(*this, space, address); }};
 }
 
 }  // namespace tarno

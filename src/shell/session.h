@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "cpu/breakpoint_table.h"
+#include "cpu/run_history.h"
 #include "cpu/state.h"
 #include "io/serial_port.h"
 #include "shell/load_progress.h"
@@ -33,6 +34,7 @@ struct Session {
     SerialPort serialPort;
     SerialLinks serialLinks;  // the PC ports behind the serial port and the hardware link
     BreakpointTable breakpoints;
+    RunHistory history;  // what stepping back goes back through
     RunControlState runControl;
     std::size_t sfrColumn = 0;  // the SFR window's selected column
     ViewPositions positions;

@@ -1,6 +1,11 @@
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
 #include "console/console.h"
 #include "cpu/breakpoint_table.h"
+#include "cpu/memory_space.h"
 #include "cpu/state.h"
 #include "views/view_positions.h"
 #include "views/window_styles.h"
@@ -15,6 +20,9 @@ struct ViewContext {
     const ScreenWindows& windows;
     ViewPositions& positions;
     const BreakpointTable& breakpoints;
+    // Who last wrote a byte: puts the machine there and gives the answer as
+    // a line of text. Empty where there is no history to ask.
+    std::function<std::string(MemorySpace, uint16_t)> lastWriter = {};
 };
 
 }  // namespace tarno
