@@ -164,10 +164,15 @@ const RunHistory::Snapshot* RunHistory::snapshotAt(Position p) const {
     return found != snapshots_.end() && at(*found) == p ? &*found : nullptr;
 }
 
-const RunHistory::Snapshot* RunHistory::latestAtOrBefore(uint64_t count) const {
+std::size_t RunHistory::countAtOrBefore(uint64_t count) const {
     const auto later = std::upper_bound(snapshots_.begin(), snapshots_.end(), count,
                                         [](uint64_t c, const Snapshot& x) { return c < x.count; });
-    return later == snapshots_.begin() ? nullptr : &*(later - 1);
+    return static_cast<std::size_t>(later - snapshots_.begin());
+}
+
+const RunHistory::Snapshot* RunHistory::latestAtOrBefore(uint64_t count) const {
+    const std::size_t n = countAtOrBefore(count);
+    return n == 0 ? nullptr : &snapshots_[n - 1];
 }
 
 uint64_t RunHistory::toNextEvent() const {
@@ -326,7 +331,7 @@ bool RunHistory::backToBreakpoint(Machine& m, PortCounterRefs port, std::span<co
         const SetAside aside(m, port.written);
         inRun_ = true;
         callOnOwnStack(runStackBytes, [&] {
-            const auto top = static_cast<std::size_t>(latestAtOrBefore(last) - &snapshots_.front());
+            const std::size_t top = countAtOrBefore(last) - 1;
             for (std::size_t k = top + 1; k-- > 0 && !found;) {
                 const uint64_t segmentEnd =
                     k + 1 < snapshots_.size() && snapshots_[k + 1].count <= last ? snapshots_[k + 1].count : last;
@@ -361,7 +366,7 @@ LastWrite RunHistory::lastWriter(Machine& m, PortCounterRefs port, MemorySpace s
     {
         const SetAside aside(m, port.written);
         inRun_ = true;
-        const auto top = static_cast<std::size_t>(latestAtOrBefore(origin) - &snapshots_.front());
+        const std::size_t top = countAtOrBefore(origin) - 1;
         for (std::size_t k = top + 1; k-- > 0;) {
             const Snapshot& from = snapshots_[k];
             const uint64_t segmentEnd = k == top ? origin : snapshots_[k + 1].count;

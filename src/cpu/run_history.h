@@ -133,6 +133,8 @@ private:
     void dropOldest();
     const Snapshot* snapshotAt(Position p) const;
     const Snapshot* latestAtOrBefore(uint64_t count) const;
+    // How many snapshots stand at count or before it.
+    std::size_t countAtOrBefore(uint64_t count) const;
     uint64_t toNextEvent() const;
     void arrive(Machine& m, PortCounterRefs port);
     void advance(Machine& m, PortCounterRefs port, uint64_t executed);
