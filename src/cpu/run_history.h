@@ -35,7 +35,7 @@ struct HistoryBounds {
     // Snapshots and inputs together; past it the oldest snapshots go.
     std::size_t maxBytes = std::size_t{64} << 20;
     // Instructions between two snapshots: the most a step back runs again.
-    uint64_t snapshotInterval = uint64_t{1} << 22;
+    uint64_t snapshotInterval = uint64_t{1} << 23;
 };
 
 // A byte given to the serial receiver from outside, after `count` instructions.

@@ -1,0 +1,84 @@
+#include "shell/history_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "session_fixture.h"
+#include "shell/command_loop.h"
+#include "shell/run_commands.h"
+
+namespace tarno::test {
+namespace {
+
+class HistoryCommandTest : public SessionTest {
+protected:
+    void SetUp() override {
+        start();
+        // INC 30 three times, then SJMP to itself.
+        uint16_t at = 0;
+        for (uint8_t b : {0x05, 0x30, 0x05, 0x30, 0x05, 0x30, 0x80, 0xFE}) (*machine().program)[at++] = b;
+    }
+    Machine& machine() { return *session->machine; }
+    void press(KeyCode k, int times = 1) {
+        for (int i = 0; i < times; ++i) executeCommand(*session, k);
+    }
+    bool messagesShow(const std::string& text) {
+        for (int y = 18; y < 25; ++y) {
+            if (row(y).find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(HistoryCommandTest, BackspaceStepsBackThroughStepsAndChangesByHand) {
+    press(' ', 2);
+    ASSERT_EQ(machine().iram[0x30], 2);
+    machine().iram[0x31] = 0x77;  // as the editor would
+    press(' ');
+    EXPECT_EQ(machine().iram[0x30], 3);
+    press(key::Backspace);
+    EXPECT_EQ(machine().cpu.pc, 0x0004);
+    EXPECT_EQ(machine().iram[0x30], 2);
+    EXPECT_EQ(machine().iram[0x31], 0x77);  // changed before this count
+    press(key::Backspace, 2);
+    EXPECT_EQ(machine().cpu.pc, 0x0000);
+    EXPECT_EQ(machine().iram[0x30], 0);
+    EXPECT_EQ(machine().iram[0x31], 0x00);  // not yet changed
+    press(key::Backspace);
+    EXPECT_TRUE(messagesShow("No earlier instruction: the history starts here"));
+    // Forward again: the change by hand comes back at its count.
+    press(' ', 2);
+    EXPECT_EQ(machine().iram[0x31], 0x77);
+    EXPECT_EQ(machine().trace.next, 2u);
+}
+
+TEST_F(HistoryCommandTest, UGoesBackToTheLastBreakpointHit) {
+    terminal.pushKey('4');
+    terminal.pushKey(key::Enter);
+    executeCommand(*session, 'B');
+    press(' ', 3);
+    press('U');
+    EXPECT_EQ(machine().cpu.pc, 0x0004);
+    EXPECT_EQ(machine().iram[0x30], 2);
+    EXPECT_TRUE(messagesShow("Back at the breakpoint at 0004, 1 instruction back"));
+}
+
+TEST_F(HistoryCommandTest, GoingBackIsRefusedWithHardwareEmulationOn) {
+    press(' ', 2);
+    machine().hardwareEmulation = true;
+    press(key::Backspace);
+    EXPECT_TRUE(messagesShow("Cannot step back: hardware emulation is on"));
+    EXPECT_EQ(machine().cpu.pc, 0x0004);
+    press('U');
+    EXPECT_EQ(machine().cpu.pc, 0x0004);
+    machine().hardwareEmulation = false;
+    session->serialPort.physicalSerial = true;
+    press(key::Backspace);
+    EXPECT_TRUE(messagesShow("Cannot step back: the serial port is a PC port"));
+    EXPECT_EQ(machine().cpu.pc, 0x0004);
+}
+
+}  // namespace
+}  // namespace tarno::test
