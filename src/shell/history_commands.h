@@ -13,7 +13,7 @@ namespace tarno {
 struct Session;
 
 // How far back "who wrote this byte" looks, in instructions.
-inline constexpr uint64_t lastWriterReach = 200'000'000;
+inline constexpr uint64_t lastWriterReach = 100'000'000;
 
 // Why the machine cannot go back now, or nothing when it can.
 std::optional<std::string_view> stepBackRefusal(const Session& session);
