@@ -307,14 +307,20 @@ TEST(BytesWrittenBy, NamesEveryByteAnInstructionChanges) {
     Random random(77);
     for (const bool overlapped : {false, true}) {
         Machine before(overlapped), after(overlapped);
+        generateProgram(before, random);
         for (int opcode = 0; opcode < 256; ++opcode) {
             if (opcode == 0xA5) continue;
-            for (int trial = 0; trial < 16; ++trial) {
-                generateProgram(before, random);
-                before.cpu.pc = static_cast<uint16_t>(random.below(0x40));
+            for (int trial = 0; trial < 24; ++trial) {
+                for (auto& b : before.iram) b = random.byte();
+                for (auto& b : before.sfr.bytes) b = random.byte();
+                before.cpu.a = random.byte();
+                before.cpu.sp = random.byte();
+                before.cpu.psw = random.byte();
+                before.cpu.dptr = static_cast<uint16_t>(random.next());
+                before.cpu.pc = static_cast<uint16_t>(random.next());
                 (*before.program)[before.cpu.pc] = static_cast<uint8_t>(opcode);
-                // Operands that point into the bytes a write could reach.
-                (*before.program)[before.cpu.pc + 1u] = random.byte();
+                (*before.program)[static_cast<uint16_t>(before.cpu.pc + 1)] = random.byte();
+                (*before.program)[static_cast<uint16_t>(before.cpu.pc + 2)] = random.byte();
                 restoreMachine(after, captureMachine(before));
                 const WrittenBytes named = bytesWrittenBy(before);
                 beginRun(after);
@@ -326,10 +332,12 @@ TEST(BytesWrittenBy, NamesEveryByteAnInstructionChanges) {
                             << "opcode " << opcode << " wrote iram " << a;
                     }
                 }
+                if (*before.external == *after.external) continue;
                 for (unsigned a = 0; a < 0x10000; ++a) {
                     if ((*before.external)[a] != (*after.external)[a]) {
                         EXPECT_TRUE(named.has(MemorySpace::Data, static_cast<uint16_t>(a)))
                             << "opcode " << opcode << " wrote data " << a;
+                        (*before.external)[a] = (*after.external)[a];
                     }
                 }
             }
