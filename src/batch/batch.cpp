@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -21,6 +22,7 @@
 #include "cpu/cycle.h"
 #include "cpu/input_end_watch.h"
 #include "cpu/run_history.h"
+#include "cpu/watched_run.h"
 #include "io/hex_loader.h"
 #include "io/serial_port.h"
 #include "shell/serial_links.h"
@@ -142,20 +144,28 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     if (signals.caughtSignal() != 0 || outside != OutsideStop::None) m.keyRequest.store(true, std::memory_order_relaxed);
     const auto started = std::chrono::steady_clock::now();
     const bool tracing = options.trace || options.traceLast != 0;
+    // Watchpoints and conditions take the watched run; without them nothing of it is paid.
+    StopConditions conditions = options.stopConditions;
+    std::optional<WatchHit> hit;
+    const std::function<void(const TraceStep&)> traceRecord =
+        tracing ? std::function<void(const TraceStep&)>(recordStep) : nullptr;
     RunHistory history;
     uint64_t keysGiven = 0;
-    const bool recorded = options.history && !tracing && !m.hardwareEmulation;
+    const bool recorded = options.history && !tracing && conditions.empty() && !m.hardwareEmulation;
     if (recorded) history.sync(m, PortCounters{port.written, keysGiven});
-    const RunResult run = tracing    ? runTraced(m, limits, recordStep)
-                          : recorded ? history.run(m, PortCounterRefs{port.written, keysGiven}, limits)
-                                     : runInstructions(m, limits);
+    const RunResult run = !conditions.empty() ? runWatchedTraced(m, limits, conditions, hit, traceRecord)
+                          : tracing           ? runTraced(m, limits, recordStep)
+                          : recorded          ? history.run(m, PortCounterRefs{port.written, keysGiven}, limits)
+                                              : runInstructions(m, limits);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     endRun(m);
     m.serial = nullptr;
     m.hooks.keyboardPoll = nullptr;
     const bool deviceFailed = links.failures() != failuresBefore;
 
-    const BatchOutcome outcome{batchStop(run.stop, outside, deviceFailed), run.executed, elapsed.count()};
+    BatchOutcome outcome{batchStop(run.stop, outside, deviceFailed), run.executed, elapsed.count()};
+    if (run.stop == RunStop::Watchpoint && hit)
+        outcome.watch = WatchStop{conditions.watchpoints[hit->watchpoint], hit->access};
     lastSteps.forEach([&](const TraceStep& step) { traceOutput.append(traceLines.line(step)); });
     // The trace comes before the report that ends it.
     const bool traced = traceOutput.flush();

@@ -128,10 +128,22 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
         } else if (arg == "--break") {
             const auto text = value();
             if (!text) return failure("--break needs an address");
-            const auto address = parseHex(*text, 0xFFFF);
-            if (!address)
-                return failure("--break needs a hexadecimal address 0-FFFF, not \"" + std::string(*text) + "\"");
-            options.breakpoints.push_back(static_cast<uint16_t>(*address));
+            if (const auto address = parseHex(*text, 0xFFFF)) {
+                options.breakpoints.push_back(static_cast<uint16_t>(*address));
+                continue;
+            }
+            const Parsed<BreakpointCondition> breakpoint = parseBreakpointCondition(*text);
+            if (!breakpoint.value)
+                return failure("--break needs a hexadecimal address 0-FFFF, with a :CONDITION and a #COUNT if "
+                               "wanted, not \"" + std::string(*text) + "\": " + breakpoint.error);
+            options.breakpoints.push_back(breakpoint.value->address);
+            options.stopConditions.breakpoints.push_back(*breakpoint.value);
+        } else if (arg == "--watch") {
+            const auto text = value();
+            if (!text) return failure("--watch needs SPACE:ADDR[:r|w][TEST]");
+            const Parsed<Watchpoint> watch = parseWatchpoint(*text);
+            if (!watch.value) return failure("--watch: " + watch.error);
+            options.stopConditions.watchpoints.push_back(*watch.value);
         } else if (arg == "--baud") {
             const auto text = value();
             if (!text) return failure("--baud needs a rate");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cpu/memory_space.h"
+#include "cpu/stop_conditions.h"
 #include "shell/com_options.h"
 #include "shell/options.h"
 #include "shell/serial_links.h"
@@ -30,6 +31,10 @@ struct BatchOptions {
     bool overlapped = false;
     uint64_t maxInstructions = 0;  // 0: no limit
     std::vector<uint16_t> breakpoints;
+    // --watch, and the --break addresses given with a condition or a count
+    // (their addresses are in breakpoints too): a run with any of them is
+    // watched (watched_run.h) rather than taken at full speed.
+    StopConditions stopConditions;
     std::vector<DumpRequest> dumps;
     bool json = false;
     // A line per executed instruction on standard error as it runs, or only
@@ -62,10 +67,12 @@ inline constexpr std::size_t maxTraceLast = 1'000'000;
 BatchParse parseBatchOptions(std::span<const std::string_view> args);
 
 inline constexpr std::string_view batchUsage =
-    "usage: tarno --batch FILE [--max N] [--break ADDR]... [--dump SPACE:ADDR:LEN]... [--json] "
-    "[/Overlay] [--history]\n"
+    "usage: tarno --batch FILE [--max N] [--break ADDR[:CONDITION][#N]]... [--watch SPACE:ADDR[:r|w][TEST]]...\n"
+    "       [--dump SPACE:ADDR:LEN]... [--json] [/Overlay] [--history]\n"
     "       [--trace | --trace-last N]\n"
     "       [--com1 PATH] [--com2 PATH] [--baud N] [/Hardware[:baud] /Reset /Swapcom]\n"
-    "       SPACE is internal, data or program; ADDR and LEN are hexadecimal, N decimal\n";
+    "       SPACE is internal, data or program (a --watch also sfr or bit); ADDR and LEN are hexadecimal,\n"
+    "       N decimal; CONDITION is REGISTER TEST or [xx] TEST, TEST one of ==, !=, <, <=, >, >=, & and a\n"
+    "       hexadecimal byte (A==00, R7>10, [30]==FF, &80)\n";
 
 }  // namespace tarno

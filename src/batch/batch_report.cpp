@@ -104,6 +104,7 @@ std::string stopReportText(const Machine& m, const BatchOutcome& outcome, std::s
     const unsigned bank = cpu.psw & 0x18u;
     for (unsigned r = 0; r < 8; ++r) text += format(" R%u=%02x", r, m.iram[bank + r]);
     text += '\n';
+    if (outcome.watch) text += watchHitText(outcome.watch->watchpoint, outcome.watch->access) + '\n';
     forEachDump(dumps, [&](const DumpRequest& dump) { text += dumpLines(m, dump); });
     return text;
 }
@@ -115,6 +116,17 @@ std::string jsonReportRest(const Machine& m, const BatchOutcome& outcome, std::s
     const auto sfrBytes = sfrSnapshot(m);
 
     std::string json = "\",\"stop\":" + jsonString(batchStopName(outcome.stop));
+    if (outcome.watch) {
+        // The watchpoint as --watch reads it back, and the access that met it.
+        const MemoryAccess& access = outcome.watch->access;
+        json += ",\"watchpoint\":{\"watch\":" + jsonString(watchpointText(outcome.watch->watchpoint));
+        json += ",\"pc\":" + std::to_string(access.pc);
+        json += ",\"space\":" + jsonString(accessSpaceName(access.space));
+        json += ",\"address\":" + std::to_string(access.address);
+        json += std::string(",\"access\":") + (access.kind == AccessKind::Read ? "\"read\"" : "\"write\"");
+        json += ",\"before\":" + std::to_string(access.before);
+        json += ",\"value\":" + std::to_string(access.value) + "}";
+    }
     json += ",\"instructions\":" + std::to_string(outcome.executed);
     // The pc leads, as the place of the stop; the other registers follow.
     json += ",\"pc\":" + std::to_string(cpu.pc);

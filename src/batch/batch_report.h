@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include "batch/batch_options.h"
 #include "cpu/run_stops.h"
 #include "cpu/state.h"
+#include "cpu/stop_conditions.h"
 
 namespace tarno {
 
@@ -14,14 +16,22 @@ namespace tarno {
 // which batch mode names by its cause).
 std::string_view batchStopName(RunStop stop);
 
+// The watchpoint that stopped the run and the access that met it.
+struct WatchStop {
+    Watchpoint watchpoint;
+    MemoryAccess access;
+};
+
 struct BatchOutcome {
     RunStop stop;
     uint64_t executed;
     double hostSeconds;  // time spent executing, loading not counted
+    std::optional<WatchStop> watch = std::nullopt;  // after a watchpoint stop
 };
 
 // "Stopped at 00FF after 12 instructions (self-loop)", a line of registers
-// and the dumps asked for (each once): a line that names it as asked, then
+// after a watchpoint stop the line of watchHitText ("Watchpoint
+// internal:30:w==05: 0123 wrote 05 (was 3F)"), and the dumps asked for (each once): a line that names it as asked, then
 // its bytes in lines of 16, each after the address of its first byte.
 std::string stopReportText(const Machine& m, const BatchOutcome& outcome, std::span<const DumpRequest> dumps);
 

@@ -36,4 +36,12 @@ RunResult runTraced(Machine& m, const RunLimits& limits, const std::function<voi
     });
 }
 
+RunResult runWatchedTraced(Machine& m, const RunLimits& limits, StopConditions& conditions,
+                           std::optional<WatchHit>& hit, const std::function<void(const TraceStep&)>& record) {
+    if (!record) return runWatched(m, limits, conditions, hit);
+    return runWatched(m, limits, conditions, hit, [&](uint16_t start, const std::array<uint8_t, 3>& bytes) {
+        record(TraceStep{start, bytes, m.cpu.a, composePsw(m), m.cpu.sp});
+    });
+}
+
 }  // namespace tarno

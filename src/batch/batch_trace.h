@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cpu/cycle.h"
+#include "cpu/watched_run.h"
 #include "cpu/state.h"
 
 namespace tarno {
@@ -60,5 +61,10 @@ private:
 // is asked for, so that a run without one pays nothing. Bracketed by
 // beginRun and endRun like runInstructions.
 RunResult runTraced(Machine& m, const RunLimits& limits, const std::function<void(const TraceStep&)>& record);
+
+// The watched run (watched_run.h), each executed instruction handed to the
+// record when there is one.
+RunResult runWatchedTraced(Machine& m, const RunLimits& limits, StopConditions& conditions,
+                           std::optional<WatchHit>& hit, const std::function<void(const TraceStep&)>& record);
 
 }  // namespace tarno

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "cpu/memory_access.h"
 #include "cpu/running_core.h"
 #include "cpu/sfr_addresses.h"
 #include "cpu/state.h"
@@ -8,7 +9,9 @@
 // Every operand of the simulated processor is reached through these. They are
 // inline because the run loop lives on them; only the serial port and the
 // hardware link are called out of line. M is the Machine itself (the shell,
-// between runs) or the RunningCore of a run.
+// between runs), the RunningCore of a run or the ObservedCore of an observed
+// step; only the last tells its observer of each access (memory_access.h),
+// every such line under an if constexpr that the others compile away.
 
 namespace tarno {
 
@@ -45,27 +48,86 @@ template <class M>
     m.cpu.psw = value;
 }
 
+// The access of the instruction under way, told to an observing core's observer.
+template <class M>
+[[gnu::always_inline]] inline void tellAccess(M& m, AccessSpace space, AccessKind kind, uint16_t address,
+                                              uint8_t before, uint8_t value) {
+    if constexpr (ObservesAccesses<M>) {
+        m.observer.accessed(MemoryAccess{m.instructionStart, space, kind, address, before, value});
+    }
+}
+template <class M>
+[[gnu::always_inline]] inline void tellRead(M& m, AccessSpace space, uint16_t address, uint8_t value) {
+    tellAccess(m, space, AccessKind::Read, address, value, value);
+}
+
+// An SFR as it stands, nothing triggered: the byte before an observed write.
+template <class M>
+inline uint8_t sfrAsItStands(M& m, uint8_t address) {
+    switch (address) {
+    case sfr::ACC: return m.cpu.a;
+    case sfr::B: return m.cpu.b;
+    case sfr::PSW: return composePsw(m);
+    case sfr::SP: return m.cpu.sp;
+    case sfr::DPL: return static_cast<uint8_t>(m.cpu.dptr);
+    case sfr::DPH: return static_cast<uint8_t>(m.cpu.dptr >> 8);
+    default: return m.sfr.at(address);
+    }
+}
+
 // The bank is looked up at every access, so a PSW write switches it at once.
 template <class M>
 [[gnu::always_inline]] inline uint8_t& registerCell(M& m, unsigned n) { return m.iram[(m.cpu.psw & 0x18) | (n & 7)]; }
 template <class M>
-[[gnu::always_inline]] inline uint8_t readRegister(M& m, unsigned n) { return registerCell(m, n); }
+[[gnu::always_inline]] inline uint8_t readRegister(M& m, unsigned n) {
+    if constexpr (ObservesAccesses<M>) {
+        tellRead(m, AccessSpace::Internal, (m.cpu.psw & 0x18) | (n & 7), registerCell(m, n));
+    }
+    return registerCell(m, n);
+}
 template <class M>
-[[gnu::always_inline]] inline void writeRegister(M& m, unsigned n, uint8_t value) { registerCell(m, n) = value; }
+[[gnu::always_inline]] inline void writeRegister(M& m, unsigned n, uint8_t value) {
+    if constexpr (ObservesAccesses<M>) {
+        tellAccess(m, AccessSpace::Internal, AccessKind::Write, (m.cpu.psw & 0x18) | (n & 7), registerCell(m, n),
+                   value);
+    }
+    registerCell(m, n) = value;
+}
 
 // [R0] and [R1] reach all 256 bytes of internal RAM, never an SFR.
 template <class M>
 [[gnu::always_inline]] inline uint8_t& indirectCell(M& m, unsigned i) { return m.iram[registerCell(m, i & 1)]; }
+// Observed, the pointer's own read (of R0 or R1) is told before the byte it points at.
 template <class M>
-[[gnu::always_inline]] inline uint8_t readIndirect(M& m, unsigned i) { return indirectCell(m, i); }
+[[gnu::always_inline]] inline uint8_t readIndirect(M& m, unsigned i) {
+    if constexpr (ObservesAccesses<M>) {
+        const uint8_t address = readRegister(m, i & 1);
+        tellRead(m, AccessSpace::Internal, address, m.iram[address]);
+        return m.iram[address];
+    }
+    return indirectCell(m, i);
+}
 template <class M>
-[[gnu::always_inline]] inline void writeIndirect(M& m, unsigned i, uint8_t value) { indirectCell(m, i) = value; }
+[[gnu::always_inline]] inline void writeIndirect(M& m, unsigned i, uint8_t value) {
+    if constexpr (ObservesAccesses<M>) {
+        const uint8_t address = readRegister(m, i & 1);
+        tellAccess(m, AccessSpace::Internal, AccessKind::Write, address, m.iram[address], value);
+        m.iram[address] = value;
+        return;
+    }
+    indirectCell(m, i) = value;
+}
 
 // DPL, DPH and B, the SFRs compiled code addresses most, are tested before
 // the switch, which would otherwise send them through a compare chain and a
 // second jump table.
 template <class M>
 [[gnu::always_inline]] inline uint8_t readSfr(M& m, uint8_t address) {
+    if constexpr (ObservesAccesses<M>) {
+        const uint8_t value = readSfr(plainCore(m), address);
+        tellRead(m, AccessSpace::Sfr, address, value);
+        return value;
+    }
     if (address == sfr::DPL) return static_cast<uint8_t>(m.cpu.dptr);
     if (address == sfr::DPH) return static_cast<uint8_t>(m.cpu.dptr >> 8);
     if (address == sfr::B) return m.cpu.b;
@@ -81,6 +143,9 @@ template <class M>
 
 template <class M>
 [[gnu::always_inline]] inline void writeSfr(M& m, uint8_t address, uint8_t value) {
+    if constexpr (ObservesAccesses<M>) {
+        tellAccess(m, AccessSpace::Sfr, AccessKind::Write, address, sfrAsItStands(m, address), value);
+    }
     if (address == sfr::DPL) {
         m.cpu.dptr = static_cast<uint16_t>((m.cpu.dptr & 0xFF00) | value);
         return;
@@ -112,6 +177,7 @@ template <class M>
 template <class M>
 [[gnu::always_inline]] inline uint8_t readDirect(M& m, uint8_t address) {
     if (address < 0x80) [[likely]] {
+        if constexpr (ObservesAccesses<M>) tellRead(m, AccessSpace::Internal, address, m.iram[address]);
         return m.iram[address];
     }
     return readSfr(m, address);
@@ -120,10 +186,18 @@ template <class M>
 template <class M>
 [[gnu::always_inline]] inline void writeDirect(M& m, uint8_t address, uint8_t value) {
     if (address < 0x80) [[likely]] {
+        if constexpr (ObservesAccesses<M>) {
+            tellAccess(m, AccessSpace::Internal, AccessKind::Write, address, m.iram[address], value);
+        }
         m.iram[address] = value;
         return;
     }
     writeSfr(m, address, value);
+}
+
+// The byte that holds a bit: 20-2F below bit 80, its SFR from there on.
+constexpr uint8_t bitByteAddress(uint8_t bit) {
+    return bit < 0x80 ? static_cast<uint8_t>(0x20 + (bit >> 3)) : static_cast<uint8_t>(bit & 0xF8);
 }
 
 inline uint8_t withBit(uint8_t byte, unsigned position, bool value) {
@@ -135,14 +209,34 @@ inline uint8_t withBit(uint8_t byte, unsigned position, bool value) {
 // and SCON are served by the core, so a bit read is a byte read of its SFR.
 template <class M>
 [[gnu::always_inline]] inline bool readBit(M& m, uint8_t bit) {
+    if constexpr (ObservesAccesses<M>) {
+        // The byte is read, then the bit taken from it.
+        const uint8_t byte = readDirect(m, bitByteAddress(bit));
+        const bool value = (byte >> (bit & 7)) & 1;
+        tellRead(m, AccessSpace::Bit, bit, value ? 1 : 0);
+        return value;
+    }
     if (bit < 0x80) [[likely]] {
         return (m.iram[0x20 + (bit >> 3)] >> (bit & 7)) & 1;
     }
     return (readSfr(m, bit & 0xF8) >> (bit & 7)) & 1;
 }
 
+// Observed, a bit write is told as a write of its byte (the other seven bits
+// as they were), then of the bit.
 template <class M>
 [[gnu::always_inline]] inline void writeBit(M& m, uint8_t bit, bool value) {
+    if constexpr (ObservesAccesses<M>) {
+        const uint8_t address = bitByteAddress(bit);
+        const bool internal = bit < 0x80;
+        const uint8_t before = internal ? m.iram[address] : sfrAsItStands(m, address);
+        const uint8_t after = withBit(before, bit & 7, value);
+        tellAccess(m, internal ? AccessSpace::Internal : AccessSpace::Sfr, AccessKind::Write, address, before,
+                   after);
+        tellAccess(m, AccessSpace::Bit, AccessKind::Write, bit, (before >> (bit & 7)) & 1, value ? 1 : 0);
+        writeBit(plainCore(m), bit, value);
+        return;
+    }
     const unsigned position = bit & 7;
     if (bit < 0x80) [[likely]] {
         uint8_t& cell = m.iram[0x20 + (bit >> 3)];
@@ -181,12 +275,16 @@ template <class M>
 template <class M>
 [[gnu::always_inline]] inline void pushByte(M& m, uint8_t value) {
     ++m.cpu.sp;
+    if constexpr (ObservesAccesses<M>) {
+        tellAccess(m, AccessSpace::Internal, AccessKind::Write, m.cpu.sp, m.iram[m.cpu.sp], value);
+    }
     m.iram[m.cpu.sp] = value;
 }
 
 template <class M>
 [[gnu::always_inline]] inline uint8_t popByte(M& m) {
     const uint8_t value = m.iram[m.cpu.sp];
+    if constexpr (ObservesAccesses<M>) tellRead(m, AccessSpace::Internal, m.cpu.sp, value);
     --m.cpu.sp;
     return value;
 }
@@ -210,6 +308,28 @@ template <class M>
 template <class M>
 [[gnu::always_inline]] inline uint16_t externalAddress(M& m, unsigned i) {
     return static_cast<uint16_t>((m.sfr.at(sfr::P2) << 8) | readRegister(m, i & 1));
+}
+
+// MOVX and MOVC. The plain cores reach the memories directly (instructions.h
+// keeps their own lines for them); these are for every core.
+template <class M>
+[[gnu::always_inline]] inline uint8_t readExternal(M& m, uint16_t address) {
+    const uint8_t value = (*m.external)[address];
+    if constexpr (ObservesAccesses<M>) tellRead(m, AccessSpace::Data, address, value);
+    return value;
+}
+template <class M>
+[[gnu::always_inline]] inline void writeExternal(M& m, uint16_t address, uint8_t value) {
+    if constexpr (ObservesAccesses<M>) {
+        tellAccess(m, AccessSpace::Data, AccessKind::Write, address, (*m.external)[address], value);
+    }
+    (*m.external)[address] = value;
+}
+template <class M>
+[[gnu::always_inline]] inline uint8_t readProgram(M& m, uint16_t address) {
+    const uint8_t value = (*m.program)[address];
+    if constexpr (ObservesAccesses<M>) tellRead(m, AccessSpace::Program, address, value);
+    return value;
 }
 
 }  // namespace tarno

@@ -257,36 +257,42 @@ void RunHistory::settle(const Machine& m, const PortCounters& port, bool unrecor
     }
 }
 
-RunResult RunHistory::runPieces(Machine& m, PortCounterRefs port, const RunLimits& limits) {
+RunResult RunHistory::runPieces(Machine& m, PortCounterRefs port, const RunLimits& limits, const PieceRun& piece) {
     const BreakpointMarks marks(limits.breakpoints);
+    // The full-speed loop, and the tests after the instruction a piece ended
+    // on, as the loop would have made them.
+    const auto loopPiece = [&](Machine& machine, const RunLimits& pieceLimits) {
+        RunResult r = runLoop(machine, pieceLimits);
+        if (r.stop == RunStop::Count && r.executed > 0) {
+            stopAfterInstruction({false, marks.has(machine.cpu.pc), limits.stopOnSelfLoop && jumpedToItself(machine)},
+                                 r.stop);
+        }
+        return r;
+    };
     uint64_t total = 0;
     for (;;) {
-        uint64_t piece = toNextEvent();
-        if (limits.maxInstructions != 0) piece = std::min(piece, limits.maxInstructions - total);
-        const RunResult r = runLoop(m, RunLimits{piece, limits.breakpoints, limits.stopOnSelfLoop});
+        uint64_t length = toNextEvent();
+        if (limits.maxInstructions != 0) length = std::min(length, limits.maxInstructions - total);
+        const RunLimits pieceLimits{length, limits.breakpoints, limits.stopOnSelfLoop};
+        const RunResult r = piece ? piece(m, pieceLimits) : loopPiece(m, pieceLimits);
         total += r.executed;
-        // The tests after the instruction a piece ended on, as the loop would have made them.
-        RunStop stop = r.stop;
         const bool paused = r.stop == RunStop::UserStop && !arrived_.empty();
-        if (r.stop == RunStop::Count && total != limits.maxInstructions) {
-            if (r.executed == 0 || !stopAfterInstruction({false, marks.has(m.cpu.pc),
-                                                          limits.stopOnSelfLoop && jumpedToItself(m)},
-                                                         stop)) {
-                stop = RunStop::Count;
-                advance(m, port, r.executed);
-                continue;
-            }
-        }
         advance(m, port, r.executed);
         if (paused) continue;
-        return {stop, total};
+        // The count comes first in the order of the stops.
+        const bool countReached = total == limits.maxInstructions && r.executed == length;
+        if (countReached && r.stop != RunStop::UndefinedOpcode && r.stop != RunStop::UserStop) {
+            return {RunStop::Count, total};
+        }
+        if (r.stop == RunStop::Count) continue;
+        return {r.stop, total};
     }
 }
 
-RunResult RunHistory::run(Machine& m, PortCounterRefs port, const RunLimits& limits) {
+RunResult RunHistory::run(Machine& m, PortCounterRefs port, const RunLimits& limits, const PieceRun& piece) {
     RunResult result{RunStop::UserStop, 0};
     inRun_ = true;
-    callOnOwnStack(runStackBytes, [&] { result = runPieces(m, port, limits); });
+    callOnOwnStack(runStackBytes, [&] { result = runPieces(m, port, limits, piece); });
     inRun_ = false;
     return result;
 }
@@ -311,7 +317,7 @@ void RunHistory::moveTo(Machine& m, PortCounterRefs port, uint64_t target) {
             inRun_ = true;
             callOnOwnStack(runStackBytes, [&] {
                 beginRun(m);
-                runPieces(m, port, RunLimits{target - now_, {}, false});
+                runPieces(m, port, RunLimits{target - now_, {}, false}, {});
                 endRun(m);
             });
             inRun_ = false;
@@ -321,12 +327,14 @@ void RunHistory::moveTo(Machine& m, PortCounterRefs port, uint64_t target) {
     settledPort_ = port.get();
 }
 
-bool RunHistory::backToBreakpoint(Machine& m, PortCounterRefs port, std::span<const uint16_t> breakpoints) {
-    if (snapshots_.empty() || now_ <= oldest()) return false;
+std::optional<RunStop> RunHistory::backToBreakpoint(Machine& m, PortCounterRefs port,
+                                                    std::span<const uint16_t> breakpoints, const PieceRun& piece) {
+    if (snapshots_.empty() || now_ <= oldest()) return std::nullopt;
     const uint64_t origin = now_;
     const uint64_t last = origin - 1;
     const BreakpointMarks marks(breakpoints);
     std::optional<uint64_t> found;
+    RunStop foundStop = RunStop::Breakpoint;
     {
         const SetAside aside(m, port.written);
         inRun_ = true;
@@ -338,9 +346,13 @@ bool RunHistory::backToBreakpoint(Machine& m, PortCounterRefs port, std::span<co
                 startFrom(m, port, snapshots_[k]);
                 beginRun(m);
                 while (now_ < segmentEnd) {
-                    const RunResult r = runPieces(m, port, RunLimits{segmentEnd - now_, breakpoints, false});
-                    if (r.stop == RunStop::Breakpoint || (r.stop == RunStop::Count && marks.has(m.cpu.pc))) {
+                    const RunResult r = runPieces(m, port, RunLimits{segmentEnd - now_, breakpoints, false}, piece);
+                    if (r.stop == RunStop::Breakpoint || r.stop == RunStop::Watchpoint) {
                         found = now_;
+                        foundStop = r.stop;
+                    } else if (r.stop == RunStop::Count && marks.has(m.cpu.pc)) {
+                        found = now_;
+                        foundStop = RunStop::Breakpoint;
                     } else if (r.stop != RunStop::Count) {
                         break;
                     }
@@ -351,7 +363,8 @@ bool RunHistory::backToBreakpoint(Machine& m, PortCounterRefs port, std::span<co
         inRun_ = false;
     }
     moveTo(m, port, found.value_or(oldest()));
-    return found.has_value();
+    if (!found) return std::nullopt;
+    return foundStop;
 }
 
 LastWrite RunHistory::lastWriter(Machine& m, PortCounterRefs port, MemorySpace space, uint16_t address,

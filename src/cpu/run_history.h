@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -53,6 +54,11 @@ struct LastWrite {
     uint64_t searched = 0;  // instructions looked through (NotFound)
 };
 
+// One piece of a run, as long as its limits' count: at the piece's end it
+// gives the stops of its last instruction as though the count had not been
+// reached (Count when there are none). Empty: the full-speed loop.
+using PieceRun = std::function<RunResult(Machine&, const RunLimits&)>;
+
 // The machine's past as snapshots every so often and the inputs that came
 // from outside, each with its instruction count: the machine is
 // deterministic given those, so any earlier state is the nearest snapshot
@@ -93,7 +99,7 @@ public:
     // A full-speed run from now, as runInstructions would make it (its
     // stops and counts), in pieces between the recorded events and the
     // snapshots. Between beginRun and endRun.
-    RunResult run(Machine& m, PortCounterRefs port, const RunLimits& limits);
+    RunResult run(Machine& m, PortCounterRefs port, const RunLimits& limits, const PieceRun& piece = {});
     // An input given to the receiver during run: the run's poll then answers
     // stop, the run records it at its count and goes on.
     void inputArrived(uint8_t byte) { arrived_.push_back(byte); }
@@ -104,10 +110,11 @@ public:
     // Puts the machine in its state at count target, oldest() to now.
     // Between runs; the serial port and the hooks are set aside meanwhile.
     void moveTo(Machine& m, PortCounterRefs port, uint64_t target);
-    // The last count before now at which an instruction left the pc at a
-    // breakpoint (or, that failing, the oldest); the machine is put there.
-    // Gives whether a breakpoint was found.
-    bool backToBreakpoint(Machine& m, PortCounterRefs port, std::span<const uint16_t> breakpoints);
+    // The last count before now at which an instruction stopped a run (at
+    // a breakpoint, or by what piece tells: a watchpoint); the machine is put
+    // there, or, with none, at the oldest. Gives the stop found.
+    std::optional<RunStop> backToBreakpoint(Machine& m, PortCounterRefs port, std::span<const uint16_t> breakpoints,
+                                            const PieceRun& piece = {});
     // The last instruction before now that wrote the byte, looking back
     // through at most `within` instructions; the machine stays as it is.
     LastWrite lastWriter(Machine& m, PortCounterRefs port, MemorySpace space, uint16_t address, uint64_t within);
@@ -139,7 +146,7 @@ private:
     void arrive(Machine& m, PortCounterRefs port);
     void advance(Machine& m, PortCounterRefs port, uint64_t executed);
     void restore(Machine& m, PortCounterRefs port, const Snapshot& s);
-    RunResult runPieces(Machine& m, PortCounterRefs port, const RunLimits& limits);
+    RunResult runPieces(Machine& m, PortCounterRefs port, const RunLimits& limits, const PieceRun& piece);
     void startFrom(Machine& m, PortCounterRefs port, const Snapshot& s);
 
     HistoryBounds bounds_;

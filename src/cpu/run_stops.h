@@ -21,6 +21,7 @@ enum class RunStop : uint8_t {
     Count,
     Breakpoint,
     SelfLoop,
+    Watchpoint,
     InputEnded,
     Interrupted,
     DeviceFailed,
@@ -32,18 +33,20 @@ struct RunStopFacts {
     // which batch mode always names by its cause.
     std::string_view batchName;
     std::string_view endsTheRun;
-    // Returned by the run loop (the rest are batch mode's refinements of UserStop).
+    // Returned by the run loop and runStepped (the rest: the watched run's
+    // own, runWatched in watched_run.h, and batch mode's refinements of UserStop).
     bool fromTheLoop;
     // Batch mode's exit status after such a stop; a signal adds its number.
     int exitStatus;
 };
 
-inline constexpr std::array<RunStopFacts, 8> runStops{{
+inline constexpr std::array<RunStopFacts, 9> runStops{{
     {RunStop::UndefinedOpcode, "undefined-opcode", "the undefined opcode A5, not counted as executed", true, 0},
     {RunStop::UserStop, "", "the key request answered stop (Esc, a signal, a device that failed)", true, 0},
     {RunStop::Count, "count", "the instruction count reached", true, 0},
     {RunStop::Breakpoint, "breakpoint", "a breakpoint at the pc an instruction left", true, 0},
     {RunStop::SelfLoop, "self-loop", "a jump to its own address", true, 0},
+    {RunStop::Watchpoint, "watchpoint", "an access that meets a watchpoint, by the instruction just carried out", false, 0},
     {RunStop::InputEnded, "input-ended", "standard input ended, and the program can only wait for it", false, 0},
     {RunStop::Interrupted, "interrupted", "a signal that would end the process", false, 128},
     {RunStop::DeviceFailed, "device-failed", "a serial device failed during the run", false, 3},
@@ -70,7 +73,8 @@ inline constexpr std::size_t loopStopCount = [] {
 }();
 
 // The tests after an executed instruction, in the one order every run makes
-// them: the count, then a breakpoint at the new pc, then a jump to itself.
+// them: the count, then a watchpoint the instruction met (only a watched
+// run has any), then a breakpoint at the new pc, then a jump to itself.
 // The key request comes after them, before the next instruction begins
 // (served there so that the poll sees the machine between two instructions).
 // Gives false when the run goes on, and otherwise sets stop.
@@ -78,10 +82,13 @@ struct AfterInstruction {
     bool countReached;
     bool atBreakpoint;
     bool jumpedToItself;
+    bool metWatchpoint = false;
 };
 [[gnu::always_inline]] constexpr bool stopAfterInstruction(const AfterInstruction& after, RunStop& stop) {
     if (after.countReached) {
         stop = RunStop::Count;
+    } else if (after.metWatchpoint) {
+        stop = RunStop::Watchpoint;
     } else if (after.atBreakpoint) {
         stop = RunStop::Breakpoint;
     } else if (after.jumpedToItself) {

@@ -2,6 +2,7 @@
 
 #include "console/prompts.h"
 #include "shell/session.h"
+#include "shell/watch_commands.h"
 
 namespace tarno {
 namespace {
@@ -48,6 +49,7 @@ CommandFinish removeBreakpointCommand(Session& session) {
         return CommandFinish::Direct;
     }
     removeBreakpoint(session.breakpoints, address);
+    dropConditionsOfRemovedBreakpoints(session);
     listBreakpoints(session.console, session.windows.messages, session.breakpoints);
     return CommandFinish::Code;
 }
@@ -55,6 +57,7 @@ CommandFinish removeBreakpointCommand(Session& session) {
 CommandFinish killBreakpointsCommand(Session& session) {
     if (!confirm(session.console, "Kill all breakpoints")) return CommandFinish::Direct;
     clearBreakpoints(session.breakpoints);
+    dropConditionsOfRemovedBreakpoints(session);
     newBreakpointLine(session);
     return CommandFinish::Code;
 }

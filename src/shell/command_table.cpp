@@ -11,6 +11,7 @@
 #include "shell/serial_commands.h"
 #include "shell/session_commands.h"
 #include "shell/view_commands.h"
+#include "shell/watch_commands.h"
 
 namespace tarno {
 namespace {
@@ -28,11 +29,13 @@ constexpr std::array bindings{
     CommandBinding{'K', killBreakpointsCommand},
     CommandBinding{'L', loadCommand},
     CommandBinding{'N', nextCodePage},
+    CommandBinding{'O', conditionCommand},
     CommandBinding{'P', editProgramMemory},
     CommandBinding{'R', removeBreakpointCommand},
     CommandBinding{'T', tracebackCommand},
     CommandBinding{'U', backToBreakpointCommand},
     CommandBinding{'V', vectorCommand},
+    CommandBinding{'W', watchpointCommand},
     CommandBinding{' ', stepCommand},
     CommandBinding{key::Backspace, stepBackCommand},
     CommandBinding{key::F1, showEmulatorHelp},

@@ -1,6 +1,7 @@
 #include "shell/history_commands.h"
 
 #include "console/format.h"
+#include "cpu/watched_pieces.h"
 #include "shell/session.h"
 #include "views/code_window.h"
 
@@ -78,11 +79,24 @@ CommandFinish backToBreakpointCommand(Session& session) {
         return CommandFinish::Direct;
     }
     const uint64_t from = history.now();
-    const bool found = history.backToBreakpoint(*session.machine, portCounters(session),
-                                                activeBreakpoints(session.breakpoints));
+    // Watchpoints and conditions stop the search as they stop a run; their
+    // hit counts are those of a copy, so that going back leaves them as they are.
+    StopConditions conditions = session.stopConditions;
+    std::optional<WatchHit> hit;
+    PieceRun watched;
+    if (!conditions.empty()) {
+        watched = [&](Machine& m, const RunLimits& piece) { return runWatchedPiece(m, piece, conditions, hit); };
+    }
+    const auto found = history.backToBreakpoint(*session.machine, portCounters(session),
+                                                activeBreakpoints(session.breakpoints), watched);
     const std::string back = instructionsText(from - history.now()) + " back";
-    tell(session, found ? format("Back at the breakpoint at %04x, ", session.machine->cpu.pc) + back
-                        : "No breakpoint in the history: back at its start, " + back);
+    if (found == RunStop::Watchpoint) {
+        tell(session, format("Back at the watchpoint hit at %04x, ", session.machine->cpu.pc) + back);
+    } else if (found) {
+        tell(session, format("Back at the breakpoint at %04x, ", session.machine->cpu.pc) + back);
+    } else {
+        tell(session, "No breakpoint in the history: back at its start, " + back);
+    }
     ViewContext view = session.view();
     followPc(view);
     return CommandFinish::Refresh;

@@ -34,6 +34,17 @@ void stopReport(Session& session, const std::string& figures) {
     console.putString(std::string(separator) + figures, messages);
 }
 
+// "Watchpoint internal:30:w: 0123 wrote 05 (was 3F)" on a line of its own
+// under the stop line, when a watchpoint stopped the run.
+void reportWatchHit(Session& session) {
+    const std::optional<WatchHit>& hit = session.runControl.watchHit;
+    if (!hit || hit->watchpoint >= session.stopConditions.watchpoints.size()) return;
+    const Watchpoint& watch = session.stopConditions.watchpoints[hit->watchpoint];
+    std::string line = "\n";
+    line += watchHitText(watch, hit->access);
+    session.console.putString(line, session.windows.messages);
+}
+
 // The pace stands in the message window's top border while an animation
 // runs, in the colours of a window title; the border comes back at the end.
 class PaceTitle {
@@ -127,13 +138,15 @@ uint64_t animate(Session& session, uint16_t count, bool counted) {
     uint64_t executed = 0;
     while (count != 0) {
         if (counted) --count;
-        if (stepOnce(session) == StepOutcome::Executed) ++executed;
+        if (stepOnceWatched(session) == StepOutcome::Executed) ++executed;
         // The run's stop tests, without the self-loop stop: an animation
-        // shows the jump to itself going round. A breakpoint stops before
-        // the windows follow; the count after.
+        // shows the jump to itself going round. A breakpoint or a
+        // watchpoint stops before the windows follow; the count after.
         RunStop stop = RunStop::UserStop;
-        stopAfterInstruction({count == 0, isBreakpoint(session.breakpoints, m.cpu.pc), false}, stop);
-        if (stop == RunStop::Breakpoint) break;
+        const bool atBreakpoint = isBreakpoint(session.breakpoints, m.cpu.pc) &&
+                                  breakpointStops(session.stopConditions, m, m.cpu.pc);
+        stopAfterInstruction({count == 0, atBreakpoint, false, session.runControl.watchHit.has_value()}, stop);
+        if (stop == RunStop::Breakpoint || stop == RunStop::Watchpoint) break;
         followPc(view);
         drawRegisterWindows(view);
         if (stop == RunStop::Count) break;
@@ -166,6 +179,7 @@ CommandFinish goCommand(Session& session) {
     }
     const std::chrono::duration<double> elapsed = Clock::now() - started;
     stopReport(session, "after " + executedText(run.executed) + " in " + elapsedText(elapsed));
+    if (run.stop == RunStop::Watchpoint) reportWatchHit(session);
     reportKeysNotTaken(session);
     return CommandFinish::Refresh;
 }
@@ -176,8 +190,10 @@ CommandFinish animateCommand(Session& session) {
     const int answer = enterNumber(console, "Animate how many instructions (CR=Non-stop)? ", 10, count);
     if (answer == key::Esc) return CommandFinish::Direct;
     console.printWindow(session.windows.messages, "\nAnimating at %04x", session.machine->cpu.pc);
+    session.runControl.watchHit.reset();
     const uint64_t executed = animate(session, count, answer == numberAccepted);
     stopReport(session, "after " + executedText(executed));
+    reportWatchHit(session);
     return CommandFinish::Refresh;
 }
 

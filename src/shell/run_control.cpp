@@ -7,6 +7,7 @@
 #include "console/prompts.h"
 #include "cpu/addressing.h"
 #include "cpu/cycle.h"
+#include "cpu/watched_pieces.h"
 #include "io/serial_port.h"
 #include "shell/history_commands.h"
 #include "shell/key_watcher.h"
@@ -103,6 +104,21 @@ bool keyWaitsForTheProgram(const Session& session) {
            std::chrono::steady_clock::now() - session.runControl.keyDelivered < keyTakeWait;
 }
 
+// The run, through the history when it records: the full-speed loop, or the
+// watched one when there are watchpoints or conditions.
+RunResult recordedRun(Session& session, const RunLimits& limits) {
+    Machine& m = *session.machine;
+    StopConditions& conditions = session.stopConditions;
+    std::optional<WatchHit>& hit = session.runControl.watchHit;
+    if (!historyRecording(session)) {
+        return conditions.empty() ? runInstructions(m, limits) : runWatched(m, limits, conditions, hit);
+    }
+    if (conditions.empty()) return session.history.run(m, portCounters(session), limits);
+    return session.history.run(m, portCounters(session), limits, [&](Machine& machine, const RunLimits& piece) {
+        return runWatchedPiece(machine, piece, conditions, hit);
+    });
+}
+
 }  // namespace
 
 StepOutcome stepOnce(Session& session) {
@@ -111,6 +127,22 @@ StepOutcome stepOnce(Session& session) {
     historyBeforeRun(session);
     beginRun(m);
     const StepOutcome outcome = stepInstruction(m);
+    endRun(m);
+    if (historyRecording(session)) {
+        session.history.stepped(m, portCounters(session), outcome == StepOutcome::Executed ? 1 : 0);
+    }
+    historyAfterRun(session, outcome == StepOutcome::UndefinedOpcode);
+    return outcome;
+}
+
+StepOutcome stepOnceWatched(Session& session) {
+    Machine& m = *session.machine;
+    session.runControl.watchHit.reset();
+    if (session.stopConditions.watchpoints.empty()) return stepOnce(session);
+    connectRunHooks(session);
+    historyBeforeRun(session);
+    beginRun(m);
+    const StepOutcome outcome = stepWatched(m, session.stopConditions, session.runControl.watchHit);
     endRun(m);
     if (historyRecording(session)) {
         session.history.stepped(m, portCounters(session), outcome == StepOutcome::Executed ? 1 : 0);
@@ -144,8 +176,9 @@ RunResult runProgram(Session& session, uint16_t count) {
         // would give the watcher no notice.
         if (console.waitForKey(0)) m.keyRequest.store(true, std::memory_order_relaxed);
         const RunLimits limits{count, activeBreakpoints(session.breakpoints), false};
-        result = historyRecording(session) ? session.history.run(m, portCounters(session), limits)
-                                           : runInstructions(m, limits);
+        // Without watchpoints or conditions the run takes the full-speed loop, untouched by them.
+        run.watchHit.reset();
+        result = recordedRun(session, limits);
     }
     session.serialPort.foundNoInput = nullptr;
     // Keys that came during the run were the program's: none of them may

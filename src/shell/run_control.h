@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "cpu/cycle.h"
+#include "cpu/watched_run.h"
 #include "shell/animation_pace.h"
 #include "cpu/input_end_watch.h"
 #include "shell/key_watcher.h"
@@ -60,6 +61,8 @@ struct RunControlState {
     // A run without limit looks here whether the program can only wait for input.
     InputEndWatch inputEnd;
     bool waitAsleep = false;  // the watch found it so: the next poll sleeps
+    // The watchpoint that stopped the last run or animation step, if one did.
+    std::optional<WatchHit> watchHit;
 };
 
 // Keys queued for the program during a run at the most; past it, the run
@@ -85,10 +88,15 @@ constexpr uint8_t rawCharacterCode(KeyCode k) {
 
 // Exactly one instruction, no key notice, no breakpoints. An A5 met is not executed.
 StepOutcome stepOnce(Session& session);
+// The same, observed when there are watchpoints: runControl.watchHit tells
+// whether the instruction met one.
+StepOutcome stepOnceWatched(Session& session);
 
 // Full speed; count 0 runs without limit. Stops on the count, after an
 // instruction that leads to a breakpoint, on A5, or when the user ends it.
-// Gives the instructions executed.
+// Gives the instructions executed. With watchpoints or conditional
+// breakpoints the run is watched (watched_run.h), one observed instruction
+// at a time, and may stop on a watchpoint too (runControl.watchHit).
 RunResult runProgram(Session& session, uint16_t count);
 
 // Serves an armed key request: shows what waits to be shown, takes every key

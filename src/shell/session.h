@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "cpu/breakpoint_table.h"
 #include "cpu/run_history.h"
+#include "cpu/stop_conditions.h"
 #include "cpu/state.h"
 #include "io/serial_port.h"
 #include "shell/load_progress.h"
@@ -35,6 +36,9 @@ struct Session {
     SerialLinks serialLinks;  // the PC ports behind the serial port and the hardware link
     BreakpointTable breakpoints;
     RunHistory history;  // what stepping back goes back through
+    // Watchpoints (W) and the breakpoints' conditions (O); kept, like the
+    // breakpoints, from program to program.
+    StopConditions stopConditions;
     RunControlState runControl;
     std::size_t sfrColumn = 0;  // the SFR window's selected column
     ViewPositions positions;

@@ -208,6 +208,19 @@ TEST_F(BatchTest, StopReasons) {
         // The PC starts on the breakpoint; it counts only once the loop comes back.
         {"break at the start", {0x00, 0x80, 0xFD}, {"--break", "0"}, "breakpoint", 2, 0x0000},
         {"undefined opcode first", {0xA5}, {"--max", "5"}, "undefined-opcode", 0, 0x0000},
+        // MOV R7,#5; loop: INC A; DJNZ R7,loop; A5: at 0002 with R7 5, 4, 3, 2, 1.
+        {"conditional breakpoint", {0x7F, 0x05, 0x04, 0xDF, 0xFD, 0xA5}, {"--break", "2:R7==3"}, "breakpoint", 5,
+         0x0002},
+        {"breakpoint's hit count", {0x7F, 0x05, 0x04, 0xDF, 0xFD, 0xA5}, {"--break", "2#4"}, "breakpoint", 7,
+         0x0002},
+        {"condition never met", {0x7F, 0x05, 0x04, 0xDF, 0xFD, 0xA5}, {"--break", "2:[30]==FF"},
+         "undefined-opcode", 11, 0x0005},
+        {"watchpoint", {0x7F, 0x05, 0x04, 0xDF, 0xFD, 0xA5}, {"--watch", "internal:07:w==02"}, "watchpoint", 7,
+         0x0002},
+        {"count before a watchpoint", {0x7F, 0x05, 0x04, 0xDF, 0xFD, 0xA5},
+         {"--watch", "internal:07:w==02", "--max", "7"}, "count", 7, 0x0002},
+        {"watchpoint and a plain breakpoint", {0x7F, 0x05, 0x04, 0xDF, 0xFD, 0xA5},
+         {"--watch", "internal:07:w==02", "--break", "3"}, "breakpoint", 2, 0x0003},
     };
     for (const Case& c : cases) {
         const std::string file =
@@ -224,6 +237,30 @@ TEST_F(BatchTest, StopReasons) {
             EXPECT_EQ(json["pc"].number(), c.pc) << name;
         }
     }
+}
+
+// MOV 30h,#3Fh; MOV 30h,#05h; MOV A,30h; A5.
+TEST_F(BatchTest, AWatchpointStopIsNamedInBothReports) {
+    const std::string file = program({0x75, 0x30, 0x3F, 0x75, 0x30, 0x05, 0xE5, 0x30, 0xA5});
+    const BatchRun text = run({"--batch", file, "--watch", "internal:30:w == 5"});
+    EXPECT_EQ(text.status, batchStopped);
+    EXPECT_EQ(text.err, file + ": 9 bytes loaded\n"
+                              "Stopped at 0006 after 2 instructions (watchpoint)\n"
+                              "A=00 B=00 PSW=00 SP=07 DPTR=0000 PC=0006 R0=00 R1=00 R2=00 R3=00 R4=00 "
+                              "R5=00 R6=00 R7=00\n"
+                              "Watchpoint internal:30:w==05: 0003 wrote 05 (was 3F)\n");
+    const JsonValue json = runJson({"--batch", file, "--watch", "internal:31", "--watch", "internal:30:r"});
+    EXPECT_EQ(json["stop"].text, "watchpoint");
+    const JsonValue& watch = json["watchpoint"];
+    EXPECT_EQ(watch["watch"].text, "internal:30:r");
+    EXPECT_EQ(watch["pc"].number(), 6);
+    EXPECT_EQ(watch["space"].text, "internal");
+    EXPECT_EQ(watch["address"].number(), 0x30);
+    EXPECT_EQ(watch["access"].text, "read");
+    EXPECT_EQ(watch["value"].number(), 5);
+    // Without a watchpoint stop the report has no such field.
+    const std::vector<std::string> keys = runJson({"--batch", file, "--watch", "internal:31"}).keys();
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), "watchpoint"), keys.end());
 }
 
 // MOV A,#41h; ADD A,#C0h (CY and P set); PUSH ACC; SJMP to itself.

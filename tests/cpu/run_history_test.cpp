@@ -377,11 +377,11 @@ TEST(BackToBreakpoint, StopsAtTheLastHitBeforeNowOrAtTheOldest) {
         rig.run(20);  // to the SJMP $, which loops from the 9th instruction on
         const std::vector<uint16_t> atSecondRoutine{0x0030};
         rig.history.sync(*rig.machine, rig.counters().get());
-        ASSERT_TRUE(rig.history.backToBreakpoint(*rig.machine, rig.counters(), atSecondRoutine));
+        ASSERT_EQ(rig.history.backToBreakpoint(*rig.machine, rig.counters(), atSecondRoutine), RunStop::Breakpoint);
         EXPECT_EQ(rig.history.now(), 4u);  // after the second LCALL
         EXPECT_EQ(rig.machine->cpu.pc, 0x0030);
         // From a breakpoint the next one back; none before it: the start.
-        EXPECT_FALSE(rig.history.backToBreakpoint(*rig.machine, rig.counters(), atSecondRoutine));
+        EXPECT_EQ(rig.history.backToBreakpoint(*rig.machine, rig.counters(), atSecondRoutine), std::nullopt);
         EXPECT_EQ(rig.history.now(), 0u);
         EXPECT_EQ(rig.machine->cpu.pc, 0x0000);
     }

@@ -22,7 +22,8 @@ void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
 class StopOrder : public ::testing::TestWithParam<OrderCase> {};
 
-// The count wins over a breakpoint, a breakpoint over the jump to itself.
+// The count wins over a watchpoint, a watchpoint over a breakpoint, a
+// breakpoint over the jump to itself.
 TEST_P(StopOrder, CountThenBreakpointThenSelfLoop) {
     const OrderCase& c = GetParam();
     RunStop stop = RunStop::UserStop;
@@ -39,7 +40,12 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"CountAndBreakpoint", {true, true, false}, true, RunStop::Count},
                       OrderCase{"CountAndSelfLoop", {true, false, true}, true, RunStop::Count},
                       OrderCase{"BreakpointAndSelfLoop", {false, true, true}, true, RunStop::Breakpoint},
-                      OrderCase{"All", {true, true, true}, true, RunStop::Count}),
+                      OrderCase{"All", {true, true, true}, true, RunStop::Count},
+                      OrderCase{"WatchpointAlone", {false, false, false, true}, true, RunStop::Watchpoint},
+                      OrderCase{"CountAndWatchpoint", {true, false, false, true}, true, RunStop::Count},
+                      OrderCase{"WatchpointAndBreakpoint", {false, true, false, true}, true, RunStop::Watchpoint},
+                      OrderCase{"WatchpointAndSelfLoop", {false, false, true, true}, true, RunStop::Watchpoint},
+                      OrderCase{"AllFour", {true, true, true, true}, true, RunStop::Count}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
 // The README's list of batch stop reasons: the names of its items, in order,

@@ -145,6 +145,34 @@ breakpoint)
     e2e_expect_at 5 41 ' '
     e2e_terminate
     ;;
+watchpoint)
+    start_example count
+    # SHOW stores R6 + R7 in 30 with MOV 30h,A at 0011: the fifth time round it writes 05.
+    e2e_keys w
+    e2e_wait_for 'Watch (SPACE:ADDR[:r|w][TEST], -N removes)? '
+    e2e_tmux send-keys -t e2e -l 'internal:30:w == 5'
+    e2e_keys Enter
+    e2e_wait_for 'Watchpoints: 1 internal:30:w==05'
+    go_non_stop
+    e2e_wait_for 'Executing at 0000, Stopped at 0013 after 40 instructions'
+    e2e_wait_for 'Watchpoint internal:30:w==05: 0011 wrote 05 (was 04)'
+    # A condition on a breakpoint: CJNE at 0007 with R7 at 09.
+    e2e_keys o
+    e2e_wait_for 'Condition (ADDR[:CONDITION][#N], -ADDR removes)? '
+    e2e_tmux send-keys -t e2e -l '7:R7==9'
+    e2e_keys Enter
+    e2e_wait_for 'Conditions: 0007:R7==09'
+    e2e_expect_at 5 41 '*'
+    e2e_keys w
+    e2e_wait_for 'Watch (SPACE:ADDR[:r|w][TEST], -N removes)? '
+    e2e_tmux send-keys -t e2e -l -- '-1'
+    e2e_keys Enter
+    e2e_wait_for 'Watchpoints:  '
+    go_non_stop
+    # R7 counts on from 05: the run passes 0007 until R7 is 09 there.
+    e2e_wait_for 'Executing at 0013, Stopped at 0007 after 33 instructions'
+    e2e_terminate
+    ;;
 animate)
     start_example count
     e2e_keys a

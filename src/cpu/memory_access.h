@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "cpu/cycle.h"
+#include "cpu/running_core.h"
+#include "cpu/state.h"
+
+// Every byte an instruction reads or writes, told to an observer as it
+// happens: what watchpoints and "who wrote this byte" are built on. Only the
+// observed step (stepObserved) tells; the full-speed loop and the plain
+// single step are compiled without any of it (ObservesAccesses is false
+// for their cores), so they pay nothing for it.
+
+namespace tarno {
+
+// Where an accessed byte lies. Registers R0-R7 are Internal (their bank's
+// bytes 00-1F); the stack is Internal; a bit is told both as a Bit access
+// and as an access of the byte that holds it (Internal 20-2F or its SFR).
+enum class AccessSpace : uint8_t { Internal, Sfr, Bit, Data, Program };
+
+inline constexpr std::string_view accessSpaceName(AccessSpace space) {
+    switch (space) {
+        case AccessSpace::Internal: return "internal";
+        case AccessSpace::Sfr: return "sfr";
+        case AccessSpace::Bit: return "bit";
+        case AccessSpace::Data: return "data";
+        case AccessSpace::Program: return "program";
+    }
+    return "";
+}
+
+enum class AccessKind : uint8_t { Read, Write };
+
+// "The instruction at pc read (or wrote) byte address of space": a read
+// has before == value, the byte read; a write has the byte as it was and
+// the byte written, which may be the same. A bit's bytes are 0 or 1.
+// Program is read only by MOVC (opcode fetches are not accesses); Data by
+// MOVX. With the memories overlapped a MOVX is still told as Data.
+struct MemoryAccess {
+    uint16_t pc;
+    AccessSpace space;
+    AccessKind kind;
+    uint16_t address;
+    uint8_t before;
+    uint8_t value;
+    bool operator==(const MemoryAccess&) const = default;
+};
+
+class MemoryAccessObserver {
+public:
+    virtual ~MemoryAccessObserver() = default;
+    virtual void accessed(const MemoryAccess& access) = 0;
+};
+
+// The core of an observed step: a RunningCore that tells its observer of
+// every access, with the address of the instruction being carried out.
+struct ObservedCore : RunningCore {
+    static constexpr bool observesAccesses = true;
+    ObservedCore(Machine& m, MemoryAccessObserver& o) : RunningCore(m), observer(o) {}
+
+    MemoryAccessObserver& observer;
+    uint16_t instructionStart = 0;
+};
+
+// The same core, seen as the plain one: how an observed access, once told,
+// is carried out by the very lines the plain cores run.
+[[gnu::always_inline]] inline RunningCore& plainCore(ObservedCore& core) { return core; }
+
+template <class M>
+concept ObservesAccesses = requires { requires M::observesAccesses; };
+
+// One instruction as stepInstruction carries it out (key request, trace
+// record, fetch, dispatch), each access told to the observer as it is made.
+// Needs beginRun first.
+StepOutcome stepObserved(Machine& m, MemoryAccessObserver& observer);
+
+}  // namespace tarno

@@ -1,0 +1,151 @@
+#include "shell/watch_commands.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/prompts.h"
+#include "shell/session.h"
+
+namespace tarno {
+namespace {
+
+constexpr int promptX = 6;
+constexpr int promptY = 10;
+constexpr int promptWidth = 68;
+
+// A line of text in a prompt box on row 10; false after Esc.
+bool askText(Console& console, std::string_view question, std::string& text) {
+    const WindowHandle prompt = console.openWindow(promptX, promptY, promptWidth, 3, promptStyle);
+    console.putString(question);
+    const int column = static_cast<int>(question.size());
+    InputField field{.length = static_cast<std::size_t>(promptWidth - 2 - column)};
+    for (;;) {
+        const KeyCode key = inputString(console, column, 0, text, field);
+        if (key == key::F1) {
+            showHelp(console, HelpPageId::StringInput);
+            continue;
+        }
+        console.closeWindow(prompt);
+        return key == key::Enter;
+    }
+}
+
+// "-N" or "-*": which entry to take off, or all of them (0).
+std::optional<std::size_t> removalNumber(std::string_view text) {
+    if (text == "-*") return 0;
+    std::size_t n = 0;
+    for (char c : text.substr(1)) {
+        if (c < '0' || c > '9' || n > 1000) return std::nullopt;
+        n = n * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (text.size() < 2 || n == 0) return std::nullopt;
+    return n;
+}
+
+std::string trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return "";
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+}  // namespace
+
+std::size_t listWatchpoints(Console& console, WindowHandle messages, const StopConditions& conditions) {
+    console.putString("\rWatchpoints: ", messages);
+    std::size_t n = 0;
+    for (const Watchpoint& watch : conditions.watchpoints) {
+        console.putString(std::to_string(++n) + " " + watchpointText(watch) + "  ", messages);
+    }
+    console.clearToEndOfLine(messages);
+    return n;
+}
+
+std::size_t listConditions(Console& console, WindowHandle messages, const StopConditions& conditions) {
+    console.putString("\rConditions: ", messages);
+    for (const BreakpointCondition& breakpoint : conditions.breakpoints) {
+        console.putString(conditionText(breakpoint) + " ", messages);
+    }
+    console.clearToEndOfLine(messages);
+    return conditions.breakpoints.size();
+}
+
+CommandFinish watchpointCommand(Session& session) {
+    Console& console = session.console;
+    const WindowHandle messages = session.windows.messages;
+    StopConditions& conditions = session.stopConditions;
+    console.putString("\n", messages);
+    listWatchpoints(console, messages, conditions);
+    std::string text;
+    if (!askText(console, "Watch (SPACE:ADDR[:r|w][TEST], -N removes)? ", text)) return CommandFinish::Direct;
+    text = trimmed(text);
+    if (text.empty()) return CommandFinish::Direct;
+    auto& watchpoints = conditions.watchpoints;
+    if (text.starts_with('-')) {
+        const auto n = removalNumber(text);
+        if (n && *n == 0) watchpoints.clear();
+        if (n && *n != 0 && *n <= watchpoints.size()) watchpoints.erase(watchpoints.begin() + (*n - 1));
+        listWatchpoints(console, messages, conditions);
+        return CommandFinish::Direct;
+    }
+    const Parsed<Watchpoint> watch = parseWatchpoint(text);
+    if (!watch.value) {
+        console.putString("\n" + watch.error, messages);
+        return CommandFinish::Direct;
+    }
+    if (std::ranges::find(watchpoints, *watch.value) != watchpoints.end()) {
+        console.putString("Already set!", messages);
+        return CommandFinish::Direct;
+    }
+    if (watchpoints.size() >= watchpointSlots) {
+        console.putString("All used!", messages);
+        return CommandFinish::Direct;
+    }
+    watchpoints.push_back(*watch.value);
+    listWatchpoints(console, messages, conditions);
+    return CommandFinish::Direct;
+}
+
+CommandFinish conditionCommand(Session& session) {
+    Console& console = session.console;
+    const WindowHandle messages = session.windows.messages;
+    StopConditions& conditions = session.stopConditions;
+    console.putString("\n", messages);
+    listConditions(console, messages, conditions);
+    std::string text;
+    if (!askText(console, "Condition (ADDR[:CONDITION][#N], -ADDR removes)? ", text)) return CommandFinish::Direct;
+    text = trimmed(text);
+    if (text.empty()) return CommandFinish::Direct;
+    auto& breakpoints = conditions.breakpoints;
+    if (text.starts_with('-')) {
+        if (const auto address = parseAddress(trimmed(text.substr(1)), 0xFFFF)) {
+            std::erase_if(breakpoints, [&](const BreakpointCondition& b) { return b.address == *address; });
+        }
+        listConditions(console, messages, conditions);
+        return CommandFinish::Direct;
+    }
+    const Parsed<BreakpointCondition> parsed = parseBreakpointCondition(text);
+    if (!parsed.value) {
+        console.putString("\n" + parsed.error, messages);
+        return CommandFinish::Direct;
+    }
+    const uint16_t address = parsed.value->address;
+    if (!isBreakpoint(session.breakpoints, address) &&
+        addBreakpoint(session.breakpoints, address) != AddBreakpoint::Added) {
+        // The table is full, or the address is 0000, which it cannot hold.
+        console.putString(breakpointCount(session.breakpoints) >= BreakpointTable::slots ? "All used!"
+                                                                                       : "Already set!",
+                          messages);
+        return CommandFinish::Direct;
+    }
+    std::erase_if(breakpoints, [&](const BreakpointCondition& b) { return b.address == address; });
+    breakpoints.push_back(*parsed.value);
+    listConditions(console, messages, conditions);
+    return CommandFinish::Code;
+}
+
+void dropConditionsOfRemovedBreakpoints(Session& session) {
+    std::erase_if(session.stopConditions.breakpoints,
+                  [&](const BreakpointCondition& b) { return !isBreakpoint(session.breakpoints, b.address); });
+}
+
+}  // namespace tarno
