@@ -257,7 +257,8 @@ void RunHistory::settle(const Machine& m, const PortCounters& port, bool unrecor
     }
 }
 
-RunResult RunHistory::runPieces(Machine& m, PortCounterRefs port, const RunLimits& limits, const PieceRun& piece) {
+RunResult RunHistory::runPieces(Machine& m, PortCounterRefs port, const RunLimits& limits, const PieceRun& piece,
+                                bool countFirst) {
     const BreakpointMarks marks(limits.breakpoints);
     // The full-speed loop, and the tests after the instruction a piece ended
     // on, as the loop would have made them.
@@ -281,7 +282,8 @@ RunResult RunHistory::runPieces(Machine& m, PortCounterRefs port, const RunLimit
         if (paused) continue;
         // The count comes first in the order of the stops.
         const bool countReached = total == limits.maxInstructions && r.executed == length;
-        if (countReached && r.stop != RunStop::UndefinedOpcode && r.stop != RunStop::UserStop) {
+        if (countReached && (r.stop == RunStop::Count ||
+                             (countFirst && r.stop != RunStop::UndefinedOpcode && r.stop != RunStop::UserStop))) {
             return {RunStop::Count, total};
         }
         if (r.stop == RunStop::Count) continue;
@@ -332,7 +334,6 @@ std::optional<RunStop> RunHistory::backToBreakpoint(Machine& m, PortCounterRefs 
     if (snapshots_.empty() || now_ <= oldest()) return std::nullopt;
     const uint64_t origin = now_;
     const uint64_t last = origin - 1;
-    const BreakpointMarks marks(breakpoints);
     std::optional<uint64_t> found;
     RunStop foundStop = RunStop::Breakpoint;
     {
@@ -346,13 +347,11 @@ std::optional<RunStop> RunHistory::backToBreakpoint(Machine& m, PortCounterRefs 
                 startFrom(m, port, snapshots_[k]);
                 beginRun(m);
                 while (now_ < segmentEnd) {
-                    const RunResult r = runPieces(m, port, RunLimits{segmentEnd - now_, breakpoints, false}, piece);
+                    const RunResult r =
+                        runPieces(m, port, RunLimits{segmentEnd - now_, breakpoints, false}, piece, false);
                     if (r.stop == RunStop::Breakpoint || r.stop == RunStop::Watchpoint) {
                         found = now_;
                         foundStop = r.stop;
-                    } else if (r.stop == RunStop::Count && marks.has(m.cpu.pc)) {
-                        found = now_;
-                        foundStop = RunStop::Breakpoint;
                     } else if (r.stop != RunStop::Count) {
                         break;
                     }

@@ -146,7 +146,9 @@ private:
     void arrive(Machine& m, PortCounterRefs port);
     void advance(Machine& m, PortCounterRefs port, uint64_t executed);
     void restore(Machine& m, PortCounterRefs port, const Snapshot& s);
-    RunResult runPieces(Machine& m, PortCounterRefs port, const RunLimits& limits, const PieceRun& piece);
+    // countFirst false: at the limit the last instruction's own stops are told rather than the count.
+    RunResult runPieces(Machine& m, PortCounterRefs port, const RunLimits& limits, const PieceRun& piece,
+                        bool countFirst = true);
     void startFrom(Machine& m, PortCounterRefs port, const Snapshot& s);
 
     HistoryBounds bounds_;

@@ -10,6 +10,9 @@
 #include "cpu/byte_writes.h"
 #include "cpu/machine_copy.h"
 #include "cpu/sfr_addresses.h"
+#include "cpu/stop_conditions.h"
+#include "cpu/watched_pieces.h"
+#include "cpu/watched_run.h"
 #include "io/serial_port.h"
 
 namespace tarno::test {
@@ -385,6 +388,63 @@ TEST(BackToBreakpoint, StopsAtTheLastHitBeforeNowOrAtTheOldest) {
         EXPECT_EQ(rig.history.now(), 0u);
         EXPECT_EQ(rig.machine->cpu.pc, 0x0000);
     }
+}
+
+// Watched runs go through the history in pieces: each stops where the
+// watched run without the history stops, on a watchpoint hit or a
+// conditional breakpoint at a piece's last instruction too.
+TEST(WatchedPieces, StopWhereTheWatchedRunStops) {
+    Random random(4242);
+    unsigned watchStops = 0;
+    for (int program = 0; program < 16; ++program) {
+        const uint32_t seed = random.next();
+        const uint64_t interval = 1 + random.below(40);
+        Rig pieces(false, HistoryBounds{std::size_t{64} << 20, interval}, 3);
+        Rig plain(false, HistoryBounds{}, 3);
+        pieces.typing = plain.typing = false;
+        Random p1(seed), p2(seed);
+        generateProgram(*pieces.machine, p1);
+        generateProgram(*plain.machine, p2);
+        const auto watched = parseWatchpoint("internal:" + std::to_string(30 + random.below(50)) + ":w");
+        const auto condition = parseBreakpointCondition(std::string("0010:A>80"));
+        ASSERT_TRUE(watched.value && condition.value);
+        StopConditions c1{{*watched.value}, {*condition.value}};
+        StopConditions c2 = c1;
+        const std::vector<uint16_t> breakpoints{0x0010};
+        std::optional<WatchHit> h1, h2;
+        pieces.history.sync(*pieces.machine, pieces.counters().get());
+        for (int stop = 0; stop < 6; ++stop) {
+            const uint64_t count = 1 + random.below(3000);
+            beginRun(*pieces.machine);
+            const RunResult a = pieces.history.run(
+                *pieces.machine, pieces.counters(), RunLimits{count, breakpoints, false},
+                [&](Machine& m, const RunLimits& l) { return runWatchedPiece(m, l, c1, h1); });
+            endRun(*pieces.machine);
+            beginRun(*plain.machine);
+            const RunResult b = runWatched(*plain.machine, RunLimits{count, breakpoints, false}, c2, h2);
+            endRun(*plain.machine);
+            ASSERT_EQ(a.stop, b.stop) << "program " << program << " stop " << stop;
+            ASSERT_EQ(a.executed, b.executed) << "program " << program << " stop " << stop;
+            ASSERT_EQ(differences(*pieces.machine, *plain.machine), "");
+            watchStops += a.stop == RunStop::Watchpoint ? 1 : 0;
+        }
+    }
+    EXPECT_GT(watchStops, 0u);
+}
+
+// U stops at a watchpoint hit as at a breakpoint: the second routine's write.
+TEST(BackToBreakpoint, StopsAtTheLastWatchpointHit) {
+    WriterRig rig(3);
+    rig.run(20);
+    StopConditions conditions{{*parseWatchpoint("internal:30:w").value}, {}};
+    std::optional<WatchHit> hit;
+    rig.history.sync(*rig.machine, rig.counters().get());
+    const auto found = rig.history.backToBreakpoint(*rig.machine, rig.counters(), {}, [&](Machine& m, const RunLimits& l) {
+        return runWatchedPiece(m, l, conditions, hit);
+    });
+    EXPECT_EQ(found, RunStop::Watchpoint);
+    EXPECT_EQ(rig.history.now(), 6u);  // after MOV @R0,#11
+    EXPECT_EQ(rig.machine->cpu.pc, 0x0034);
 }
 
 }  // namespace
