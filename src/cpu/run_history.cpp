@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "cpu/addressing.h"
-#include "cpu/byte_writes.h"
+#include "cpu/memory_access.h"
 #include "cpu/opcode_table.h"
 #include "cpu/own_stack.h"
 #include "cpu/peripherals.h"
@@ -94,6 +94,29 @@ uint8_t imageByte(const MachineImage& image, MemorySpace space, uint16_t address
     }
     return 0;
 }
+
+// The last write of one byte among the accesses an observed step tells. With
+// the memories overlapped a MOVX is told as Data whichever editor asks.
+class WriteWatch : public MemoryAccessObserver {
+public:
+    WriteWatch(MemorySpace space, uint16_t address, bool overlapped)
+        : address_(address), overlapped_(overlapped && space != MemorySpace::Internal),
+          space_(space == MemorySpace::Internal ? AccessSpace::Internal
+                 : space == MemorySpace::Data   ? AccessSpace::Data
+                                                : AccessSpace::Program) {}
+    void accessed(const MemoryAccess& access) override {
+        if (access.kind != AccessKind::Write || access.address != address_) return;
+        const bool sameBytes = access.space == space_ ||
+                               (overlapped_ && (access.space == AccessSpace::Data || access.space == AccessSpace::Program));
+        if (sameBytes) wrote = true;
+    }
+    bool wrote = false;
+
+private:
+    uint16_t address_;
+    bool overlapped_;
+    AccessSpace space_;
+};
 
 bool jumpedToItself(const Machine& m) {
     const uint16_t start = m.trace.entries[(m.trace.next - 1u) & (TraceBuffer::size - 1)];
@@ -385,6 +408,7 @@ LastWrite RunHistory::lastWriter(Machine& m, PortCounterRefs port, MemorySpace s
             restore(m, port, from);
             uint8_t valueAtEnd = readMemoryByte(m, space, address);
             std::optional<LastWrite> written;
+            WriteWatch watch(space, address, m.overlapped());
             if (from.count < segmentEnd) {
                 // The inputs at the first count; the snapshots after them are the next segments'.
                 while (inputCursor_ < inputEnd() && inputs_[inputCursor_ - inputBase_].count == now_) {
@@ -395,10 +419,10 @@ LastWrite RunHistory::lastWriter(Machine& m, PortCounterRefs port, MemorySpace s
                 while (now_ < segmentEnd) {
                     const uint64_t piece = std::min(toNextEvent(), segmentEnd - now_);
                     for (uint64_t i = 0; i < piece; ++i) {
-                        if (bytesWrittenBy(m).has(space, address)) {
-                            written = LastWrite{LastWrite::Kind::Instruction, now_ + i, m.cpu.pc, 0};
-                        }
-                        if (stepInstruction(m) != StepOutcome::Executed) break;
+                        const uint16_t start = m.cpu.pc;
+                        watch.wrote = false;
+                        if (stepObserved(m, watch) != StepOutcome::Executed) break;
+                        if (watch.wrote) written = LastWrite{LastWrite::Kind::Instruction, now_ + i, start, 0};
                     }
                     now_ += piece;
                     while (inputCursor_ < inputEnd() && inputs_[inputCursor_ - inputBase_].count == now_) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "cpu/addressing.h"
-#include "cpu/byte_writes.h"
 #include "cpu/machine_copy.h"
 #include "cpu/sfr_addresses.h"
 #include "cpu/stop_conditions.h"
@@ -287,7 +286,6 @@ TEST_P(LastWriter, FindsTheLastInstructionThatWroteEachByte) {
         if (c.kind == LastWrite::Kind::Instruction) {
             rig.history.moveTo(*rig.machine, rig.counters(), w.count);
             EXPECT_EQ(rig.machine->cpu.pc, c.pc) << c.name;
-            EXPECT_TRUE(bytesWrittenBy(*rig.machine).has(c.space, c.address)) << c.name;
         }
     }
 }
@@ -302,51 +300,25 @@ TEST_P(LastWriter, AByteChangedByHandAfterTheWriteIsSaidToBe) {
     EXPECT_EQ(w.count, 100u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Intervals, LastWriter, ::testing::Values(uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{1000}));
-
-// Every opcode from random states: each byte of the three memories that the
-// instruction changed is among those bytesWrittenBy names.
-TEST(BytesWrittenBy, NamesEveryByteAnInstructionChanges) {
-    Random random(77);
-    for (const bool overlapped : {false, true}) {
-        Machine before(overlapped), after(overlapped);
-        generateProgram(before, random);
-        for (int opcode = 0; opcode < 256; ++opcode) {
-            if (opcode == 0xA5) continue;
-            for (int trial = 0; trial < 24; ++trial) {
-                for (auto& b : before.iram) b = random.byte();
-                for (auto& b : before.sfr.bytes) b = random.byte();
-                before.cpu.a = random.byte();
-                before.cpu.sp = random.byte();
-                before.cpu.psw = random.byte();
-                before.cpu.dptr = static_cast<uint16_t>(random.next());
-                before.cpu.pc = static_cast<uint16_t>(random.next());
-                (*before.program)[before.cpu.pc] = static_cast<uint8_t>(opcode);
-                (*before.program)[static_cast<uint16_t>(before.cpu.pc + 1)] = random.byte();
-                (*before.program)[static_cast<uint16_t>(before.cpu.pc + 2)] = random.byte();
-                restoreMachine(after, captureMachine(before));
-                const WrittenBytes named = bytesWrittenBy(before);
-                beginRun(after);
-                ASSERT_EQ(stepInstruction(after), StepOutcome::Executed);
-                endRun(after);
-                for (unsigned a = 0; a < 256; ++a) {
-                    if (before.iram[a] != after.iram[a]) {
-                        EXPECT_TRUE(named.has(MemorySpace::Internal, static_cast<uint16_t>(a)))
-                            << "opcode " << opcode << " wrote iram " << a;
-                    }
-                }
-                if (*before.external == *after.external) continue;
-                for (unsigned a = 0; a < 0x10000; ++a) {
-                    if ((*before.external)[a] != (*after.external)[a]) {
-                        EXPECT_TRUE(named.has(MemorySpace::Data, static_cast<uint16_t>(a)))
-                            << "opcode " << opcode << " wrote data " << a;
-                        (*before.external)[a] = (*after.external)[a];
-                    }
-                }
-            }
-        }
+// With the memories overlapped a MOVX writes program memory: the P editor's
+// question finds it as the D editor's does.
+TEST(LastWriterOverlapped, AMovxIsTheLastWriterOfProgramMemoryToo) {
+    Rig rig(true, HistoryBounds{std::size_t{64} << 20, 2}, 1);
+    rig.typing = false;
+    resetProcessor(*rig.machine);
+    const uint8_t code[] = {0x90, 0x01, 0x00, 0xF0, 0x80, 0xFE};  // MOV DPTR,#0100; MOVX @DPTR,A; SJMP $
+    std::copy(std::begin(code), std::end(code), rig.machine->program->begin());
+    rig.run(10);
+    for (const MemorySpace space : {MemorySpace::Program, MemorySpace::Data}) {
+        rig.history.sync(*rig.machine, rig.counters().get());
+        const LastWrite w = rig.history.lastWriter(*rig.machine, rig.counters(), space, 0x0100, 1000);
+        EXPECT_EQ(w.kind, LastWrite::Kind::Instruction);
+        EXPECT_EQ(w.count, 1u);
+        EXPECT_EQ(w.pc, 0x0003);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Intervals, LastWriter, ::testing::Values(uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{1000}));
 
 // The record stays within its bound however long the run: the oldest
 // snapshots go, and stepping back reaches as far as the oldest one left.
