@@ -7,6 +7,7 @@
 
 #include "session_fixture.h"
 #include "shell/command_loop.h"
+#include "cpu/machine_copy.h"
 #include "shell/run_commands.h"
 
 namespace tarno::test {
@@ -78,6 +79,35 @@ TEST_F(HistoryCommandTest, GoingBackIsRefusedWithHardwareEmulationOn) {
     press(key::Backspace);
     EXPECT_TRUE(messagesShow("Cannot step back: the serial port is a PC port"));
     EXPECT_EQ(machine().cpu.pc, 0x0004);
+}
+
+// Keys typed during a G run are recorded at the instruction the program got
+// each one: made again from the start, the run ends as it did.
+TEST_F(HistoryCommandTest, KeysTypedDuringARunComeAgainWhenItIsMadeAgain) {
+    // wait: JNB RI,wait; MOV A,SBUF; CLR RI; MOV SBUF,A; SJMP wait
+    uint16_t at = 0;
+    for (uint8_t b : {0x30, 0x98, 0xFD, 0xE5, 0x99, 0xC2, 0x98, 0xF5, 0x99, 0x80, 0xF5}) (*machine().program)[at++] = b;
+    terminal.pushKey(key::Enter);
+    terminal.pushKeys("hi");
+    terminal.pushPause();
+    for (KeyCode k : {key::Esc, key::Home, key::Enter}) terminal.pushKey(k);  // End simulation
+    goCommand(*session);
+    // How many the program got before the Esc went ahead depends on the run.
+    const uint64_t given = session->runControl.keysDelivered;
+    ASSERT_GE(given, 1u);
+    EXPECT_EQ(machine().cpu.a, given == 1 ? 'h' : 'i');
+    RunHistory& history = session->history;
+    const uint64_t end = history.now();
+    const MachineImage atTheEnd = captureMachine(machine());
+    history.moveTo(machine(), portCounters(*session), 0);
+    // Before the first instruction: a key typed ahead is already in SBUF there.
+    EXPECT_EQ(machine().cpu.a, 0);
+    EXPECT_EQ(machine().cpu.pc, 0x0000);
+    EXPECT_EQ(session->serialPort.written, 0u);
+    history.moveTo(machine(), portCounters(*session), end);
+    EXPECT_TRUE(sameMachine(machine(), atTheEnd));
+    EXPECT_EQ(session->runControl.keysDelivered, given);
+    EXPECT_EQ(session->serialPort.written, given);
 }
 
 }  // namespace
