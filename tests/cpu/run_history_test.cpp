@@ -345,6 +345,25 @@ TEST(HistoryBound, TheOldestSnapshotsGoAndTheRestStillStepBack) {
     EXPECT_TRUE(sameMachine(*rig.machine, there));
 }
 
+// With the screen program's bounds a step back reaches past the last ten
+// million instructions: the state there is the one a run stopped there has.
+TEST(HistoryReach, BackTenMillionInstructionsWithTheDefaultBounds) {
+    Random random(10);
+    const uint32_t seed = random.next();
+    Rig rig(false, HistoryBounds{}, 1);
+    Rig twin(false, HistoryBounds{}, 1);
+    rig.typing = twin.typing = false;
+    Random p1(seed), p2(seed);
+    generateProgram(*rig.machine, p1);
+    generateProgram(*twin.machine, p2);
+    rig.run(12'000'000);
+    rig.moveBack(10'500'000);
+    EXPECT_EQ(rig.history.now(), 1'500'000u);
+    twin.run(1'500'000);
+    EXPECT_EQ(differences(*rig.machine, *twin.machine), "");
+    EXPECT_EQ(rig.port.written, twin.port.written);
+}
+
 // U: the last instruction before now that left the pc at a breakpoint.
 TEST(BackToBreakpoint, StopsAtTheLastHitBeforeNowOrAtTheOldest) {
     for (const uint64_t interval : {uint64_t{4}, uint64_t{1000}}) {
