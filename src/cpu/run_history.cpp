@@ -79,11 +79,14 @@ void captureConsistent(MachineImage& image, const Machine& m, bool inRun) {
     }
 }
 
-bool sameImage(const MachineImage& a, const MachineImage& b) {
-    return a.cpu == b.cpu && a.flags == b.flags && a.iram == b.iram && a.sfr.bytes == b.sfr.bytes &&
-           a.trace.next == b.trace.next && a.trace.entries == b.trace.entries &&
-           a.programStore->bytes == b.programStore->bytes && (a.data == nullptr) == (b.data == nullptr) &&
-           (a.data == nullptr || *a.data == *b.data);
+
+// A machine between runs against an image taken between runs: the flags
+// follow from PSW in both, and the machine's own copies of them may be stale.
+bool settledAs(const Machine& m, const MachineImage& image) {
+    return m.cpu == image.cpu && m.iram == image.iram && m.sfr.bytes == image.sfr.bytes &&
+           m.trace.next == image.trace.next && m.trace.entries == image.trace.entries &&
+           m.programStore.bytes == image.programStore->bytes && m.overlapped() == (image.data == nullptr) &&
+           (image.data == nullptr || *m.dataBlock == *image.data);
 }
 
 uint8_t imageByte(const MachineImage& image, MemorySpace space, uint16_t address) {
@@ -256,17 +259,15 @@ void RunHistory::advance(Machine& m, PortCounterRefs port, uint64_t executed) {
 }
 
 void RunHistory::sync(const Machine& m, const PortCounters& port) {
-    captureConsistent(scratch_, m, false);
     if (snapshots_.empty()) {
         end_ = now_;
-        takeSnapshot(m, port);
-    } else if (!sameImage(scratch_, settled_) || port != settledPort_) {
-        forgetTheFuture();
-        takeSnapshot(m, port);
-    } else {
+    } else if (settledAs(m, settled_) && port == settledPort_) {
         return;
+    } else {
+        forgetTheFuture();
     }
-    std::swap(settled_, scratch_);
+    takeSnapshot(m, port);
+    captureConsistent(settled_, m, false);
     settledPort_ = port;
 }
 

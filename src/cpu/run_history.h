@@ -163,7 +163,6 @@ private:
     std::vector<uint8_t> arrived_;
     MachineImage settled_;     // what the last settle left
     PortCounters settledPort_;
-    MachineImage scratch_;
 };
 
 }  // namespace tarno
