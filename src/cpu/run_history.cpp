@@ -1,7 +1,6 @@
 #include "cpu/run_history.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "cpu/addressing.h"
 #include "cpu/memory_access.h"
@@ -13,8 +12,6 @@
 
 namespace tarno {
 namespace {
-
-constexpr uint64_t noEvent = std::numeric_limits<uint64_t>::max();
 
 // The simulated serial port as the screen program has it, minus the screen:
 // a run made again to reach an earlier state sends nothing anywhere, and
