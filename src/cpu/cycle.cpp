@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "cpu/instructions.h"
+#include "cpu/operations.h"
 #include "cpu/own_stack.h"
 #include "cpu/run_checks.h"
 #include "cpu/run_loop.h"

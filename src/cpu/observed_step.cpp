@@ -1,4 +1,4 @@
-#include "cpu/instructions.h"
+#include "cpu/operations.h"
 #include "cpu/memory_access.h"
 #include "cpu/run_checks.h"
 

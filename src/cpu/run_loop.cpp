@@ -113,7 +113,7 @@
 #include <cstring>
 #include <limits>
 
-#include "cpu/instructions.h"
+#include "cpu/operations.h"
 #include "cpu/paired_opcodes.h"
 #include "cpu/run_checks.h"
 #include "cpu/run_loop.h"

@@ -46,7 +46,7 @@ inline constexpr std::array<RunStopFacts, 9> runStops{{
     {RunStop::Count, "count", "the instruction count reached", true, 0},
     {RunStop::Breakpoint, "breakpoint", "a breakpoint at the pc an instruction left", true, 0},
     {RunStop::SelfLoop, "self-loop", "a jump to its own address", true, 0},
-    {RunStop::Watchpoint, "watchpoint", "an access that meets a watchpoint, by the instruction just carried out", false, 0},
+    {RunStop::Watchpoint, "watchpoint", "an access that meets a watchpoint, by the instruction just run", false, 0},
     {RunStop::InputEnded, "input-ended", "standard input ended, and the program can only wait for it", false, 0},
     {RunStop::Interrupted, "interrupted", "a signal that would end the process", false, 128},
     {RunStop::DeviceFailed, "device-failed", "a serial device failed during the run", false, 3},

@@ -79,11 +79,25 @@ std::string_view operatorText(ValueTest test) {
 
 constexpr std::string_view testOperatorChars = "=!<>&";
 
+// A test's byte: hexadecimal, never a name.
+std::optional<uint32_t> parseByteValue(std::string_view text) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
+    if (text.empty() || text.size() > 2) return std::nullopt;
+    uint32_t value = 0;
+    for (char c : text) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+        value = value * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(c))
+                                                       ? c - '0'
+                                                       : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+    }
+    return value;
+}
+
 // OP VALUE, the whole of what is left.
 std::optional<ValueCondition> parseTest(Cursor& cursor) {
     for (const TestOperator& op : testOperators) {
         if (!cursor.take(op.text)) continue;
-        const auto value = parseAddress(cursor.rest(), 0xFF);
+        const auto value = parseByteValue(cursor.rest());
         if (!value) return std::nullopt;
         return ValueCondition{op.test, static_cast<uint8_t>(*value)};
     }

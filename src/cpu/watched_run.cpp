@@ -4,9 +4,37 @@
 
 #include "cpu/opcode_table.h"
 #include "cpu/run_checks.h"
+#include "cpu/sfr_addresses.h"
 
 namespace tarno {
 namespace {
+
+// The SFRs that the core keeps in its registers, which instructions also
+// change by name (CLR A, INC DPTR, PUSH moving SP, ADD setting CY in PSW)
+// without an access of the SFR's address; each with the condition subject
+// that reads it.
+struct NamedSfr {
+    uint8_t address;
+    ConditionSubject subject;
+};
+constexpr std::array<NamedSfr, 6> namedSfrs{{
+    {sfr::ACC, ConditionSubject::A},
+    {sfr::B, ConditionSubject::B},
+    {sfr::PSW, ConditionSubject::Psw},
+    {sfr::SP, ConditionSubject::Sp},
+    {sfr::DPL, ConditionSubject::Dpl},
+    {sfr::DPH, ConditionSubject::Dph},
+}};
+
+std::array<uint8_t, namedSfrs.size()> namedSfrValues(const Machine& m) {
+    std::array<uint8_t, namedSfrs.size()> values{};
+    for (std::size_t i = 0; i < namedSfrs.size(); ++i) {
+        StateCondition reading;
+        reading.subject = namedSfrs[i].subject;
+        values[i] = subjectValue(m, reading);
+    }
+    return values;
+}
 
 // Matches every access against the watchpoints; the first that meets one
 // is kept for the stop after the instruction.
@@ -16,6 +44,10 @@ public:
         : conditions_(conditions), overlapped_(overlapped) {}
 
     void accessed(const MemoryAccess& access) override {
+        if (access.space == AccessSpace::Sfr && access.kind == AccessKind::Write) {
+            for (std::size_t i = 0; i < namedSfrs.size(); ++i)
+                if (access.address == namedSfrs[i].address) writtenByAddress_[i] = true;
+        }
         if (hit) return;
         const auto& watchpoints = conditions_.watchpoints;
         for (std::size_t i = 0; i < watchpoints.size(); ++i) {
@@ -26,18 +58,37 @@ public:
         }
     }
 
+    // One observed instruction. A register SFR that it changed by name is
+    // then told as written, after the accesses the instruction made.
+    StepOutcome step(Machine& m) {
+        hit.reset();
+        writtenByAddress_.fill(false);
+        const uint16_t start = m.cpu.pc;
+        const auto before = namedSfrValues(m);
+        const StepOutcome outcome = stepObserved(m, *this);
+        if (outcome != StepOutcome::Executed) return outcome;
+        const auto after = namedSfrValues(m);
+        for (std::size_t i = 0; i < namedSfrs.size(); ++i) {
+            if (writtenByAddress_[i] || before[i] == after[i]) continue;
+            accessed(MemoryAccess{start, AccessSpace::Sfr, AccessKind::Write, namedSfrs[i].address, before[i],
+                                  after[i]});
+        }
+        return outcome;
+    }
+
     std::optional<WatchHit> hit;
 
 private:
     const StopConditions& conditions_;
     bool overlapped_;
+    std::array<bool, namedSfrs.size()> writtenByAddress_{};
 };
 
 }  // namespace
 
 StepOutcome stepWatched(Machine& m, const StopConditions& conditions, std::optional<WatchHit>& hit) {
     WatchpointObserver observer(conditions, m.overlapped());
-    const StepOutcome outcome = stepObserved(m, observer);
+    const StepOutcome outcome = observer.step(m);
     hit = observer.hit;
     return outcome;
 }
@@ -53,8 +104,7 @@ RunResult runWatched(Machine& m, const RunLimits& limits, StopConditions& condit
         const uint16_t start = m.cpu.pc;
         const std::array<uint8_t, 3> bytes{program[start], program[static_cast<uint16_t>(start + 1)],
                                            program[static_cast<uint16_t>(start + 2)]};
-        observer.hit.reset();
-        const StepOutcome outcome = stepObserved(m, observer);
+        const StepOutcome outcome = observer.step(m);
         if (outcome == StepOutcome::UserStop) return {RunStop::UserStop, executed};
         if (outcome == StepOutcome::UndefinedOpcode) return {RunStop::UndefinedOpcode, executed};
         ++executed;

@@ -2,10 +2,13 @@
 // order it is made, and the machine left as the plain step leaves it.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "cpu/memory_access.h"
+#include "cpu/sfr_peek.h"
 #include "machine_image.h"
 #include "support/case_names.h"
 
@@ -100,6 +103,85 @@ INSTANTIATE_TEST_SUITE_P(
         AccessCase{"NopTouchesNothing", {0x00}, "", {}},
         AccessCase{"IncAccumulatorIsNoMemoryAccess", {0x04}, "", {}}),
     NamedAsPrinted{});
+
+// Every opcode from many random machines: the observed step leaves the
+// machine as the plain step does, and tells every byte of internal RAM, of
+// the SFR file and of external data that the instruction changed, the last
+// write of each with the value the byte ends with.
+class CountingRecorder : public MemoryAccessObserver {
+public:
+    void accessed(const MemoryAccess& access) override { told.push_back(access); }
+    // The value of the last write told of the byte, if any.
+    std::optional<uint8_t> lastWritten(AccessSpace space, uint16_t address) const {
+        std::optional<uint8_t> value;
+        for (const MemoryAccess& a : told)
+            if (a.kind == AccessKind::Write && a.space == space && a.address == address) value = a.value;
+        return value;
+    }
+    std::vector<MemoryAccess> told;
+};
+
+TEST(ObservedStepEveryOpcode, RunsAsThePlainStepAndTellsEveryByteItChanged) {
+    std::mt19937 random(20261225);
+    const auto byte = [&] { return static_cast<uint8_t>(random() & 0xFF); };
+    Machine observed;
+    Machine plain;
+    for (unsigned opcode = 0; opcode < 0x100; ++opcode) {
+        if (opcode == 0xA5) continue;
+        for (int round = 0; round < 24; ++round) {
+            const std::array<uint8_t, 3> operands{byte(), byte(), byte()};
+            const uint8_t a = byte(), b = byte(), psw = byte(), sp = byte();
+            const auto dptr = static_cast<uint16_t>(random());
+            for (Machine* m : {&observed, &plain}) {
+                resetProcessor(*m);
+                std::mt19937 fill(static_cast<uint32_t>(opcode * 100 + round));
+                for (uint8_t& cell : m->iram) cell = static_cast<uint8_t>(fill());
+                for (uint8_t& cell : m->sfr.bytes) cell = static_cast<uint8_t>(fill());
+                (*m->external)[dptr] = static_cast<uint8_t>(fill());
+                loadCode(*m, 0x0100, {static_cast<uint8_t>(opcode), operands[0], operands[1], operands[2]});
+                m->cpu = CpuState{a, b, psw, sp, dptr, 0x0100};
+            }
+            const InternalRam iramBefore = observed.iram;
+            const SfrFile sfrBefore = observed.sfr;
+            const uint16_t p2 = static_cast<uint16_t>(observed.sfr.at(sfr::P2) << 8);
+            const uint8_t bank = psw & 0x18;
+            const std::array<uint16_t, 3> externals{dptr, static_cast<uint16_t>(p2 | observed.iram[bank]),
+                                                    static_cast<uint16_t>(p2 | observed.iram[bank | 1])};
+            std::array<uint8_t, 3> externalBefore{};
+            for (std::size_t i = 0; i < externals.size(); ++i) externalBefore[i] = (*observed.external)[externals[i]];
+
+            CountingRecorder recorder;
+            beginRun(observed);
+            stepObserved(observed, recorder);
+            endRun(observed);
+            stepOnce(plain);
+            const std::string where = "opcode " + hex(opcode, 2) + " round " + std::to_string(round);
+            ASSERT_EQ(describeDifferences(MachineImage::of(plain), MachineImage::of(observed)), "") << where;
+            for (const MemoryAccess& access : recorder.told) ASSERT_EQ(access.pc, 0x0100) << where;
+            for (unsigned i = 0; i < 256; ++i) {
+                const auto told = recorder.lastWritten(AccessSpace::Internal, static_cast<uint16_t>(i));
+                if (told) EXPECT_EQ(*told, observed.iram[i]) << where << " internal " << hex(i, 2);
+                else EXPECT_EQ(iramBefore[i], observed.iram[i]) << where << " untold internal " << hex(i, 2);
+            }
+            for (unsigned i = 0x80; i < 0x100; ++i) {
+                const auto address = static_cast<uint8_t>(i);
+                // SBUF's byte stays; what is written to it goes out.
+                if (address == sfr::SBUF) continue;
+                const auto told = recorder.lastWritten(AccessSpace::Sfr, address);
+                // P follows A, whatever is written into PSW.
+                const uint8_t kept = address == sfr::PSW ? 0xFE : 0xFF;
+                if (told) EXPECT_EQ(*told & kept, peekSfr(observed, address) & kept) << where << " sfr " << hex(i, 2);
+                else EXPECT_EQ(sfrBefore.at(address), observed.sfr.at(address)) << where << " untold sfr " << hex(i, 2);
+            }
+            for (std::size_t i = 0; i < externals.size(); ++i) {
+                const auto told = recorder.lastWritten(AccessSpace::Data, externals[i]);
+                const uint8_t now = (*observed.external)[externals[i]];
+                if (told) EXPECT_EQ(*told, now) << where << " data " << hex(externals[i], 4);
+                else EXPECT_EQ(externalBefore[i], now) << where << " untold data " << hex(externals[i], 4);
+            }
+        }
+    }
+}
 
 }  // namespace
 }  // namespace tarno::test

@@ -175,6 +175,18 @@ INSTANTIATE_TEST_SUITE_P(
                      RunStop::Watchpoint, 2, "Watchpoint internal:17:w: 0003 wrote 01 (was 00)"},
         WatchRunCase{"RegisterOfAnotherBankUnseen", {0x7F, 0x01, 0xA5}, "", "internal:17:w",
                      RunStop::UndefinedOpcode, 1, ""},
+        WatchRunCase{"AccumulatorByName", {0x74, 0x05, 0xA5}, "", "sfr:E0:w==05", RunStop::Watchpoint, 1,
+                     "Watchpoint sfr:E0:w==05: 0000 wrote 05 (was 00)"},
+        WatchRunCase{"StackPointerMovedByPush", {0xC0, 0xE0, 0xA5}, "SP=07", "sfr:81:w", RunStop::Watchpoint, 1,
+                     "Watchpoint sfr:81:w: 0000 wrote 08 (was 07)"},
+        WatchRunCase{"DptrByInc", {0xA3, 0xA5}, "DPTR=00FF", "sfr:83:w", RunStop::Watchpoint, 1,
+                     "Watchpoint sfr:83:w: 0000 wrote 01 (was 00)"},
+        WatchRunCase{"CarryByAdd", {0x24, 0xFF, 0xA5}, "A=01", "sfr:D0:w&80", RunStop::Watchpoint, 1,
+                     "Watchpoint sfr:D0:w&80: 0000 wrote C0 (was 01)"},
+        WatchRunCase{"ByNameTheSameValueIsNoWrite", {0x74, 0x00, 0xA5}, "", "sfr:E0:w", RunStop::UndefinedOpcode, 1,
+                     ""},
+        WatchRunCase{"ByAddressTheSameValueIsAWrite", {0x75, 0xE0, 0x00, 0xA5}, "", "sfr:E0:w",
+                     RunStop::Watchpoint, 1, "Watchpoint sfr:E0:w: 0000 wrote 00 (was 00)"},
         WatchRunCase{"SelfLoopStillStops", {0x80, 0xFE}, "", "internal:30", RunStop::SelfLoop, 1, ""}),
     NamedAsPrinted{});
 
