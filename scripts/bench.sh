@@ -122,6 +122,39 @@ s51_clock=11.0592M
 measure timed "$work/timed.ihx" --timed --xtal 11.0592M
 s51_clock=12M
 
+# The record the screen program keeps for stepping back (batch --history),
+# on and off, BENCH_RUNS turns each on the C program; the ratio is the share
+# of its speed a run keeps with it on. Then a run long enough to fill the
+# record's 64 MB, with the peak memory it took (GNU time, when installed).
+history_rate() {
+  local start end report count
+  start=$(now)
+  report=$(on_one_core "$tarno" --batch "$1" --json $2 2>/dev/null)
+  end=$(now)
+  count=$(json_number instructions <<<"$report")
+  awk -v c="$count" -v t="$(seconds_between "$start" "$end")" 'BEGIN { printf "%.6e\n", c / t }'
+}
+history_on=() history_off=() history_turns=()
+for ((run = 0; run < runs; run++)); do
+  off=$(history_rate "$work/bench_c.ihx" "")
+  on=$(history_rate "$work/bench_c.ihx" --history)
+  history_off+=("$off")
+  history_on+=("$on")
+  history_turns+=("$(awk -v a="$on" -v b="$off" 'BEGIN { printf "%.3f", a / b }')")
+done
+awk -v on="$(printf '%s\n' "${history_on[@]}" | median)" -v off="$(printf '%s\n' "${history_off[@]}" | median)" \
+  -v r="$(printf '%s\n' "${history_turns[@]}" | median)" \
+  'BEGIN { printf "history   on %.3e instr/s, off %.3e instr/s: %.1f %% of the speed\n", on, off, r * 100 }'
+if [ -x /usr/bin/time ]; then
+  sdas8051 -plosgff "$work/go_run.rel" "$root/bench/go_run.asm"
+  sdld -i "$work/go_run.ihx" "$work/go_run.rel" >/dev/null
+  for flag in "" --history; do
+    /usr/bin/time -f '%M' -o "$work/peak" "$tarno" --batch "$work/go_run.ihx" --max 5000000000 $flag >/dev/null 2>&1
+    peak=$(tail -n 1 "$work/peak")
+    echo "history   5e9 instructions ${flag:-without --history}: peak memory $((peak / 1024)) MB"
+  done
+fi
+
 echo "load after: $(cut -d " " -f 1-3 /proc/loadavg)"
 
 for script in "$root/scripts/bench_go_run.sh"; do

@@ -26,6 +26,7 @@
 #include "batch/batch_trace.h"
 #include "cpu/cycle.h"
 #include "cpu/input_end_watch.h"
+#include "cpu/run_history.h"
 #include "cpu/watched_run.h"
 #include "cpu/timed_engine.h"
 #include "io/hex_loader.h"
@@ -208,6 +209,10 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     // Watchpoints and conditions take the watched run; without them nothing of it is paid.
     StopConditions conditions = options.stopConditions;
     std::optional<WatchHit> hit;
+    RunHistory history;
+    uint64_t keysGiven = 0;
+    const bool recorded = options.history && !tracing && !watchData && conditions.empty() && !m.hardwareEmulation;
+    if (recorded) history.sync(m, PortCounters{port.written, keysGiven});
     RunResult run{};
     if (!conditions.empty()) {
         std::function<void(const TraceStep&)> record = nullptr;
@@ -224,6 +229,8 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
         });
     } else if (watchData) {
         run = runStepped(m, limits, [&](uint16_t, const std::array<uint8_t, 3>& bytes) { watchStep(bytes); });
+    } else if (recorded) {
+        run = history.run(m, PortCounterRefs{port.written, keysGiven}, limits);
     } else {
         run = runInstructions(m, limits);
     }

@@ -148,6 +148,8 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
         if (com == ComOptionTake::Taken) continue;
         if (arg == "--json") {
             options.json = true;
+        } else if (arg == "--history") {
+            options.history = true;
         } else if (arg == "--trace") {
             options.trace = true;
         } else if (arg == "--trace-last") {

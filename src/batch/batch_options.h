@@ -67,6 +67,9 @@ struct BatchOptions {
     bool timed = false;
     uint32_t xtalHz = defaultXtalHz;
     std::string pinsFile;
+    // Keep the screen program's record for stepping back during the run
+    // (--history): batch mode cannot step back; it shows what the record costs.
+    bool history = false;
 };
 
 struct BatchParse {
@@ -86,7 +89,7 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args);
 
 inline constexpr std::string_view batchUsage =
     "usage: tarno --batch FILE [--max N] [--break ADDR[:CONDITION][#N]]... [--watch SPACE:ADDR[:r|w][TEST]]...\n"
-    "       [--dump SPACE:ADDR:LEN]... [--json] [/Overlay]\n"
+    "       [--dump SPACE:ADDR:LEN]... [--json] [/Overlay] [--history]\n"
     "       [--trace | --trace-last N] [--symbols FILE] [--timeout SECONDS]\n"
     "       [--exit-on data:ADDR | sfr:ADDR] [--stdin FILE] [--stdout FILE]\n"
     "       [--timed [--xtal HZ] [--pins FILE]]\n"

@@ -6,7 +6,7 @@ namespace tarno {
 namespace {
 
 // The spaces inside the lines align the columns and are part of the text.
-constexpr std::array<std::string_view, 16> emulatorCommandsLines{{
+constexpr std::array<std::string_view, 18> emulatorCommandsLines{{
     "Emulator commands",
     "A    - Animate execution       F2   - Set disassembler address",
     "B    - set a Breakpoint        F3   - Setup serial port",
@@ -23,9 +23,11 @@ constexpr std::array<std::string_view, 16> emulatorCommandsLines{{
     "R    - Remove a breakpoint     U    - step oUt of a function",
     "T    - Traceback viewer        W    - set/remove Watchpoint",
     "V    - Vector to interrupt     H    - breakpoint Hit condition",
+    "                               Bksp - Step back one instruction",
+    "                               X    - back to last breakpoint",
 }};
 
-constexpr std::array<std::string_view, 14> editorCommandsLines{{
+constexpr std::array<std::string_view, 15> editorCommandsLines{{
     "Editor commands",
     "F2       - Set edit address",
     "F3       - Toggle HEX/ASCII edit",
@@ -40,6 +42,7 @@ constexpr std::array<std::string_view, 14> editorCommandsLines{{
     "Ctl-PgUp - Position to start of memory",
     "Ctl-PgDn - Position to end of memory",
     "Esc      - Terminate EDIT",
+    "F4       - Who last wrote this byte",
 }};
 
 constexpr std::array<std::string_view, 9> changeCommandsLines{{

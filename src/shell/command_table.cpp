@@ -5,6 +5,7 @@
 
 #include "shell/breakpoint_commands.h"
 #include "shell/editor_commands.h"
+#include "shell/history_commands.h"
 #include "shell/load_command.h"
 #include "shell/run_commands.h"
 #include "shell/serial_commands.h"
@@ -41,7 +42,9 @@ constexpr std::array bindings{
     CommandBinding{'U', stepOutCommand},
     CommandBinding{'V', vectorCommand},
     CommandBinding{'W', watchpointCommand},
+    CommandBinding{'X', backToBreakpointCommand},
     CommandBinding{' ', stepCommand},
+    CommandBinding{key::Backspace, stepBackCommand},
     CommandBinding{key::F1, showEmulatorHelp},
     CommandBinding{key::F2, setCodeAddress},
     CommandBinding{key::F3, setupSerialPort},

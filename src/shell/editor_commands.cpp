@@ -1,6 +1,7 @@
 #include "shell/editor_commands.h"
 
 #include "shell/session.h"
+#include "views/code_window.h"
 #include "views/change_register.h"
 #include "views/memory_editor.h"
 #include "views/sfr_names.h"
@@ -9,26 +10,29 @@
 namespace tarno {
 namespace {
 
-void editSpace(Session& session, MemorySpace space) {
+// F4 in the editor may move the machine to an earlier instruction: the code
+// window then follows the PC there.
+CommandFinish editSpace(Session& session, MemorySpace space, CommandFinish finish) {
+    const uint64_t before = session.history.now();
     ViewContext view = session.view();
     editMemory(view, space, session.editors[space]);
+    if (session.history.now() == before) return finish;
+    followPc(view);
+    return finish | CommandFinish::Code;
 }
 
 }  // namespace
 
 CommandFinish editInternalMemory(Session& session) {
-    editSpace(session, MemorySpace::Internal);
-    return CommandFinish::Refresh;
+    return editSpace(session, MemorySpace::Internal, CommandFinish::Refresh);
 }
 
 CommandFinish editDataMemory(Session& session) {
-    editSpace(session, MemorySpace::Data);
-    return CommandFinish::Code | CommandFinish::Refresh;
+    return editSpace(session, MemorySpace::Data, CommandFinish::Code | CommandFinish::Refresh);
 }
 
 CommandFinish editProgramMemory(Session& session) {
-    editSpace(session, MemorySpace::Program);
-    return CommandFinish::Code | CommandFinish::Refresh;
+    return editSpace(session, MemorySpace::Program, CommandFinish::Code | CommandFinish::Refresh);
 }
 
 CommandFinish changeRegisterCommand(Session& session) {

@@ -8,7 +8,9 @@
 #include "cpu/addressing.h"
 #include "cpu/cycle.h"
 #include "cpu/timed_engine.h"
+#include "cpu/watched_pieces.h"
 #include "io/serial_port.h"
+#include "shell/history_commands.h"
 #include "shell/key_watcher.h"
 #include "shell/session.h"
 
@@ -44,6 +46,8 @@ void deliverKey(Session& session, uint8_t code) {
     serialReceive(session.machine->sfr, code);
     session.runControl.keyDelivered = std::chrono::steady_clock::now();
     ++session.runControl.keysDelivered;
+    // The run stops to record it at its instruction count, and goes on.
+    if (historyRecording(session)) session.history.inputArrived(code);
 }
 
 // Everything that came in or went out through the serial port: no two looks
@@ -101,14 +105,34 @@ bool keyWaitsForTheProgram(const Session& session) {
            std::chrono::steady_clock::now() - session.runControl.keyDelivered < keyTakeWait;
 }
 
+// The run, through the history when it records: the full-speed loop, or the
+// watched one when there are watchpoints or conditions.
+RunResult recordedRun(Session& session, const RunLimits& limits) {
+    Machine& m = *session.machine;
+    StopConditions& conditions = session.stopConditions;
+    std::optional<WatchHit>& hit = session.runControl.watchHit;
+    if (!historyRecording(session)) {
+        return conditions.empty() ? runInstructions(m, limits) : runWatched(m, limits, conditions, hit);
+    }
+    if (conditions.empty()) return session.history.run(m, portCounters(session), limits);
+    return session.history.run(m, portCounters(session), limits, [&](Machine& machine, const RunLimits& piece) {
+        return runWatchedPiece(machine, piece, conditions, hit);
+    });
+}
+
 }  // namespace
 
 StepOutcome stepOnce(Session& session) {
     Machine& m = *session.machine;
     connectRunHooks(session);
+    historyBeforeRun(session);
     beginRun(m);
     const StepOutcome outcome = stepInstruction(m);
     endRun(m);
+    if (historyRecording(session)) {
+        session.history.stepped(m, portCounters(session), outcome == StepOutcome::Executed ? 1 : 0);
+    }
+    historyAfterRun(session, outcome == StepOutcome::UndefinedOpcode);
     return outcome;
 }
 
@@ -117,9 +141,14 @@ StepOutcome stepOnceWatched(Session& session) {
     session.runControl.watchHit.reset();
     if (session.stopConditions.watchpoints.empty()) return stepOnce(session);
     connectRunHooks(session);
+    historyBeforeRun(session);
     beginRun(m);
     const StepOutcome outcome = stepWatched(m, session.stopConditions, session.runControl.watchHit);
     endRun(m);
+    if (historyRecording(session)) {
+        session.history.stepped(m, portCounters(session), outcome == StepOutcome::Executed ? 1 : 0);
+    }
+    historyAfterRun(session, outcome == StepOutcome::UndefinedOpcode);
     return outcome;
 }
 
@@ -149,6 +178,7 @@ RunResult runWithKeys(Session& session, uint16_t count, KeysTypedAhead typedAhea
         run.inputEnd = InputEndWatch{};
         session.serialPort.foundNoInput = [&session] { lookedForInput(session); };
     }
+    historyBeforeRun(session);
     {
         run.watched.keysWaiting.store(false, std::memory_order_relaxed);
         deliveredBefore = run.keysDelivered;
@@ -171,6 +201,7 @@ RunResult runWithKeys(Session& session, uint16_t count, KeysTypedAhead typedAhea
     run.keysNotTaken = run.runKeys.size() + run.keysOverflowed + (dropWaiting ? console.dropWaitingKeys() : 0);
     run.runKeys.clear();
     endRun(m);
+    historyAfterRun(session, result.stop == RunStop::UndefinedOpcode);
     return result;
 }
 
@@ -179,16 +210,13 @@ RunResult runWithKeys(Session& session, uint16_t count, KeysTypedAhead typedAhea
 RunResult runProgram(Session& session, uint16_t count) {
     RunControlState& run = session.runControl;
     run.watchHit.reset();
-    return runWithKeys(session, count, KeysTypedAhead::ToTheProgram, [&](Machine& m, const RunLimits& limits) {
-        // Without watchpoints or conditions the run takes the full-speed loop, untouched by them.
-        return session.stopConditions.empty() ? runInstructions(m, limits)
-                                              : runWatched(m, limits, session.stopConditions, run.watchHit);
-    });
+    return runWithKeys(session, count, KeysTypedAhead::ToTheProgram,
+                       [&](Machine&, const RunLimits& limits) { return recordedRun(session, limits); });
 }
 
 SteppedRun runUntil(Session& session, const StepEnd& end) {
     bool reached = false;
-    const RunResult run = runWithKeys(session, 0, KeysTypedAhead::ToTheCommands, [&](Machine& m, const RunLimits& limits) {
+    const auto steps = [&](Machine& m, const RunLimits& limits) {
         return runStepped(m, limits, [&](uint16_t start, const std::array<uint8_t, 3>& bytes) {
             if (reached || !end(m, start, bytes[0])) return;
             // Ended before the next instruction, where a failed device ends a run.
@@ -196,6 +224,11 @@ SteppedRun runUntil(Session& session, const StepEnd& end) {
             m.endRunRequest = true;
             m.keyRequest.store(true, std::memory_order_relaxed);
         });
+    };
+    // Through the history when it records, so that stepping back can undo the step.
+    const RunResult run = runWithKeys(session, 0, KeysTypedAhead::ToTheCommands, [&](Machine& m, const RunLimits& limits) {
+        if (!historyRecording(session)) return steps(m, limits);
+        return session.history.run(m, portCounters(session), limits, steps);
     });
     return {run, reached};
 }
@@ -233,7 +266,9 @@ bool keyboardPoll(Session& session) {
     // The watcher gives the next waiting key its own notice; keys the menu
     // left over have none of their own.
     if (goOn && (!keys.empty() || console.keysPending())) watched.keysWaiting.store(true, std::memory_order_relaxed);
-    return goOn;
+    // A key given to the program ends the history's piece of the run, which
+    // records it at its count and goes on.
+    return goOn && !session.history.inputWaiting();
 }
 
 void reportKeysNotTaken(Session& session) {

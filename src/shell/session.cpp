@@ -1,5 +1,7 @@
 #include "shell/session.h"
 
+#include "shell/history_commands.h"
+
 namespace tarno {
 
 Session::Session(Terminal& terminal, const CommandLine& commandLine)
@@ -14,7 +16,8 @@ ViewContext Session::view() {
     // The sources are read beside the symbol file they came with.
     if (symbols) sources.followSymbolFile(symbols->source);
     return ViewContext{console, *machine, *styles, windows, positions, breakpoints,
-                       symbols ? &*symbols : nullptr, &sources};
+                       symbols ? &*symbols : nullptr, &sources,
+                       [this](MemorySpace space, uint16_t address) { return lastWriterAnswer(*this, space, address); }};
 }
 
 }  // namespace tarno

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "cpu/breakpoint_table.h"
+#include "cpu/run_history.h"
 #include "cpu/stop_conditions.h"
 #include "cpu/state.h"
 #include "io/serial_port.h"
@@ -36,6 +37,7 @@ struct Session {
     SerialPort serialPort;
     SerialLinks serialLinks;  // the PC ports behind the serial port and the hardware link
     BreakpointTable breakpoints;
+    RunHistory history;  // what stepping back goes back through
     // Watchpoints (W) and the breakpoints' conditions (O); kept, like the
     // breakpoints, from program to program.
     StopConditions stopConditions;

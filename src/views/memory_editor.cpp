@@ -96,12 +96,18 @@ void editMemory(ViewContext& context, MemorySpace space, MemoryEditorView& view)
     Console& console = context.console;
     Machine& m = context.machine;
     const EditorPlacement& at = editorPlacement;
-    const WindowHandle window = console.openWindow(at.x, at.y, at.width, at.height, context.styles[WindowRole::Popup]);
-    drawWindowTitle(console, view.title);
-    console.cursorLine();
-
     bool pageShown = false;
     uint16_t shownPage = 0;
+    // The title is the memory's name, or for one key the answer to F4.
+    WindowHandle window;
+    bool answerShown = false;
+    const auto open = [&](std::string_view title) {
+        window = console.openWindow(at.x, at.y, at.width, at.height, context.styles[WindowRole::Popup]);
+        drawWindowTitle(console, title);
+        console.cursorLine();
+        pageShown = false;
+    };
+    open(view.title);
     for (;;) {
         foldCursor(view);
         if (!pageShown || editorPage(view.cursor) != shownPage) {
@@ -111,6 +117,16 @@ void editMemory(ViewContext& context, MemorySpace space, MemoryEditorView& view)
         }
         placeEditorCursor(console, view);
         const KeyCode key = waitKey(console);
+        if (answerShown) {
+            answerShown = false;
+            console.closeWindow(window);
+            open(view.title);
+            foldCursor(view);
+            shownPage = editorPage(view.cursor);
+            drawEditorPage(console, m, space, shownPage);
+            pageShown = true;
+            placeEditorCursor(console, view);
+        }
         // Commands in either case; data as typed.
         const auto action = boundAction(memoryEditorKeys, upperCaseKey(key));
         if (!action) {
@@ -122,6 +138,15 @@ void editMemory(ViewContext& context, MemorySpace space, MemoryEditorView& view)
         case EditorAction::ShowHelp: showHelp(console, HelpPageId::EditorCommands); break;
         case EditorAction::SetAddress: enterAddressValue(context, "Edit address? ", view.cursor); break;
         case EditorAction::ToggleEntryMode: view.asciiMode = !view.asciiMode; break;
+        case EditorAction::WhoWrote:
+            if (context.lastWriter) {
+                // The machine moves to the write: the page shows memory as it was then.
+                const std::string answer = context.lastWriter(space, view.cursor);
+                console.closeWindow(window);
+                open(answer);
+                answerShown = true;
+            }
+            break;
         default: moveCursor(view, *action); break;
         }
     }

@@ -62,14 +62,16 @@ enum class EditorAction : uint8_t {
     RowEnd,
     MemoryStart,
     MemoryEnd,
+    WhoWrote,
 };
 
 // The keys of the "Editor commands" help page, and F1 that shows it.
-inline constexpr std::array<KeyBinding<EditorAction>, 14> memoryEditorKeys{{
+inline constexpr std::array<KeyBinding<EditorAction>, 15> memoryEditorKeys{{
     {key::Esc, EditorAction::Leave},
     {key::F1, EditorAction::ShowHelp},
     {key::F2, EditorAction::SetAddress},
     {key::F3, EditorAction::ToggleEntryMode},
+    {key::F4, EditorAction::WhoWrote},
     {key::Left, EditorAction::ByteBack},
     {key::Right, EditorAction::ByteOn},
     {key::Up, EditorAction::LineBack},

@@ -225,12 +225,14 @@ TEST_F(BatchTest, StopReasons) {
     for (const Case& c : cases) {
         const std::string file =
             writeFile("prog.hex", test::intelHex(0x0000, std::span<const uint8_t>(c.bytes)));
-        // A traced run takes its own loop: it must stop where the full-speed one does.
-        for (const bool traced : {false, true}) {
+        // A traced run takes its own loop, and a run with the history its
+        // pieces: each must stop where the full-speed one does.
+        for (const std::string_view way : {"", ", traced", ", with the history"}) {
             std::vector<std::string> args{"--batch", file};
             args.insert(args.end(), c.extra.begin(), c.extra.end());
-            if (traced) args.insert(args.end(), {"--trace-last", "1"});
-            const std::string name = std::string(c.name) + (traced ? ", traced" : "");
+            if (way == ", traced") args.insert(args.end(), {"--trace-last", "1"});
+            if (way == ", with the history") args.push_back("--history");
+            const std::string name = std::string(c.name) + std::string(way);
             const JsonValue json = runJson(args);
             EXPECT_EQ(json["stop"].text, c.stop) << name;
             EXPECT_EQ(json["instructions"].number(), c.instructions) << name;

@@ -204,7 +204,7 @@ TEST_P(HelpPages, PageStandsCentredWithItsTitleInTheBorder) {
 INSTANTIATE_TEST_SUITE_P(
     Prompts, HelpPages,
     ::testing::Values(HelpCase{HelpPageId::EmulatorCommands, "Emulator commands", 15, 4},
-                      HelpCase{HelpPageId::EditorCommands, "Editor commands", 13, 5},
+                      HelpCase{HelpPageId::EditorCommands, "Editor commands", 14, 4},
                       HelpCase{HelpPageId::ChangeCommands, "Change commands", 8, 7},
                       HelpCase{HelpPageId::StringInput, "String input", 13, 5},
                       HelpCase{HelpPageId::TracebackCommands, "Traceback commands", 10, 6}),

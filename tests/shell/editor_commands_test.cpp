@@ -179,8 +179,9 @@ TEST_F(EditorTest, MovingToAnotherPageRedrawsIt) {
 TEST_F(EditorTest, F1ShowsTheEditorCommandsOverTheEditor) {
     pushAll({key::F1});
     freezeWhenKeysRunOut([&] { editMemory(Internal); });
-    EXPECT_EQ(shownAt(8, 5, 17), " Editor commands ");
-    EXPECT_EQ(shownAt(9, 18, 25), "Esc      - Terminate EDIT");
+    EXPECT_EQ(shownAt(8, 4, 17), " Editor commands ");
+    EXPECT_EQ(shownAt(9, 17, 25), "Esc      - Terminate EDIT");
+    EXPECT_EQ(shownAt(9, 18, 35), "F4       - Who last wrote this byte");
 }
 
 TEST_F(EditorTest, EscGivesBackTheScreenAndTheCursor) {

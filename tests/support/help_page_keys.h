@@ -19,7 +19,7 @@ inline const std::map<std::string, KeyCode> namedHelpKeys{
     {"Down", key::Down},  {"Left", key::Left},   {"Right", key::Right},  {"PgUp", key::PgUp},
     {"PgDn", key::PgDn},  {"Home", key::Home},   {"End", key::End},      {"Ctl-PgUp", key::CtrlPgUp},
     {"Ctl-PgDn", key::CtrlPgDn}, {"F1", key::F1}, {"F2", key::F2},       {"F3", key::F3},
-    {"F4", key::F4},
+    {"F4", key::F4},      {"Bksp", key::Backspace},
 };
 
 // Every "name - text" entry of the page, in either of two columns, with the
