@@ -277,6 +277,7 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
         if (!why.empty()) return failure(std::move(why));
     }
     if (options.timed && options.link.hardware) return failure(std::string(timedWithHardwareError));
+    if (options.timed && !options.stopConditions.empty()) return failure(std::string(timedWatchRefusal));
     if (!options.timed && (xtalGiven || !options.pinsFile.empty()))
         return failure(std::string(xtalGiven ? "--xtal" : "--pins") + " belongs to timed mode: add --timed");
     if (options.trace && options.traceLast != 0) return failure("--trace and --trace-last exclude each other");

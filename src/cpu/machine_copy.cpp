@@ -7,7 +7,7 @@ namespace {
 
 // A field added to Machine that instructions can change must be copied here
 // as well (and compared): then change the size below to the new one.
-constexpr std::size_t knownMachineSize = 74280;
+constexpr std::size_t knownMachineSize = 74480;
 
 bool sameTrace(const TraceBuffer& a, const TraceBuffer& b) { return a.next == b.next && a.entries == b.entries; }
 
@@ -26,6 +26,7 @@ void captureInto(MachineImage& image, const Machine& m) {
     image.iram = m.iram;
     image.sfr = m.sfr;
     image.trace = m.trace;
+    image.timed = m.timed;
     if (!image.programStore) image.programStore = std::make_unique<ProgramStore>();
     *image.programStore = m.programStore;
     if (m.overlapped()) {
@@ -48,13 +49,14 @@ void restoreMachine(Machine& m, const MachineImage& image) {
     m.iram = image.iram;
     m.sfr = image.sfr;
     m.trace = image.trace;
+    m.timed = image.timed;
     m.programStore = *image.programStore;
     if (image.data && m.dataBlock) *m.dataBlock = *image.data;
 }
 
 bool sameMachine(const Machine& m, const MachineImage& image) {
     if (!(m.cpu == image.cpu && m.flags == image.flags && m.iram == image.iram &&
-          m.sfr.bytes == image.sfr.bytes && sameTrace(m.trace, image.trace))) {
+          m.sfr.bytes == image.sfr.bytes && sameTrace(m.trace, image.trace) && m.timed == image.timed)) {
         return false;
     }
     if (std::memcmp(&m.programStore, image.programStore.get(), sizeof(ProgramStore)) != 0) return false;
@@ -64,7 +66,7 @@ bool sameMachine(const Machine& m, const MachineImage& image) {
 
 bool sameMachine(const Machine& a, const Machine& b) {
     if (!(a.cpu == b.cpu && a.flags == b.flags && a.iram == b.iram && a.sfr.bytes == b.sfr.bytes &&
-          sameTrace(a.trace, b.trace))) {
+          sameTrace(a.trace, b.trace) && a.timed == b.timed)) {
         return false;
     }
     if (std::memcmp(&a.programStore, &b.programStore, sizeof(ProgramStore)) != 0) return false;

@@ -16,6 +16,7 @@ struct MachineImage {
     InternalRam iram{};
     SfrFile sfr;
     TraceBuffer trace;
+    TimedState timed;
     std::unique_ptr<ProgramStore> programStore;
     std::unique_ptr<MemoryBlock> data;  // empty when code and data overlap
 

@@ -9,6 +9,8 @@
 #include "cpu/peripherals.h"
 #include "cpu/run_checks.h"
 #include "cpu/run_loop.h"
+#include "cpu/timed_engine.h"
+#include "cpu/timed_run.h"
 
 namespace tarno {
 namespace {
@@ -83,7 +85,7 @@ bool settledAs(const Machine& m, const MachineImage& image) {
     return m.cpu == image.cpu && m.iram == image.iram && m.sfr.bytes == image.sfr.bytes &&
            m.trace.next == image.trace.next && m.trace.entries == image.trace.entries &&
            m.programStore.bytes == image.programStore->bytes && m.overlapped() == (image.data == nullptr) &&
-           (image.data == nullptr || *m.dataBlock == *image.data);
+           (image.data == nullptr || *m.dataBlock == *image.data) && m.timed == image.timed;
 }
 
 uint8_t imageByte(const MachineImage& image, MemorySpace space, uint16_t address) {
@@ -284,10 +286,12 @@ RunResult RunHistory::runPieces(Machine& m, PortCounterRefs port, const RunLimit
     // The full-speed loop, and the tests after the instruction a piece ended
     // on, as the loop would have made them.
     const auto loopPiece = [&](Machine& machine, const RunLimits& pieceLimits) {
-        RunResult r = runLoop(machine, pieceLimits);
+        RunResult r = machine.timed.on ? runTimed(machine, pieceLimits) : runLoop(machine, pieceLimits);
         if (r.stop == RunStop::Count && r.executed > 0) {
-            stopAfterInstruction({false, marks.has(machine.cpu.pc), limits.stopOnSelfLoop && jumpedToItself(machine)},
-                                 r.stop);
+            // In timed mode a jump to itself waits for an interrupt that can still come.
+            const bool selfLoop = limits.stopOnSelfLoop && jumpedToItself(machine) &&
+                                  !(machine.timed.on && interruptCanComeAgain(machine));
+            stopAfterInstruction({false, marks.has(machine.cpu.pc), selfLoop}, r.stop);
         }
         return r;
     };

@@ -72,6 +72,8 @@ struct TimedState {
     uint8_t receivedByte = 0;
     uint64_t receiveDoneAt = never;
     uint64_t nextFrameAt = 0;
+
+    bool operator==(const TimedState&) const = default;
 };
 
 // Back to the state after reset, keeping the switch, the clock and the pin file.

@@ -104,6 +104,8 @@ CommandFinish backToBreakpointCommand(Session& session) {
 
 std::string lastWriterAnswer(Session& session, MemorySpace space, uint16_t address) {
     if (const auto refusal = stepBackRefusal(session)) return std::string(*refusal);
+    // The search replays observed steps, which see no timers.
+    if (session.machine->timed.on) return "Who last wrote is not available in timed mode";
     historyBeforeRun(session);
     RunHistory& history = session.history;
     const uint64_t from = history.now();

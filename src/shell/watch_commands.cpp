@@ -74,6 +74,11 @@ CommandFinish watchpointCommand(Session& session) {
     const WindowHandle messages = session.windows.messages;
     StopConditions& conditions = session.stopConditions;
     console.putString("\n", messages);
+    // The watched step sees no timers: in timed mode it would run a different machine.
+    if (session.machine->timed.on) {
+        console.putString(std::string(timedWatchRefusal), messages);
+        return CommandFinish::Code;
+    }
     listWatchpoints(console, messages, conditions);
     std::string text;
     if (!askText(console, "Watch (SPACE:ADDR[:r|w][TEST], -N removes)? ", text)) return CommandFinish::Direct;
@@ -110,6 +115,11 @@ CommandFinish conditionCommand(Session& session) {
     const WindowHandle messages = session.windows.messages;
     StopConditions& conditions = session.stopConditions;
     console.putString("\n", messages);
+    // The watched step sees no timers: in timed mode it would run a different machine.
+    if (session.machine->timed.on) {
+        console.putString(std::string(timedWatchRefusal), messages);
+        return CommandFinish::Code;
+    }
     listConditions(console, messages, conditions);
     std::string text;
     if (!askText(console, "Condition (ADDR[:CONDITION][#N], -ADDR removes)? ", text)) return CommandFinish::Direct;

@@ -67,7 +67,7 @@ back-to-breakpoint)
     e2e_wait_for 'Back at the breakpoint at 0018, 14 instructions back'
     e2e_keys x
     e2e_wait_for 'No breakpoint in the history: back at its start, 6 instructions back'
-    wait_highlighted '0000 75 81 60' "U did not go back to the start"
+    wait_highlighted '0000 75 81 60' "X did not go back to the start"
     e2e_terminate
     ;;
 who-wrote)

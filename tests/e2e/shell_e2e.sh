@@ -64,7 +64,7 @@ help)
     e2e_skip_banner
     e2e_keys F1
     e2e_wait_for ' Emulator commands '
-    e2e_expect_at 4 8 ' Emulator commands '
+    e2e_expect_at 3 8 ' Emulator commands '
     help_lines=(
         'A    - Animate execution       F2   - Set disassembler address'
         'B    - set a Breakpoint        F3   - Setup serial port'
@@ -74,21 +74,23 @@ help)
         'G    - Go: execute program     PgUp - Backup  IRAM one page'
         'I    - edit Internal memory    PgDn - Advance IRAM one page'
         'J    - Jump to PC display      Esc  - Terminate TARNO'
-        'K    - Kill all breakpoints    W    - set/remove Watchpoint'
-        'L    - Load program file       O    - cOndition a breakpoint'
-        'N    - Next code page          Bksp - Step back one instruction'
-        'P    - edit Program memory     U    - Undo: back to breakpoint'
-        'R    - Remove a breakpoint'
-        'T    - Traceback viewer'
-        'V    - Vector to interrupt'
+        'K    - Kill all breakpoints    E    - Examine a variable'
+        'L    - Load program file       M    - code window Mode'
+        'N    - Next code page          S    - Step one C line'
+        'P    - edit Program memory     O    - step Over a call'
+        'R    - Remove a breakpoint     U    - step oUt of a function'
+        'T    - Traceback viewer        W    - set/remove Watchpoint'
+        'V    - Vector to interrupt     H    - breakpoint Hit condition'
+        '                               Bksp - Step back one instruction'
+        '                               X    - back to last breakpoint'
     )
     for i in "${!help_lines[@]}"; do
-        e2e_expect_at $((5 + i)) 9 "${help_lines[i]}"
+        e2e_expect_at $((4 + i)) 9 "${help_lines[i]}"
     done
     # Only Esc leaves the page.
     e2e_keys Enter Space
     sleep 0.3
-    e2e_expect_at 4 8 ' Emulator commands '
+    e2e_expect_at 3 8 ' Emulator commands '
     e2e_keys Escape
     e2e_wait_gone 'Emulator commands'
     e2e_expect_at 19 1 "$status_line"
@@ -226,7 +228,7 @@ c-locale-frames)
     e2e_keys F1
     e2e_wait_for 'Emulator commands'
     capture
-    [[ "$(row 4)" == *"l Emulator commands q"*k* ]] || e2e_fail "no help page frame: $(row 4)"
+    [[ "$(row 3)" == *"l Emulator commands q"*k* ]] || e2e_fail "no help page frame: $(row 3)"
     e2e_keys Escape
     e2e_wait_gone 'Emulator commands'
     e2e_terminate
