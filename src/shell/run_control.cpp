@@ -179,6 +179,19 @@ RunResult runWithKeys(Session& session, uint16_t count, KeysTypedAhead typedAhea
         session.serialPort.foundNoInput = [&session] { lookedForInput(session); };
     }
     historyBeforeRun(session);
+    // Keys typed ahead of a step are the commands after it: taken out of the
+    // watcher's sight for the run and put back after it. An Esc among them
+    // is served as in G, ending the step.
+    std::vector<KeyCode> heldKeys;
+    bool serveTypedAhead = typedAhead == KeysTypedAhead::ToTheProgram;
+    if (!serveTypedAhead) {
+        console.takeWaitingKeys(heldKeys, runKeyLimit);
+        if (std::ranges::find(heldKeys, KeyCode{key::Esc}) != heldKeys.end()) {
+            console.putBackKeys(heldKeys);
+            heldKeys.clear();
+            serveTypedAhead = true;
+        }
+    }
     {
         run.watched.keysWaiting.store(false, std::memory_order_relaxed);
         deliveredBefore = run.keysDelivered;
@@ -186,9 +199,7 @@ RunResult runWithKeys(Session& session, uint16_t count, KeysTypedAhead typedAhea
         beginRun(m);
         // Keys typed ahead of the run were read from the terminal already and
         // would give the watcher no notice.
-        if (typedAhead == KeysTypedAhead::ToTheProgram && console.waitForKey(0)) {
-            m.keyRequest.store(true, std::memory_order_relaxed);
-        }
+        if (serveTypedAhead && console.waitForKey(0)) m.keyRequest.store(true, std::memory_order_relaxed);
         const RunLimits limits{count, activeBreakpoints(session.breakpoints), false};
         result = loop(m, limits);
     }
@@ -200,6 +211,7 @@ RunResult runWithKeys(Session& session, uint16_t count, KeysTypedAhead typedAhea
     const bool dropWaiting = typedAhead == KeysTypedAhead::ToTheProgram || keysTaken;
     run.keysNotTaken = run.runKeys.size() + run.keysOverflowed + (dropWaiting ? console.dropWaitingKeys() : 0);
     run.runKeys.clear();
+    console.putBackKeys(heldKeys);
     endRun(m);
     historyAfterRun(session, result.stop == RunStop::UndefinedOpcode);
     return result;

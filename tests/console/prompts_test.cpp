@@ -203,7 +203,7 @@ TEST_P(HelpPages, PageStandsCentredWithItsTitleInTheBorder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Prompts, HelpPages,
-    ::testing::Values(HelpCase{HelpPageId::EmulatorCommands, "Emulator commands", 15, 4},
+    ::testing::Values(HelpCase{HelpPageId::EmulatorCommands, "Emulator commands", 17, 3},
                       HelpCase{HelpPageId::EditorCommands, "Editor commands", 14, 4},
                       HelpCase{HelpPageId::ChangeCommands, "Change commands", 8, 7},
                       HelpCase{HelpPageId::StringInput, "String input", 13, 5},

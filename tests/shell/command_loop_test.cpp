@@ -182,8 +182,8 @@ TEST_F(CommandLoopTest, EscShowsTheTerminationQuestion) {
 TEST_F(CommandLoopTest, F1ShowsTheEmulatorCommandsUntilEsc) {
     terminal.pushKey(key::Enter);
     freezeWhenKeysRunOut([&] { runCommand(*session, key::F1); });
-    EXPECT_EQ(shownAt(8, 4, 19), " Emulator commands ");
-    EXPECT_EQ(shownAt(9, 19, 26), "V    - Vector to interrupt");
+    EXPECT_EQ(shownAt(8, 3, 19), " Emulator commands ");
+    EXPECT_EQ(shownAt(9, 18, 26), "V    - Vector to interrupt");
 
     terminal.pushKey(key::Esc);
     terminal.setIdleLimit(10000);

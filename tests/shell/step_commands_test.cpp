@@ -155,7 +155,9 @@ TEST_F(StepCommandsTest, ABreakpointEndsAStepFirstAndSaysSo) {
 TEST_F(StepCommandsTest, EscEndsAStepOverACallThatNeverReturns) {
     machine().cpu.sp = 0x07;
     at(0x0120, 0);
-    // Later, Esc, then Enter on "End simulation".
+    // Later, Esc, then Enter on "End simulation": the step's look for keys
+    // typed ahead of it takes the first pause.
+    terminal.pushKey(key::None);
     terminal.pushKey(key::None);
     terminal.pushKey(key::Esc);
     terminal.pushKey(key::Enter);
