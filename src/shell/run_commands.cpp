@@ -37,7 +37,9 @@ void stopReport(Session& session, const std::string& figures) {
 // In timed mode the machine cycles and the simulated time so far, on a line of their own.
 void timedReport(Session& session) {
     if (!session.machine->timed.on) return;
-    session.console.putString("\n" + timedFiguresText(session.machine->timed), session.windows.messages);
+    std::string line(1, '\n');
+    line += timedFiguresText(session.machine->timed);
+    session.console.putString(line, session.windows.messages);
 }
 
 // The pace stands in the message window's top border while an animation

@@ -41,7 +41,13 @@ void connectRunHooks(Session& session) {
 
 // A key to the program's serial receiver, as typed.
 void deliverKey(Session& session, uint8_t code) {
-    serialReceive(session.machine->sfr, code);
+    // In timed mode the receiver takes it at the line's rate.
+    SerialPort& port = session.serialPort;
+    if (session.machine->timed.on && !port.physicalSerial) {
+        if (port.timedKeys.size() < SerialPort::timedKeyLimit) port.timedKeys.push_back(code);
+    } else {
+        serialReceive(session.machine->sfr, code);
+    }
     session.runControl.keyDelivered = std::chrono::steady_clock::now();
     ++session.runControl.keysDelivered;
 }
@@ -141,8 +147,10 @@ RunResult runProgram(Session& session, uint16_t count) {
     session.serialPort.foundNoInput = nullptr;
     // Keys that came during the run were the program's: none of them may
     // reach the command loop as a command.
-    run.keysNotTaken = run.runKeys.size() + run.keysOverflowed + console.dropWaitingKeys();
+    run.keysNotTaken = run.runKeys.size() + run.keysOverflowed + console.dropWaitingKeys() +
+                       session.serialPort.timedKeys.size();
     run.runKeys.clear();
+    session.serialPort.timedKeys.clear();
     endRun(m);
     return result;
 }
