@@ -2,13 +2,15 @@
  * mode 1, reload FC66) counts ticks, the serial port sends a line at 9600
  * baud (Timer 1 mode 2, TH1 = FD) every 10 ticks from an interrupt-driven
  * ring buffer, and the main program does CRC16 work between the lines. It
- * ends on the undefined opcode A5 after TICKS ticks. */
+ * ends on the undefined opcode A5 after SECONDS seconds of simulated time. */
 #include <8051.h>
 #include <stdint.h>
 
-#define TICKS 30000
+#define SECONDS 120
 
 static volatile uint16_t ticks;
+static volatile uint16_t milliseconds;
+static volatile uint8_t seconds;
 static __xdata uint8_t ring[64];
 static volatile uint8_t head, tail;
 static volatile __bit sending;
@@ -19,6 +21,10 @@ void timer0_isr(void) __interrupt(1)
     TH0 = 0xFC;
     TL0 = 0x66;
     ticks++;
+    if (++milliseconds == 1000) {
+        milliseconds = 0;
+        seconds++;
+    }
 }
 
 void serial_isr(void) __interrupt(4)
@@ -94,7 +100,7 @@ void main(void)
         EA = 0;
         now = ticks;
         EA = 1;
-        if (now >= TICKS) break;
+        if (seconds >= SECONDS) break;
         if (now - shown >= 10) {
             shown = now;
             putNumber(now);

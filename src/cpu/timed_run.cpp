@@ -31,8 +31,6 @@ struct DirectOperands {
     std::array<DirectOperand, 2> operands{};
 };
 
-constexpr bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 constexpr std::array<DirectOperands, 256> directOperandTable = [] {
     std::array<DirectOperands, 256> table{};
     for (unsigned opcode = 0; opcode < 256; ++opcode) {

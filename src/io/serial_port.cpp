@@ -41,8 +41,12 @@ void SerialPort::writeSbuf(uint8_t byte) {
 }
 
 bool SerialPort::timedReceive(uint8_t& byte) {
-    if (physicalSerial || !takeInput) return false;
-    return takeInput(byte);
+    if (physicalSerial) return false;
+    if (takeInput) return takeInput(byte);
+    if (timedKeys.empty()) return false;
+    byte = timedKeys.front();
+    timedKeys.pop_front();
+    return true;
 }
 
 void serialReceive(SfrFile& sfr, uint8_t byte) {

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 #include "cpu/peripherals.h"
@@ -32,6 +34,10 @@ public:
 
     // Bytes the program has written to SBUF, in either mode.
     uint64_t written = 0;
+    // Timed mode on the screen: keys handed to the receiver, which takes
+    // them one frame at a time; at most timedKeyLimit wait.
+    std::deque<uint8_t> timedKeys;
+    static constexpr std::size_t timedKeyLimit = 4096;
 
     uint8_t readScon(SfrFile& sfr) override;
     uint8_t readSbuf(const SfrFile& sfr) override;

@@ -33,6 +33,10 @@ std::optional<std::string_view> stepBackRefusal(const Session& session) {
     if (session.serialPort.physicalSerial) {
         return "Cannot step back: the serial port is a PC port";
     }
+    // Timed mode paces typed keys into the receiver from a queue the record does not hold.
+    if (session.machine->timed.on && session.runControl.keysDelivered != 0) {
+        return "Cannot step back: keys went to the program in timed mode";
+    }
     return std::nullopt;
 }
 

@@ -48,7 +48,9 @@ void reportWatchHit(Session& session) {
 // In timed mode the machine cycles and the simulated time so far, on a line of their own.
 void timedReport(Session& session) {
     if (!session.machine->timed.on) return;
-    session.console.putString("\n" + timedFiguresText(session.machine->timed), session.windows.messages);
+    std::string line(1, '\n');
+    line += timedFiguresText(session.machine->timed);
+    session.console.putString(line, session.windows.messages);
 }
 
 // The pace stands in the message window's top border while an animation

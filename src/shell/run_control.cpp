@@ -43,7 +43,13 @@ void connectRunHooks(Session& session) {
 
 // A key to the program's serial receiver, as typed.
 void deliverKey(Session& session, uint8_t code) {
-    serialReceive(session.machine->sfr, code);
+    // In timed mode the receiver takes it at the line's rate.
+    SerialPort& port = session.serialPort;
+    if (session.machine->timed.on && !port.physicalSerial) {
+        if (port.timedKeys.size() < SerialPort::timedKeyLimit) port.timedKeys.push_back(code);
+    } else {
+        serialReceive(session.machine->sfr, code);
+    }
     session.runControl.keyDelivered = std::chrono::steady_clock::now();
     ++session.runControl.keysDelivered;
     // The run stops to record it at its instruction count, and goes on.
@@ -209,8 +215,10 @@ RunResult runWithKeys(Session& session, uint16_t count, KeysTypedAhead typedAhea
     // A step that took no key from the terminal leaves those typed ahead of it.
     const bool keysTaken = !run.runKeys.empty() || run.keysOverflowed != 0 || run.keysDelivered != deliveredBefore;
     const bool dropWaiting = typedAhead == KeysTypedAhead::ToTheProgram || keysTaken;
-    run.keysNotTaken = run.runKeys.size() + run.keysOverflowed + (dropWaiting ? console.dropWaitingKeys() : 0);
+    run.keysNotTaken = run.runKeys.size() + run.keysOverflowed + (dropWaiting ? console.dropWaitingKeys() : 0) +
+                       session.serialPort.timedKeys.size();
     run.runKeys.clear();
+    session.serialPort.timedKeys.clear();
     console.putBackKeys(heldKeys);
     endRun(m);
     historyAfterRun(session, result.stop == RunStop::UndefinedOpcode);

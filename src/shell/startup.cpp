@@ -43,8 +43,11 @@ void startUp(Session& session) {
     console.printWindow(session.windows.messages, "Code and data are %s, Hardware emulation is %sabled",
                         session.options.overlapped ? "overlapped" : "separate",
                         session.machine->hardwareEmulation ? "en" : "dis");
-    if (session.machine->timed.on)
-        console.putString("\n" + timedModeLine(session.machine->timed), session.windows.messages);
+    if (session.machine->timed.on) {
+        std::string line(1, '\n');
+        line += timedModeLine(session.machine->timed);
+        console.putString(line, session.windows.messages);
+    }
     for (const std::string& line : serialLines) console.putString("\n" + line, session.windows.messages);
     session.serialLinks.setReport([&console, messages = session.windows.messages](const std::string& line) {
         console.putString("\n", messages);

@@ -375,6 +375,21 @@ TEST_F(Timed, Smod1HalvesTheBitTime) {
     EXPECT_LE(since - written, 480u);
 }
 
+// Timer 2 as the baud clock (RCAP2 = FFDC, 9600 at 11.0592 MHz): one bit is
+// 16 overflows of 36 states, 96 cycles; TI 864 to 960 cycles after the write.
+TEST_F(Timed, TransmitAt9600BaudFromTimer2) {
+    load({MOVDI, 0xCB, 0xFF, MOVDI, 0xCA, 0xDC, MOVDI, 0xCD, 0xFF, MOVDI, 0xCC, 0xDC, MOVDI, 0xC8, 0x34, MOVDI,
+          0x98, 0x40, 0xF5, 0x99, 0x30, 0x99, 0xFD, 0x80, 0xFE});
+    runFor(m, 7);
+    const uint64_t written = m.timed.cycles;
+    runFor(m, 0, {}, true);
+    EXPECT_EQ(m.cpu.pc, 0x0017);
+    const uint64_t since = m.timed.requestSince[static_cast<std::size_t>(RequestFlag::TI)];
+    EXPECT_GE(since - written, 864u);
+    EXPECT_LE(since - written, 960u);
+    EXPECT_FALSE(bit(sfr::T2CON, 0x80)) << "no TF2 in baud-rate mode";
+}
+
 TEST_F(Timed, Mode0TransmitTakesTenCycles) {
     load({0xF5, 0x99, 0x30, 0x99, 0xFD, 0x80, 0xFE});
     runFor(m, 0, {}, true);

@@ -419,5 +419,44 @@ TEST_F(TimedRunControl, VectorMarksTheInterruptInProgress) {
     }
 }
 
+// A key typed in timed mode goes to the receiver, which takes it at the
+// line's rate: RI comes a frame later, not at the poll.
+TEST_F(TimedRunControl, KeysGoToTheReceiverAtTheLinesRate) {
+    Machine& m = *session->machine;
+    m.timed.on = true;
+    resetProcessor(m);
+    const std::initializer_list<uint8_t> program = {
+        0x75, 0x89, 0x20,  // MOV TMOD,#20
+        0x75, 0x8D, 0xFD,  // MOV TH1,#FD (9600 baud)
+        0xD2, 0x8E,        // SETB TR1
+        0x75, 0x98, 0x50,  // MOV SCON,#50
+        0x78, 0x30,        // MOV R0,#30
+        0x30, 0x98, 0xFD,  // 000D JNB RI,000D
+        0xE5, 0x99,        // MOV A,SBUF
+        0xC2, 0x98,        // CLR RI
+        0xF6,              // MOV [R0],A
+        0x08,              // INC R0
+        0x80, 0xF5,        // SJMP 000D
+    };
+    uint16_t at = 0;
+    for (uint8_t b : program) (*m.program)[at++] = b;
+    terminal.pushKey('h');
+    terminal.pushKey('i');
+    beginRun(m);
+    EXPECT_TRUE(keyboardPoll(*session));
+    EXPECT_TRUE(keyboardPoll(*session));
+    EXPECT_FALSE(m.sfr.at(sfr::SCON) & sfr::RI) << "not at the poll";
+    EXPECT_EQ(session->serialPort.timedKeys.size(), 2u);
+    RunLimits limits;
+    limits.maxInstructions = 2000;
+    runInstructions(m, limits);
+    endRun(m);
+    EXPECT_EQ(m.iram[0x30], 'h');
+    EXPECT_EQ(m.iram[0x31], 'i');
+    EXPECT_TRUE(session->serialPort.timedKeys.empty());
+    // Two frames of 960 cycles at the least.
+    EXPECT_GE(m.timed.cycles, 2u * 960);
+}
+
 }  // namespace
 }  // namespace tarno::test
