@@ -23,3 +23,18 @@ add_test(NAME release.deb
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/deb_test.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 set_tests_properties(release.install release.deb PROPERTIES
   LABELS release TIMEOUT 240 SKIP_RETURN_CODE 77 RESOURCE_LOCK tarno-build-folder)
+
+# The README's picture of the screen and its worked CI example.
+find_program(TARNO_TMUX_FOR_CAPTURE tmux)
+if(TARNO_TMUX_FOR_CAPTURE)
+  add_test(NAME release.screen-capture
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/screen_capture_test.sh ${CMAKE_SOURCE_DIR} $<TARGET_FILE:tarno>)
+  set_tests_properties(release.screen-capture PROPERTIES LABELS release TIMEOUT 60 SKIP_RETURN_CODE 77)
+endif()
+add_test(NAME release.readme-ci-example
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/readme_example_test.sh ${CMAKE_SOURCE_DIR} $<TARGET_FILE:tarno>)
+set_tests_properties(release.readme-ci-example PROPERTIES LABELS release TIMEOUT 120 SKIP_RETURN_CODE 77)
+# The README's commands for building a program with SDCC, sdas8051 and as31.
+add_test(NAME release.toolchain-commands
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/toolchain_test.sh $<TARGET_FILE:tarno>)
+set_tests_properties(release.toolchain-commands PROPERTIES LABELS release TIMEOUT 120 SKIP_RETURN_CODE 77)
