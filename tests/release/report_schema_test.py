@@ -29,7 +29,16 @@ RUNS = [
     ("input ended", [0x30, 0x98, 0xFD, 0xE5, 0x99, 0xC2, 0x98, 0xF5, 0x99, 0x80, 0xF5], [], "hi", "input-ended"),
     ("timeout", [0x04, 0x80, 0xFD], ["--timeout", "0.1"], None, "timeout"),
     ("exit-on", [0x90, 0xFF, 0xFF, 0x74, 0x01, 0xF0, 0x80, 0xFE], ["--exit-on", "data:FFFF"], None, "exit-on"),
+    ("watchpoint", [0x75, 0x30, 0x05, 0x80, 0xFE], ["--watch", "internal:30:w==05"], None, "watchpoint"),
+    ("timed", [0x04, 0x80, 0xFD], ["--timed", "--max", "1000"], None, "count"),
+    ("symbols", [0x00, 0x80, 0xFE], ["--symbols", "SYMBOLS"], None, "self-loop"),
 ]
+
+# What the symbols run reads: a NoICE file, the simplest of the symbol files.
+SYMBOLS = "DEF main 0x0000\n"
+
+# Fields that only some runs carry, each of which one of the runs above must show.
+OPTIONAL_SEEN = ["watchpoint", "function", "c_line", "cycles", "seconds", "xtal"]
 
 
 def table_stop_names(source):
@@ -64,6 +73,8 @@ def main():
         for name, program, extra, serial_input, stop in RUNS:
             hex_file = folder / "prog.hex"
             hex_file.write_text(intel_hex(program))
+            (folder / "symbols.noi").write_text(SYMBOLS)
+            extra = [str(folder / "symbols.noi") if arg == "SYMBOLS" else arg for arg in extra]
             args = [tarno, "--batch", str(hex_file), "--json"] + extra
             if serial_input is not None:
                 (folder / "input.txt").write_text(serial_input)
@@ -83,7 +94,7 @@ def main():
             if list(report) != documented_order:
                 failures.append(f"{name}: fields in the order {list(report)}, the schema's is {documented_order}")
             seen.update(report)
-    for field in schema["required"]:
+    for field in schema["required"] + OPTIONAL_SEEN:
         if field not in seen:
             failures.append(f"the schema documents {field!r}, which no report carried")
     for line in failures:
