@@ -44,12 +44,18 @@ bool haveSdcc() {
     return run("command -v sdcc", ignored) == 0;
 }
 
+// The README's worked example is the demo fixture, so that what it shows is what is tested.
+std::string fixtureSource(const std::string& name) {
+    if (name == "demo") return std::string(TARNO_SOURCE_DIR) + "/examples/c_demo/demo.c";
+    return std::string(TARNO_SOURCE_DIR) + "/tests/symbols/fixtures/" + name + ".c";
+}
+
 class SdccFixture : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         if (!haveSdcc()) GTEST_SKIP() << "sdcc is not installed (Debian package sdcc)";
         const std::string name = GetParam();
-        const std::string source = std::string(TARNO_SOURCE_DIR) + "/tests/symbols/fixtures/" + name + ".c";
+        const std::string source = fixtureSource(name);
         ihx_ = (scratch_ / (name + ".ihx")).string();
         std::string log;
         ASSERT_EQ(run("cd " + scratch_.string() + " && sdcc -mmcs51 --debug -o " + ihx_ + " " + source, log), 0) << log;
@@ -158,7 +164,7 @@ TEST(SdccFixtureLines, ForHeaderHasTwoAddressesAndBreakSetsBoth) {
     const std::string ihx = (scratch / "demo.ihx").string();
     std::string log;
     ASSERT_EQ(run("cd " + scratch.string() + " && sdcc -mmcs51 --debug -o " + ihx + " " + TARNO_SOURCE_DIR +
-                      "/tests/symbols/fixtures/demo.c", log), 0) << log;
+                      "/examples/c_demo/demo.c", log), 0) << log;
     const SymbolLoad load = loadSymbolsBeside(ihx);
     ASSERT_TRUE(load.symbols) << load.message;
     const auto addresses = addressesOfLine(*load.symbols, "demo.c", 30);
