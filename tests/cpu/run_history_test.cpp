@@ -148,6 +148,7 @@ struct PropertyCase {
     bool overlapped;
     uint64_t interval;
 };
+void PrintTo(const PropertyCase& c, std::ostream* os) { *os << c.name; }
 
 class HistoryProperty : public ::testing::TestWithParam<PropertyCase> {};
 
@@ -318,7 +319,8 @@ TEST(LastWriterOverlapped, AMovxIsTheLastWriterOfProgramMemoryToo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Intervals, LastWriter, ::testing::Values(uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{1000}));
+INSTANTIATE_TEST_SUITE_P(Intervals, LastWriter, ::testing::Values(uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{1000}),
+                         [](const auto& info) { return "snapshot_every_" + std::to_string(info.param); });
 
 // The record stays within its bound however long the run: the oldest
 // snapshots go, and stepping back reaches as far as the oldest one left.

@@ -90,6 +90,7 @@ struct TimerCase {
     uint8_t tl0, th0, tl1, th1;
     bool tf0, tf1;
 };
+void PrintTo(const TimerCase& c, std::ostream* os) { *os << c.name; }
 
 class TimerModes : public Timed, public ::testing::WithParamInterface<TimerCase> {};
 
@@ -247,6 +248,7 @@ struct PreemptionCase {
     uint16_t firstTaken;  // the ISR entered first
     bool nested;          // the second request interrupts the first ISR
 };
+void PrintTo(const PreemptionCase& c, std::ostream* os) { *os << c.name; }
 class Preemption : public Timed, public ::testing::WithParamInterface<PreemptionCase> {};
 
 TEST_P(Preemption, HighInterruptsLowNeverTheReverse) {
@@ -302,6 +304,7 @@ struct PinCase {
     unsigned entries;  // times the ISR was entered
     bool ie0After;
 };
+void PrintTo(const PinCase& c, std::ostream* os) { *os << c.name; }
 class Int0Pin : public Timed, public ::testing::WithParamInterface<PinCase> {};
 
 TEST_P(Int0Pin, EdgeOnceLevelWhileLow) {

@@ -37,6 +37,8 @@ inline std::string caseName(std::string_view description) {
             gap = true;
         }
     }
+    // A name of digits alone would read as the case's position in the table.
+    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) name = "number_" + name;
     return name;
 }
 
