@@ -196,7 +196,11 @@ TEST_F(RunControlTest, TheRunMenuRemembersTheChoiceMadeWithEnter) {
 
 TEST_F(RunControlTest, EscInTheRunMenuContinuesTheRun) {
     code(0x0000, {0x30, 0x98, 0xFD, nop, 0x80, 0xFE});
-    keys({key::Enter, key::Esc, pause, key::Esc, 'k', pause, key::Esc, key::Enter});
+    // Pauses after the k: recording it for stepping back ends a piece of the
+    // run, and in a slow build the next looks for keys may come before the
+    // program has run on; each pause is one more look that finds none.
+    keys({key::Enter, key::Esc, pause, key::Esc, 'k', pause, pause, pause, pause, pause, pause, pause, pause,
+          key::Esc, key::Enter});
     goCommand(*session);
     EXPECT_EQ(machine().cpu.pc, 0x0004) << "the k after the menu reached the program";
     EXPECT_EQ(sbuf(), 'k');
