@@ -69,21 +69,37 @@ std::size_t listConditions(Console& console, WindowHandle messages, const StopCo
     return conditions.breakpoints.size();
 }
 
-CommandFinish watchpointCommand(Session& session) {
+// What W and H begin with: a fresh line, timed mode's refusal, the list so
+// far and the question; the answer trimmed, or how the command ends without one.
+struct Asked {
+    std::optional<std::string> text;
+    CommandFinish finish = CommandFinish::Direct;
+};
+using ListConditions = std::size_t (*)(Console&, WindowHandle, const StopConditions&);
+Asked askChange(Session& session, ListConditions list, std::string_view question) {
     Console& console = session.console;
     const WindowHandle messages = session.windows.messages;
-    StopConditions& conditions = session.stopConditions;
     console.putString("\n", messages);
     // The watched step sees no timers: in timed mode it would run a different machine.
     if (session.machine->timed.on) {
         console.putString(std::string(timedWatchRefusal), messages);
-        return CommandFinish::Code;
+        return {std::nullopt, CommandFinish::Code};
     }
-    listWatchpoints(console, messages, conditions);
+    list(console, messages, session.stopConditions);
     std::string text;
-    if (!askText(console, "Watch (SPACE:ADDR[:r|w][TEST], -N removes)? ", text)) return CommandFinish::Direct;
+    if (!askText(console, question, text)) return {};
     text = trimmed(text);
-    if (text.empty()) return CommandFinish::Direct;
+    if (text.empty()) return {};
+    return {std::move(text)};
+}
+
+CommandFinish watchpointCommand(Session& session) {
+    Console& console = session.console;
+    const WindowHandle messages = session.windows.messages;
+    StopConditions& conditions = session.stopConditions;
+    const Asked asked = askChange(session, listWatchpoints, "Watch (SPACE:ADDR[:r|w][TEST], -N removes)? ");
+    if (!asked.text) return asked.finish;
+    const std::string& text = *asked.text;
     auto& watchpoints = conditions.watchpoints;
     if (text.starts_with('-')) {
         const auto n = removalNumber(text);
@@ -114,17 +130,9 @@ CommandFinish conditionCommand(Session& session) {
     Console& console = session.console;
     const WindowHandle messages = session.windows.messages;
     StopConditions& conditions = session.stopConditions;
-    console.putString("\n", messages);
-    // The watched step sees no timers: in timed mode it would run a different machine.
-    if (session.machine->timed.on) {
-        console.putString(std::string(timedWatchRefusal), messages);
-        return CommandFinish::Code;
-    }
-    listConditions(console, messages, conditions);
-    std::string text;
-    if (!askText(console, "Condition (ADDR[:CONDITION][#N], -ADDR removes)? ", text)) return CommandFinish::Direct;
-    text = trimmed(text);
-    if (text.empty()) return CommandFinish::Direct;
+    const Asked asked = askChange(session, listConditions, "Condition (ADDR[:CONDITION][#N], -ADDR removes)? ");
+    if (!asked.text) return asked.finish;
+    const std::string& text = *asked.text;
     auto& breakpoints = conditions.breakpoints;
     if (text.starts_with('-')) {
         if (const auto address = parseAddress(trimmed(text.substr(1)), 0xFFFF)) {

@@ -133,6 +133,19 @@ TEST(BatchOptions, BadUsage) {
     }
 }
 
+// The watched run steps without the timers, so timed mode refuses what needs it.
+TEST(BatchOptions, WatchpointsAndConditionsAreRefusedInTimedMode) {
+    for (const std::vector<std::string_view>& args : std::vector<std::vector<std::string_view>>{
+             {"--batch", "p.hex", "--timed", "--watch", "internal:30:w"},
+             {"--batch", "p.hex", "--break", "10:A==00", "--timed"}}) {
+        const BatchParse parsed = parseBatchOptions(args);
+        EXPECT_FALSE(parsed.options) << args[3];
+        EXPECT_EQ(parsed.error, timedWatchRefusal) << args[3];
+    }
+    EXPECT_TRUE(parseBatchOptions(std::vector<std::string_view>{"--batch", "p.hex", "--timed", "--break", "10"}).options)
+        << "a plain breakpoint is no condition";
+}
+
 TEST(BatchOptions, BaudSetsTheSerialDevicesRateToAnyRateOfTheSerialSetUp) {
     EXPECT_EQ(parse({"--batch", "p.hex", "--com1", "/dev/x"}).options->serialBaud, 9600u);
     for (const uint32_t rate : standardLineRates) {

@@ -81,6 +81,19 @@ TEST_F(HistoryCommandTest, GoingBackIsRefusedWithHardwareEmulationOn) {
     EXPECT_EQ(machine().cpu.pc, 0x0004);
 }
 
+// Timed mode paces typed keys from a queue of the serial port's that the
+// record does not hold: once one went to the program, going back is refused.
+TEST_F(HistoryCommandTest, GoingBackIsRefusedInTimedModeOnceKeysWentToTheProgram) {
+    machine().timed.on = true;
+    press(' ', 2);
+    press(key::Backspace);
+    EXPECT_EQ(machine().cpu.pc, 0x0002) << "without keys timed mode steps back";
+    session->runControl.keysDelivered = 1;
+    press(key::Backspace);
+    EXPECT_TRUE(messagesShow("Cannot step back: keys went to the program in timed mode"));
+    EXPECT_EQ(machine().cpu.pc, 0x0002);
+}
+
 // Keys typed during a G run are recorded at the instruction the program got
 // each one: made again from the start, the run ends as it did.
 TEST_F(HistoryCommandTest, KeysTypedDuringARunComeAgainWhenItIsMadeAgain) {

@@ -35,6 +35,16 @@ protected:
     StopConditions& conditions() { return session->stopConditions; }
 };
 
+TEST_F(WatchCommandsTest, TimedModeRefusesWatchpointsAndConditionsAndAsksNothing) {
+    session->machine->timed.on = true;
+    EXPECT_EQ(watchpointCommand(*session), CommandFinish::Code);
+    EXPECT_EQ(lastMessage(), timedWatchRefusal);
+    EXPECT_EQ(conditionCommand(*session), CommandFinish::Code);
+    EXPECT_EQ(lastMessage(), timedWatchRefusal);
+    EXPECT_TRUE(conditions().empty());
+    EXPECT_EQ(terminal.keysLeft(), 0u);
+}
+
 TEST_F(WatchCommandsTest, AddListAndRemoveWatchpoints) {
     watch("internal:30:w == 5");
     EXPECT_EQ(lastMessage(), "Watchpoints: 1 internal:30:w==05");
