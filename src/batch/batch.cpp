@@ -209,31 +209,22 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     // Watchpoints and conditions take the watched run; without them nothing of it is paid.
     StopConditions conditions = options.stopConditions;
     std::optional<WatchHit> hit;
+    // What looks at every instruction: the trace, and the --exit-on data address.
+    const bool perStep = tracing || watchData;
+    const std::function<void(const TraceStep&)> observe =
+        perStep ? std::function<void(const TraceStep&)>([&](const TraceStep& step) {
+            if (tracing) recordStep(step);
+            watchStep(step.bytes);
+        })
+                : nullptr;
     RunHistory history;
     uint64_t keysGiven = 0;
-    const bool recorded = options.history && !tracing && !watchData && conditions.empty() && !m.hardwareEmulation;
+    const bool recorded = options.history && !perStep && conditions.empty() && !m.hardwareEmulation;
     if (recorded) history.sync(m, PortCounters{port.written, keysGiven});
-    RunResult run{};
-    if (!conditions.empty()) {
-        std::function<void(const TraceStep&)> record = nullptr;
-        if (tracing || watchData)
-            record = [&](const TraceStep& step) {
-                if (tracing) recordStep(step);
-                watchStep(step.bytes);
-            };
-        run = runWatchedTraced(m, limits, conditions, hit, record);
-    } else if (tracing) {
-        run = runTraced(m, limits, [&](const TraceStep& step) {
-            recordStep(step);
-            watchStep(step.bytes);
-        });
-    } else if (watchData) {
-        run = runStepped(m, limits, [&](uint16_t, const std::array<uint8_t, 3>& bytes) { watchStep(bytes); });
-    } else if (recorded) {
-        run = history.run(m, PortCounterRefs{port.written, keysGiven}, limits);
-    } else {
-        run = runInstructions(m, limits);
-    }
+    const RunResult run = !conditions.empty() ? runWatchedTraced(m, limits, conditions, hit, observe)
+                          : perStep           ? runTraced(m, limits, observe)
+                          : recorded          ? history.run(m, PortCounterRefs{port.written, keysGiven}, limits)
+                                              : runInstructions(m, limits);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     endRun(m);
     sfrWatch.reset();

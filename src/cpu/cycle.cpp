@@ -64,7 +64,7 @@ RunResult runStepped(Machine& m, const RunLimits& limits, const StepObserver& af
         RunStop stop;
         if (stopAfterInstruction({executed == limits.maxInstructions, breakpoints.has(m.cpu.pc),
                                   limits.stopOnSelfLoop && m.cpu.pc == start && isJumpToSelf(bytes[0]) &&
-                                      !(m.timed.on && interruptCanComeAgain(m))},
+                                      !jumpToItselfWaits(m)},
                                  stop)) {
             return {stop, executed};
         }

@@ -288,9 +288,7 @@ RunResult RunHistory::runPieces(Machine& m, PortCounterRefs port, const RunLimit
     const auto loopPiece = [&](Machine& machine, const RunLimits& pieceLimits) {
         RunResult r = machine.timed.on ? runTimed(machine, pieceLimits) : runLoop(machine, pieceLimits);
         if (r.stop == RunStop::Count && r.executed > 0) {
-            // In timed mode a jump to itself waits for an interrupt that can still come.
-            const bool selfLoop = limits.stopOnSelfLoop && jumpedToItself(machine) &&
-                                  !(machine.timed.on && interruptCanComeAgain(machine));
+            const bool selfLoop = limits.stopOnSelfLoop && jumpedToItself(machine) && !jumpToItselfWaits(machine);
             stopAfterInstruction({false, marks.has(machine.cpu.pc), selfLoop}, r.stop);
         }
         return r;

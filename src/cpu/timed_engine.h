@@ -36,6 +36,9 @@ void endInterrupt(Machine& m);
 // where the machine stands (what a jump to itself waits for).
 bool interruptCanComeAgain(const Machine& m);
 
+// A jump to itself that is no stop: in timed mode, while an interrupt can still end the wait.
+inline bool jumpToItselfWaits(const Machine& m) { return m.timed.on && interruptCanComeAgain(m); }
+
 // Something the program has not seen yet is still to come whatever it does:
 // a pin change from the pin file, the end of a frame going out or coming in.
 bool timedChangeAhead(const Machine& m);

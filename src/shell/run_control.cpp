@@ -128,12 +128,16 @@ RunResult recordedRun(Session& session, const RunLimits& limits) {
 
 }  // namespace
 
-StepOutcome stepOnce(Session& session) {
+namespace {
+
+// One instruction between beginRun and endRun, the history told of it.
+template <typename Step>
+StepOutcome recordedStep(Session& session, Step&& step) {
     Machine& m = *session.machine;
     connectRunHooks(session);
     historyBeforeRun(session);
     beginRun(m);
-    const StepOutcome outcome = stepInstruction(m);
+    const StepOutcome outcome = step(m);
     endRun(m);
     if (historyRecording(session)) {
         session.history.stepped(m, portCounters(session), outcome == StepOutcome::Executed ? 1 : 0);
@@ -142,20 +146,18 @@ StepOutcome stepOnce(Session& session) {
     return outcome;
 }
 
+}  // namespace
+
+StepOutcome stepOnce(Session& session) {
+    return recordedStep(session, [](Machine& m) { return stepInstruction(m); });
+}
+
 StepOutcome stepOnceWatched(Session& session) {
-    Machine& m = *session.machine;
     session.runControl.watchHit.reset();
     if (session.stopConditions.watchpoints.empty()) return stepOnce(session);
-    connectRunHooks(session);
-    historyBeforeRun(session);
-    beginRun(m);
-    const StepOutcome outcome = stepWatched(m, session.stopConditions, session.runControl.watchHit);
-    endRun(m);
-    if (historyRecording(session)) {
-        session.history.stepped(m, portCounters(session), outcome == StepOutcome::Executed ? 1 : 0);
-    }
-    historyAfterRun(session, outcome == StepOutcome::UndefinedOpcode);
-    return outcome;
+    return recordedStep(session, [&](Machine& m) {
+        return stepWatched(m, session.stopConditions, session.runControl.watchHit);
+    });
 }
 
 namespace {

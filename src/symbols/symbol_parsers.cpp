@@ -313,6 +313,19 @@ bool isFunctionType(const ParsedType& t) {
     return t.known && !t.declarators.empty() && t.declarators.front().kind == DeclaratorKind::Function;
 }
 
+// A variable named and scoped as a debug name gives it.
+Variable variableNamed(const SymbolName& n) {
+    Variable v;
+    v.name = n.name;
+    v.scope = n.scope;
+    v.module = n.module;
+    v.function = n.function;
+    v.level = n.level;
+    v.sublevel = n.sublevel;
+    v.block = n.block;
+    return v;
+}
+
 }  // namespace
 
 ProgramSymbols resolveRecords(LinkerRecords&& records, std::vector<Variable>&& declared,
@@ -360,14 +373,7 @@ ProgramSymbols resolveRecords(LinkerRecords&& records, std::vector<Variable>&& d
         }
         // An address without its declaration: a local of a leaf function
         // that the overlay segment holds, or a name from a map or NoICE file.
-        Variable v;
-        v.name = n->name;
-        v.scope = n->scope;
-        v.module = n->module;
-        v.function = n->function;
-        v.level = n->level;
-        v.sublevel = n->sublevel;
-        v.block = n->block;
+        Variable v = variableNamed(*n);
         v.address = s.address & 0xFFFFFF;
         v.space = s.spaceHint != '?' ? s.spaceHint : (n->scope == SymbolScope::Local && s.address < 0x80 ? 'E' : '?');
         v.assemblerName = s.name;
@@ -444,14 +450,7 @@ SymbolParse parseCdb(std::string_view text) {
             const auto r = splitNamed(body);
             const auto n = r ? parseSymbolName(r->name) : std::nullopt;
             if (!n || r->fields.empty() || r->fields[0].size() != 1) return;
-            Variable v;
-            v.name = n->name;
-            v.scope = n->scope;
-            v.module = n->module;
-            v.function = n->function;
-            v.level = n->level;
-            v.sublevel = n->sublevel;
-            v.block = n->block;
+            Variable v = variableNamed(*n);
             v.rawType = std::string(r->type);
             v.type = parseTypeChain(r->type);
             v.space = r->fields[0][0];
