@@ -9,6 +9,9 @@
 // the two must stop alike, after the same count, in the same state, with the
 // same serial traffic and key service. PSW must come out with P equal to the
 // parity of A. Bit 1 (F1) is a user flag kept as written, so it is not checked.
+// Byte 17 can turn timed mode on, with changes driven onto the pins: then the
+// two runs are the timed loop and its single step, and they must also agree
+// on every cycle, timer, serial frame and interrupt.
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -21,6 +24,7 @@
 #include "cpu/cycle.h"
 #include "cpu/sfr_addresses.h"
 #include "cpu/state.h"
+#include "cpu/timed_state.h"
 #include "io/serial_port.h"
 
 namespace {
@@ -30,7 +34,8 @@ using Input = std::span<const uint8_t>;
 uint8_t inputByte(Input input, std::size_t index) { return index < input.size() ? input[index] : 0x00; }
 
 // What the input asks of the run: byte 7 holds the switches, bytes 8 to 16
-// the breakpoints and the transmitted byte after which the serial device fails.
+// the breakpoints and the transmitted byte after which the serial device
+// fails, byte 17 timed mode (bit 0) and its pin changes (bit 1, bytes 18 to 25).
 struct RunChoice {
     bool overlapped;
     bool serial;
@@ -38,6 +43,8 @@ struct RunChoice {
     uint64_t maxInstructions;
     std::vector<uint16_t> breakpoints;
     std::size_t failAfterSent;  // 0: the device never fails
+    bool timed = false;
+    std::vector<tarno::PinChange> pins;
 
     tarno::RunLimits limits() const { return tarno::RunLimits{maxInstructions, breakpoints, stopOnSelfLoop}; }
 };
@@ -56,7 +63,7 @@ uint64_t countFor(uint8_t choice) {
 RunChoice choiceFor(Input input) {
     const uint8_t switches = inputByte(input, 7);
     RunChoice choice{(switches & 0x01) != 0, (switches & 0x08) != 0, (switches & 0x04) != 0,
-                     countFor(switches >> 4), {}, inputByte(input, 16)};
+                     countFor(switches >> 4), {}, inputByte(input, 16), false, {}};
     if ((switches & 0x02) != 0) {
         // Breakpoints in the code the input gives, where runs pass.
         const std::size_t span = input.empty() ? 1 : input.size();
@@ -65,11 +72,27 @@ RunChoice choiceFor(Input input) {
             choice.breakpoints.push_back(static_cast<uint16_t>(address % span));
         }
     }
+    const uint8_t timing = inputByte(input, 17);
+    choice.timed = (timing & 0x01) != 0;
+    if (choice.timed && (timing & 0x02) != 0) {
+        // Four changes, each some machine cycles after the one before, on any
+        // pin of P3 or P1 (the external interrupts, the timers' inputs, T2EX).
+        uint64_t cycle = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const uint8_t when = inputByte(input, 18 + 2 * k);
+            const uint8_t what = inputByte(input, 19 + 2 * k);
+            cycle += uint64_t{when} * 16 + 1;
+            choice.pins.push_back(tarno::PinChange{cycle, static_cast<uint8_t>((what & 0x08) != 0 ? 3 : 1),
+                                                   static_cast<uint8_t>(what & 0x07), (what & 0x10) != 0});
+        }
+    }
     return choice;
 }
 
-std::unique_ptr<tarno::Machine> machineFor(Input input, bool overlapped) {
-    auto m = std::make_unique<tarno::Machine>(overlapped);
+std::unique_ptr<tarno::Machine> machineFor(Input input, const RunChoice& choice) {
+    auto m = std::make_unique<tarno::Machine>(choice.overlapped);
+    m->timed.on = choice.timed;
+    m->timed.pinSchedule = choice.pins;
     tarno::resetProcessor(*m);
     std::memcpy(m->program->data(), input.data(), std::min(input.size(), m->program->size()));
     m->cpu.a = inputByte(input, 0);
@@ -144,12 +167,13 @@ private:
 
 bool sameState(const tarno::Machine& x, const tarno::Machine& y) {
     return x.cpu == y.cpu && x.iram == y.iram && x.sfr.bytes == y.sfr.bytes && *x.program == *y.program &&
-           *x.external == *y.external && x.trace.next == y.trace.next && x.trace.entries == y.trace.entries;
+           *x.external == *y.external && x.trace.next == y.trace.next && x.trace.entries == y.trace.entries &&
+           x.timed == y.timed;
 }
 
 // One machine, its serial line when the input asks for one, and a run.
 struct Twin {
-    Twin(Input input, const RunChoice& choice) : machine(machineFor(input, choice.overlapped)) {
+    Twin(Input input, const RunChoice& choice) : machine(machineFor(input, choice)) {
         if (choice.serial) line = std::make_unique<SerialLine>(*machine, input, choice.failAfterSent);
     }
     template <class Run>

@@ -46,20 +46,29 @@ def write(target, name, data):
 # --- fuzz_execution -------------------------------------------------------
 # Bytes 0-6 give A, B, PSW, SP, DPH, DPL and P2, byte 7 the switches (bit 0
 # overlapped memory, 1 breakpoints, 2 the stop at a jump to itself, 3 the
-# serial line, 4-7 the count), bytes 8-15 the breakpoints and byte 16 the
-# transmitted byte after which the serial device fails. The header starts
-# with LJMP 0020, so the code proper begins at 0020.
+# serial line, 4-7 the count), bytes 8-15 the breakpoints, byte 16 the
+# transmitted byte after which the serial device fails, byte 17 timed mode
+# (bit 0) and pin changes (bit 1), bytes 18-25 the pin changes (a delay in
+# units of 16 machine cycles, then bit 3 for P3 over P1, bits 0-2 the pin and
+# bit 4 the level). The header starts with LJMP 0020, so the code proper
+# begins at 0020.
 OVERLAPPED, BREAKPOINTS, SELF_LOOP, SERIAL = 0x01, 0x02, 0x04, 0x08
 LONGEST = 0xF0  # the longest count, far beyond a straight run
 SHORT = 0x00    # a count the careful handlers serve alone
 
 
-def image(switches, code, sp=0x07, dptr=0x0000, p2=0x00, breakpoints=(), fail_after=0, extra=None):
+TIMED, PINS = 0x01, 0x02
+
+
+def image(switches, code, sp=0x07, dptr=0x0000, p2=0x00, breakpoints=(), fail_after=0, extra=None,
+          timing=0, pins=()):
     header = [0x02, 0x00, 0x20, sp, dptr >> 8, dptr & 0xFF, p2, switches]
     spec = [max(len(breakpoints) - 1, 0)]
     for address in (list(breakpoints) + [0, 0, 0, 0])[:4]:
         spec += [address >> 8, address & 0xFF]
-    header += spec[:8] + [fail_after]
+    header += spec[:8] + [fail_after, timing]
+    for delay, pin in (list(pins) + [(0, 0)] * 4)[:4]:
+        header += [delay, pin]
     data = header + [0x00] * (0x20 - len(header)) + list(code)
     for address, byte in (extra or {}).items():
         data += [0x00] * (address + 1 - len(data))
@@ -128,6 +137,29 @@ def execution_seeds():
     seeds["jmp-a-dptr-and-movc"] = image(LONGEST, [
         0x90, 0x00, 0x40, 0xE5, 0x30, 0x54, 0x01, 0x23, 0x93, 0x83, 0xE4, 0x73],
         extra={0x40: 0x02, 0x41: 0x00, 0x42: 0x20})
+    # Timed mode: both timers in auto-reload, the serial port sending at
+    # Timer 1's rate, INT0 on edges of a pin the program toggles, a MUL for
+    # its four cycles; the three interrupts count in R7, R6 and R5. The
+    # vectors at 0003 and 000B lie in the header, where the bytes they take
+    # are breakpoints and registers these seeds do not ask for.
+    timed_main = [0x75, 0x81, 0x60, 0x75, 0x89, 0x22, 0x75, 0x8C, 0xC0, 0x75, 0x8D, 0xFD, 0x75, 0x98, 0x50,
+                  0xD2, 0x88, 0x75, 0xA8, 0x93, 0xD2, 0x8C, 0xD2, 0x8E,
+                  0x08, 0xE8, 0xF5, 0x99, 0xB2, 0xB2, 0xA4, 0x80, 0xF7]
+    vectors = {0x03: 0x02, 0x04: 0x00, 0x05: 0x70, 0x0B: 0x02, 0x0C: 0x00, 0x0D: 0x78,
+               0x70: 0x0F, 0x71: 0x32, 0x78: 0x0E, 0x79: 0x32, 0x80: 0xC2, 0x81: 0x99, 0x82: 0x0D, 0x83: 0x32}
+    vectors.update({0x100 + i: b for i, b in enumerate(timed_main)})
+    timed_code = [0x02, 0x01, 0x00, 0x02, 0x00, 0x80]  # LJMP main; the serial vector at 0023
+    seeds["timed-interrupts"] = image(LONGEST, timed_code, extra=vectors, timing=TIMED)
+    seeds["timed-interrupts-serial"] = image(LONGEST | SERIAL, timed_code, extra=vectors, timing=TIMED)
+    seeds["timed-interrupts-short-count"] = image(SHORT | SELF_LOOP, timed_code, extra=vectors, timing=TIMED)
+    # Pins driven from outside: Timer 0 counting edges on T0, INT0 on falling
+    # edges, the program waiting in a jump to itself that the interrupts end.
+    waiting = [0x75, 0x81, 0x60, 0x75, 0x89, 0x05, 0xD2, 0x88, 0x75, 0xA8, 0x81, 0xD2, 0x8C, 0x80, 0xFE]
+    pin_vectors = {0x03: 0x02, 0x04: 0x00, 0x05: 0x70, 0x70: 0x0F, 0x71: 0xE5, 0x72: 0x8A, 0x73: 0x32}
+    pins = ((0x04, 0x0C), (0x02, 0x0A), (0x03, 0x1C), (0x05, 0x1A))
+    seeds["timed-pins-wake-a-self-loop"] = image(LONGEST | SELF_LOOP, waiting, extra=pin_vectors,
+                                                 timing=TIMED | PINS, pins=pins)
+    seeds["timed-pins-run-to-count"] = image(0x20, waiting, extra=pin_vectors, timing=TIMED | PINS, pins=pins)
     # Random code after the header, and random bytes alone.
     rng = random.Random(8051)
     for n in range(6):
@@ -137,6 +169,10 @@ def execution_seeds():
                                            LONGEST | SELF_LOOP, LONGEST | OVERLAPPED | SERIAL][n], code)
     for n in range(2):
         seeds[f"random-bytes-{n}"] = [rng.randrange(256) for _ in range(rng.randrange(32, 512))]
+    for n in range(2):
+        code = [rng.randrange(256) for _ in range(rng.randrange(64, 700))]
+        code = [0x00 if b == 0xA5 else b for b in code]
+        seeds[f"timed-random-code-{n}"] = image([LONGEST, LONGEST | SERIAL][n], code, timing=TIMED)
     for name, data in seeds.items():
         write("fuzz_execution", name, data)
 

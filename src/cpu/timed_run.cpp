@@ -326,6 +326,9 @@ touched:
     afterTouching(m, current, touch);
     if (current == 0x32) endInterrupt(m);
     serveEvents(m, holdsInterruptsOff(current, touch));
+    // RETI comes here without a touch of its own: the record must not carry
+    // the last instruction's writes into it.
+    touch = Touch{};
     core.reload();
     cycles = t.cycles;
     nextEvent = t.nextEvent;
@@ -356,10 +359,11 @@ selfLoop:
         const uint64_t skipped = std::min({rounds - 1, longestIdleSkip, limit - executed - 1});
         cycles += skipped * each;
         executed += skipped;
-        for (uint64_t i = 0; i < std::min<uint64_t>(skipped, TraceBuffer::size); ++i) {
-            trace.entries[traceNext] = start;
-            traceNext = static_cast<uint16_t>((traceNext + 1) & (TraceBuffer::size - 1));
-        }
+        // The ring ends as if every round were recorded: past a whole ring of
+        // them each entry is this jump, and the index has still gone round.
+        for (uint64_t i = 0; i < std::min<uint64_t>(skipped, TraceBuffer::size); ++i)
+            trace.entries[(traceNext + i) & (TraceBuffer::size - 1)] = start;
+        traceNext = static_cast<uint16_t>((traceNext + skipped) & (TraceBuffer::size - 1));
     }
     TARNO_TIMED_NEXT();
 

@@ -498,3 +498,69 @@ TEST(TimedLockstep, RunAndStepsAgree) {
 
 }  // namespace
 }  // namespace tarno::test
+
+namespace tarno::test {
+namespace {
+
+// A wait in SJMP $ far longer than the trace ring: the run skips the rounds
+// at once, and its ring, index and all, is the one the single steps leave.
+TEST(TimedLockstep, LongWaitInAJumpToItselfLeavesTheTraceAsStepsDo) {
+    Machine run;
+    Machine steps;
+    for (Machine* m : {&run, &steps}) {
+        m->timed.on = true;
+        resetProcessor(*m);
+        // Timer 0 in mode 1 from 0000 with ET0 and EA; the ISR stops it.
+        loadCode(*m, 0x0000, {0x75, 0x89, 0x01, 0x75, 0xA8, 0x82, 0xD2, 0x8C, 0x80, 0xFE});
+        loadCode(*m, 0x000B, {0xC2, 0x8C, 0xC2, 0xAF, 0x32});
+    }
+    const RunResult result = runFor(run, 0, {}, true);
+    ASSERT_EQ(result.stop, RunStop::SelfLoop);
+    ASSERT_GT(result.executed, 2 * TraceBuffer::size) << "the wait must be longer than the ring";
+    for (uint64_t i = 0; i < result.executed; ++i) stepOnce(steps);
+    EXPECT_EQ(run.trace.next, steps.trace.next);
+    EXPECT_EQ(run.trace.entries, steps.trace.entries);
+    EXPECT_EQ(run.timed.cycles, steps.timed.cycles);
+    EXPECT_EQ(run.cpu, steps.cpu);
+}
+
+
+// The main program writes SBUF, then Timer 0 interrupts every 16 cycles into
+// an ISR that touches no timed SFR. Each RETI must leave the transmitter as
+// it is: TI comes one frame (10 bits of 96 cycles) after the write, in the
+// run as in single steps.
+TEST(TimedLockstep, RetiLeavesAFrameBeingSentAlone) {
+    const std::initializer_list<uint8_t> program = {
+        0x75, 0x89, 0x22,  // MOV TMOD,#22
+        0x75, 0x8D, 0xFD,  // MOV TH1,#FD (9600 baud at 11.0592 MHz)
+        0x75, 0x8C, 0xF0,  // MOV TH0,#F0
+        0x75, 0x8A, 0xF0,  // MOV TL0,#F0
+        0x75, 0x98, 0x40,  // MOV SCON,#40 (mode 1)
+        0xD2, 0x8E,        // SETB TR1
+        0x75, 0xA8, 0x82,  // MOV IE,#82 (EA ET0)
+        0xD2, 0x8C,        // SETB TR0
+        0x75, 0x99, 0x55,  // MOV SBUF,#55
+        0x80, 0xFE,        // SJMP $
+    };
+    Machine run;
+    Machine steps;
+    for (Machine* m : {&run, &steps}) {
+        m->timed.on = true;
+        resetProcessor(*m);
+        loadCode(*m, 0x0000, {0x02, 0x01, 0x00});  // LJMP 0100, past the vectors
+        loadCode(*m, 0x0100, program);
+        loadCode(*m, 0x000B, {0x0F, 0x32});  // INC R7, RETI
+    }
+    constexpr unsigned count = 2000;
+    runFor(run, count);
+    for (unsigned i = 0; i < count; ++i) stepOnce(steps);
+    EXPECT_GT(run.timed.interruptsTaken, 20u) << "the interrupts came while the frame was on the line";
+    EXPECT_TRUE((run.sfr.at(sfr::SCON) & sfr::TI) != 0) << "the frame ended";
+    EXPECT_EQ(run.timed.transmitDoneAt, never);
+    EXPECT_EQ(run.timed, steps.timed);
+    EXPECT_EQ(run.sfr.bytes, steps.sfr.bytes);
+    EXPECT_EQ(run.cpu, steps.cpu);
+}
+
+}  // namespace
+}  // namespace tarno::test
