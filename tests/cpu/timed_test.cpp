@@ -526,9 +526,9 @@ TEST(TimedLockstep, LongWaitInAJumpToItselfLeavesTheTraceAsStepsDo) {
 
 
 // The main program writes SBUF, then Timer 0 interrupts every 16 cycles into
-// an ISR that touches no timed SFR. Each RETI must leave the transmitter as
-// it is: TI comes one frame (10 bits of 96 cycles) after the write, in the
-// run as in single steps.
+// an ISR that touches no timed SFR. A RETI must not repeat the write: once
+// TI has ended the frame (10 bits of 96 cycles), no other frame is on the
+// line, in the run as in single steps.
 TEST(TimedLockstep, RetiLeavesAFrameBeingSentAlone) {
     const std::initializer_list<uint8_t> program = {
         0x75, 0x89, 0x22,  // MOV TMOD,#22
