@@ -532,24 +532,77 @@ SymbolParse parseMap(std::string_view text) {
     return {resolveRecords(std::move(records), {}, {}), {}};
 }
 
+namespace {
+
+// The flags of the assembler's area table that tell an area's kind. DATA has
+// none of its own.
+constexpr uint32_t absoluteArea = 0x08, codeArea = 0x20, xdataArea = 0x40, bitArea = 0x80;
+
+// The space of an absolute area's labels: by its flags, else by the names of
+// the data areas; any other absolute area holds code, as `.area CODE (ABS)` does.
+char absoluteAreaSpace(std::string_view name, uint32_t flags) {
+    if ((flags & codeArea) != 0) return 'C';
+    if ((flags & xdataArea) != 0) return 'F';
+    if ((flags & bitArea) != 0) return 'H';
+    for (std::string_view data : {"DSEG", "DABS", "ISEG", "IABS", "OSEG", "SSEG", "BSEG", "XSEG", "XABS", "PSEG"})
+        if (name.substr(0, data.size()) == data) return areaSpace(data, {});
+    return 'C';
+}
+
+// The area table at the end of a symbol table: `   4 CODE2   size   3E   flags    8`,
+// number and flags in hex. Gives each area's space when it is absolute.
+std::map<uint32_t, char> absoluteAreas(std::string_view text) {
+    std::map<uint32_t, char> areas;
+    forEachLine(text, [&](std::string_view line) {
+        const auto words = splitWords(line, 7);
+        if (words.size() != 6 || words[2] != "size" || words[4] != "flags") return;
+        const auto number = hexNumber(words[0]);
+        const auto flags = hexNumber(words[5]);
+        if (number && flags && (*flags & absoluteArea) != 0) areas[*number] = absoluteAreaSpace(words[1], *flags);
+    });
+    return areas;
+}
+
+}  // namespace
+
 SymbolParse parseSym(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) return {std::nullopt, "not a text file"};
+    const std::map<uint32_t, char> areas = absoluteAreas(text);
     LinkerRecords records;
     std::size_t known = 0;
     bool sawHeader = false;
+    // One symbol a line, or several in columns split by `|` (sdas8051 -plosgff).
+    const auto readCell = [&](std::string_view cell) {
+        const auto words = splitWords(cell, 6);
+        if (words.size() >= 3 && words.size() <= 4 && words[1] == "=") {
+            // An equate, `    name   =  0000E0 L`: only absolute values are addresses.
+            const std::string_view name = words[0];
+            const std::string_view flags = words.size() == 4 ? words[3] : std::string_view{};
+            if (name.front() == '.' || flags.find('R') != std::string_view::npos) return;
+            const auto address = hexNumber(words[2]);
+            if (!address) return;
+            records.add(name, *address, '?');
+            ++known;
+            return;
+        }
+        // A label, `  4 main       000100 R`: its value is an address only in
+        // an absolute area; elsewhere it counts from the module's area start.
+        if (words.size() != 4 || words[3].find('R') == std::string_view::npos) return;
+        const auto area = hexNumber(words[0]);
+        const auto address = hexNumber(words[2]);
+        if (!area || !address || words[1].front() == '.') return;
+        const auto found = areas.find(*area);
+        if (found == areas.end()) return;
+        records.add(words[1], *address, found->second);
+        ++known;
+    };
     forEachLine(text, [&](std::string_view line) {
         if (line.find("ASxxxx Assembler") != std::string_view::npos) sawHeader = true;
-        // Only absolute values are addresses: `    name   =  0000E0 L`.
-        const auto words = splitWords(line, 5);
-        if (words.size() < 3 || words.size() > 4 || words[1] != "=") return;
-        const std::string_view name = words[0];
-        const std::string_view value = words[2];
-        const std::string_view flags = words.size() == 4 ? words[3] : std::string_view{};
-        if (name.front() == '.' || flags.find('R') != std::string_view::npos) return;
-        const auto address = hexNumber(value);
-        if (!address) return;
-        records.add(name, *address, '?');
-        ++known;
+        while (!line.empty()) {
+            const auto bar = line.find('|');
+            readCell(line.substr(0, bar));
+            line = bar == std::string_view::npos ? std::string_view{} : line.substr(bar + 1);
+        }
     });
     if (!sawHeader || known == 0) return {std::nullopt, "not an assembler symbol table"};
     return {resolveRecords(std::move(records), {}, {}), {}};
