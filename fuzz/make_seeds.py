@@ -286,6 +286,12 @@ def symbols_seeds():
             if extension == "cdb":
                 lines = [l for l in lines if not re.match(rb"^[SL]:G\$[A-Z][A-Z0-9_]*\$0_0\$0[(:]", l)] + lines[:40]
             seeds[f"demo-{extension}"] = bytes([reader]) + b"".join(lines[:400])
+        # The assembler's own table, in columns, with labels in absolute areas of each kind.
+        areas = os.path.join(ROOT, "tests", "symbols", "fixtures", "areas.asm")
+        subprocess.run(["sdas8051", "-plosgff", os.path.join(work, "areas.rel"), areas],
+                       cwd=work, check=True, capture_output=True)
+        with open(os.path.join(work, "areas.sym"), "rb") as f:
+            seeds["sdas-areas-sym"] = bytes([SYMBOL_READERS["sym"]]) + f.read()
     broken = {
         "cdb-empty-registers": b"S:Lm.f$x$1_0$1({2}SI:S),R,0,0,[]\nS:Lm.f$y$1_0$1({2}SI:S),R,0,0,[r9,,]\n",
         "cdb-no-partner": b"L:G$lonely$0_0$0:30\nL:XG$f$0$0:50\nF:G$g$0_0$0({2}DF,SV:S),C,0,0,0,0,0\n",
