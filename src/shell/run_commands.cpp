@@ -34,16 +34,6 @@ void stopReport(Session& session, const std::string& figures) {
     console.putString(std::string(separator) + figures, messages);
 }
 
-// "Watchpoint internal:30:w: 0123 wrote 05 (was 3F)" on a line of its own
-// under the stop line, when a watchpoint stopped the run.
-void reportWatchHit(Session& session) {
-    const std::optional<WatchHit>& hit = session.runControl.watchHit;
-    if (!hit || hit->watchpoint >= session.stopConditions.watchpoints.size()) return;
-    const Watchpoint& watch = session.stopConditions.watchpoints[hit->watchpoint];
-    std::string line = "\n";
-    line += watchHitText(watch, hit->access);
-    session.console.putString(line, session.windows.messages);
-}
 
 // In timed mode the machine cycles and the simulated time so far, on a line of their own.
 void timedReport(Session& session) {
@@ -166,6 +156,15 @@ uint64_t animate(Session& session, uint16_t count, bool counted) {
 }
 
 }  // namespace
+
+void reportWatchHit(Session& session) {
+    const std::optional<WatchHit>& hit = session.runControl.watchHit;
+    if (!hit || hit->watchpoint >= session.stopConditions.watchpoints.size()) return;
+    const Watchpoint& watch = session.stopConditions.watchpoints[hit->watchpoint];
+    std::string line = "\n";
+    line += watchHitText(watch, hit->access);
+    session.console.putString(line, session.windows.messages);
+}
 
 CommandFinish goCommand(Session& session) {
     Console& console = session.console;

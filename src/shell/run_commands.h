@@ -13,4 +13,8 @@ CommandFinish stepCommand(Session& session);
 // V: a menu of the interrupt sources; the chosen one is entered.
 CommandFinish vectorCommand(Session& session);
 
+// "Watchpoint internal:30:w: 0123 wrote 05 (was 3F)" on a line of its own in
+// the message window, when a watchpoint ended the last run or step.
+void reportWatchHit(Session& session);
+
 }  // namespace tarno

@@ -238,19 +238,28 @@ RunResult runProgram(Session& session, uint16_t count) {
 
 SteppedRun runUntil(Session& session, const StepEnd& end) {
     bool reached = false;
-    const auto steps = [&](Machine& m, const RunLimits& limits) {
-        return runStepped(m, limits, [&](uint16_t start, const std::array<uint8_t, 3>& bytes) {
+    StopConditions& conditions = session.stopConditions;
+    std::optional<WatchHit>& hit = session.runControl.watchHit;
+    hit.reset();
+    // inPieces: as the history runs it, which needs the watched run's own form.
+    const auto steps = [&](Machine& m, const RunLimits& limits, bool inPieces) {
+        const StepObserver observe = [&](uint16_t start, const std::array<uint8_t, 3>& bytes) {
             if (reached || !end(m, start, bytes[0])) return;
             // Ended before the next instruction, where a failed device ends a run.
             reached = true;
             m.endRunRequest = true;
             m.keyRequest.store(true, std::memory_order_relaxed);
-        });
+        };
+        // Only the watched run sees watchpoints and the breakpoints' conditions.
+        if (conditions.empty()) return runStepped(m, limits, observe);
+        return inPieces ? runWatchedPiece(m, limits, conditions, hit, observe)
+                        : runWatched(m, limits, conditions, hit, observe);
     };
     // Through the history when it records, so that stepping back can undo the step.
     const RunResult run = runWithKeys(session, 0, KeysTypedAhead::ToTheCommands, [&](Machine& m, const RunLimits& limits) {
-        if (!historyRecording(session)) return steps(m, limits);
-        return session.history.run(m, portCounters(session), limits, steps);
+        if (!historyRecording(session)) return steps(m, limits, false);
+        return session.history.run(m, portCounters(session), limits,
+                                   [&](Machine& machine, const RunLimits& piece) { return steps(machine, piece, true); });
     });
     return {run, reached};
 }

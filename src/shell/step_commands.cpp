@@ -14,7 +14,7 @@ namespace tarno {
 namespace {
 
 // A step that ends where it was asked to is as quiet as Space; one that a
-// breakpoint, A5 or Esc ended first says so, and how far it went.
+// breakpoint, a watchpoint, A5 or Esc ended first says so, and how far it went.
 CommandFinish runStep(Session& session, const StepEnd& end) {
     session.runControl.interruptEntered.reset();
     const auto started = std::chrono::steady_clock::now();
@@ -26,6 +26,7 @@ CommandFinish runStep(Session& session, const StepEnd& end) {
         session.console.printWindow(session.windows.messages, "\nStopped at %04x ", session.machine->cpu.pc);
         session.console.putString("after " + executedText(stepped.run.executed) + " in " + elapsedText(elapsed),
                                   session.windows.messages);
+        if (stepped.run.stop == RunStop::Watchpoint) reportWatchHit(session);
     }
     reportKeysNotTaken(session);
     return CommandFinish::Refresh;

@@ -8,6 +8,7 @@
 
 #include "session_fixture.h"
 #include "shell/command_table.h"
+#include "shell/history_commands.h"
 #include "shell/run_commands.h"
 
 namespace tarno::test {
@@ -150,6 +151,41 @@ TEST_F(StepCommandsTest, ABreakpointEndsAStepFirstAndSaysSo) {
     EXPECT_EQ(runLine(), "Stopped at 0090 after 3 instructions in #");
     stepOutCommand(*session);
     EXPECT_EQ(machine().cpu.pc, 0x0085) << "the breakpoint it starts on does not hold it";
+}
+
+// Watchpoints and the breakpoints' conditions hold in a step as in G: a
+// write met inside the call ends the step there, and a breakpoint whose
+// condition does not hold lets it go by.
+TEST_F(StepCommandsTest, AWatchpointEndsAStepAndAFalseConditionDoesNot) {
+    StopConditions& conditions = session->stopConditions;
+    conditions.watchpoints.push_back(*parseWatchpoint("internal:07:w").value);
+    machine().cpu.sp = 0x07;
+    at(0x0042, 3);
+    stepOverCommand(*session);
+    ASSERT_EQ(machine().cpu.pc, 0x0104) << "after the DEC R7 in f (step out from elsewhere would never end)";
+    EXPECT_EQ(runLine(), "Stopped at 0104 after 4 instructions in #");
+    EXPECT_EQ(row(22).substr(1, 78).substr(0, 48), "Watchpoint internal:07:w: 0103 wrote 02 (was 03)");
+    // The history recorded the step: Backspace takes the write back.
+    stepBackCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0103);
+    EXPECT_EQ(machine().iram[7], 3);
+    stepCommand(*session);
+    ASSERT_EQ(machine().cpu.pc, 0x0104);
+    stepOutCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0104) << "the next DEC R7, one call deeper, ends step out too";
+    EXPECT_EQ(machine().iram[7], 1);
+
+    conditions.watchpoints.clear();
+    BreakpointCondition never = *parseBreakpointCondition("0104:R7==FF").value;
+    conditions.breakpoints.push_back(never);
+    ASSERT_EQ(addBreakpoint(session->breakpoints, 0x0104), AddBreakpoint::Added);
+    machine().cpu.sp = 0x07;
+    at(0x0042, 3);
+    const std::string before = runLine();
+    stepOverCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0045) << "the breakpoint's condition never held";
+    EXPECT_EQ(machine().cpu.sp, 0x07);
+    EXPECT_EQ(runLine(), before) << "a step that ends where asked is quiet";
 }
 
 TEST_F(StepCommandsTest, EscEndsAStepOverACallThatNeverReturns) {
