@@ -10,6 +10,9 @@ jumps to themselves; for the loader, record files of both kinds, broken ones
 and one longer than a read; for the key decoder, terminal sequences and
 terminfo strings; for the symbol readers, the files SDCC writes for the C
 example (sdcc must be installed) and broken records.
+
+Files named found-* are inputs the fuzzer found that once failed, kept as
+they are so that every fuzz run tries them first; this script leaves them.
 """
 import os
 import random

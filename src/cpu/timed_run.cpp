@@ -215,7 +215,14 @@ constexpr uint64_t longestIdleSkip = 1u << 20;
 
 StepOutcome stepTimed(Machine& m) {
     RunningCore core(m);
+    const bool served = m.keyRequest.load(std::memory_order_relaxed);
     if (!keyServiceGoesOn(core)) return StepOutcome::UserStop;
+    if (served) {
+        // The poll may have handed the receiver a key: settled now, as the run does.
+        core.store();
+        settleTimed(m);
+        core.reload();
+    }
     record(m.trace, core.cpu.pc.address());
     const uint8_t opcode = fetchByte(core);
     const Done done = timedInstruction(core, opcode);
@@ -311,6 +318,7 @@ RunResult runTimed(Machine& m, const RunLimits& limits) {
     uint8_t current = 0;
     Touch touch;
     RunStop stop = RunStop::UserStop;
+    bool jumpedToItself = false;
 
     // Before the first instruction only the key request is looked at.
     goto keyService;
@@ -332,17 +340,20 @@ touched:
     core.reload();
     cycles = t.cycles;
     nextEvent = t.nextEvent;
-    goto afterEvents;
+    // Neither an instruction with a timed operand nor RETI jumps to itself.
+    TARNO_TIMED_NEXT();
 
 event:
+    // Decided before the events: vectoring can put the pc on the jump's own
+    // address (an LJMP at a vector), which is no jump to itself.
+    jumpedToItself = isJumpToSelf(current) && core.cpu.pc.address() == start;
     t.cycles = cycles;
     core.store();
     serveEvents(m, false);
     core.reload();
     cycles = t.cycles;
     nextEvent = t.nextEvent;
-afterEvents:
-    if (!(isJumpToSelf(current) && core.cpu.pc.address() == start)) TARNO_TIMED_NEXT();
+    if (!(jumpedToItself && core.cpu.pc.address() == start)) TARNO_TIMED_NEXT();
 selfLoop:
     if (limits.stopOnSelfLoop) {
         t.cycles = cycles;
@@ -352,7 +363,8 @@ selfLoop:
             goto stopped;
         }
     }
-    if (nextEvent > cycles && executed < limit) {
+    // A breakpoint on the jump stops the run after its next round, like any other.
+    if (nextEvent > cycles && executed < limit && !(anyBreakpoint && breakpoints.has(start))) {
         // Round the loop until the instruction at whose end the event is due.
         const uint64_t each = opcodeFacts(current).cycles;
         const uint64_t rounds = nextEvent == never ? longestIdleSkip : (nextEvent - cycles + each - 1) / each;

@@ -11,6 +11,7 @@
 #include "cpu/opcode_table.h"
 #include "cpu/sfr_addresses.h"
 #include "cpu/timed_engine.h"
+#include "io/serial_port.h"
 #include "machine_image.h"
 
 namespace tarno::test {
@@ -559,6 +560,123 @@ TEST(TimedLockstep, RetiLeavesAFrameBeingSentAlone) {
     EXPECT_EQ(run.timed.transmitDoneAt, never);
     EXPECT_EQ(run.timed, steps.timed);
     EXPECT_EQ(run.sfr.bytes, steps.sfr.bytes);
+    EXPECT_EQ(run.cpu, steps.cpu);
+}
+
+
+// A breakpoint on SJMP $ while Timer 0's interrupt is still far off: the run
+// stops after one round, as the steps do, not at the interrupt.
+TEST(TimedLockstep, ABreakpointOnAWaitingJumpStopsItsFirstRound) {
+    const uint16_t at = 0x0008;
+    for (bool stepped : {false, true}) {
+        Machine m;
+        m.timed.on = true;
+        resetProcessor(m);
+        loadCode(m, 0x0000, {0x75, 0xA8, 0x82, 0xD2, 0x8C, 0x00, 0x00, 0x00, 0x80, 0xFE});  // IE=82, SETB TR0, SJMP $
+        runFor(m, 5);  // to the jump, the timer running
+        ASSERT_EQ(m.cpu.pc, at);
+        RunResult r{};
+        if (stepped) {
+            RunLimits limits;
+            limits.breakpoints = std::span<const uint16_t>(&at, 1);
+            beginRun(m);
+            r = runStepped(m, limits, {});
+            endRun(m);
+        } else {
+            r = runFor(m, 0, std::span<const uint16_t>(&at, 1));
+        }
+        EXPECT_EQ(r.stop, RunStop::Breakpoint) << stepped;
+        EXPECT_EQ(r.executed, 1u) << stepped << ": the jump once";
+        EXPECT_EQ(m.timed.cycles, 6u + 2) << stepped;
+    }
+}
+
+// The main program jumps once to 0003, INT0's vector, whose LJMP goes on to
+// 0040; an edge on INT0 at one of the cycles around it makes its interrupt
+// come due in that LJMP's last cycle, and vectoring then puts the pc back on
+// the address of the jump just run, which is no jump to itself. The code at
+// 0040 is main program and ISR both, told apart by SP; the one edge cannot
+// come between its two instructions.
+TEST(TimedLockstep, AnInterruptToTheAddressOfTheJumpJustRunIsNoJumpToItself) {
+    bool vectoredOntoTheJump = false;
+    for (uint64_t edge = 4; edge <= 24; ++edge) {
+        Machine run;
+        Machine steps;
+        for (Machine* m : {&run, &steps}) {
+            m->timed.on = true;
+            m->timed.pinSchedule = {PinChange{edge, 3, 2, false}};
+            resetProcessor(*m);
+            loadCode(*m, 0x0000, {0x02, 0x01, 0x00});  // LJMP 0100
+            loadCode(*m, 0x0003, {0x02, 0x00, 0x40});  // LJMP 0040
+            loadCode(*m, 0x0040, {
+                                     0xE5, 0x81,        // MOV A,SP
+                                     0xB4, 0x09, 0x02,  // CJNE A,#09,0047: SP 09 is the ISR
+                                     0x0F,              // INC R7
+                                     0x32,              // RETI
+                                     0x0E,              // 0047 INC R6
+                                     0x80, 0xFE,        // SJMP $
+                                 });
+            // SETB IT0; MOV IE,#81; eight NOPs; LJMP 0003
+            loadCode(*m, 0x0100, {0xD2, 0x88, 0x75, 0xA8, 0x81, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x00, 0x03});
+        }
+        constexpr unsigned count = 40;
+        runFor(run, count);
+        for (unsigned i = 0; i < count; ++i) stepOnce(steps);
+        EXPECT_EQ(run.timed.interruptsTaken, 1u) << "edge at " << edge;
+        EXPECT_EQ(run.timed.cycles, steps.timed.cycles) << "edge at " << edge;
+        EXPECT_EQ(run.cpu, steps.cpu) << "edge at " << edge;
+        EXPECT_EQ(run.iram, steps.iram) << "edge at " << edge;
+        EXPECT_EQ(run.trace.entries, steps.trace.entries) << "edge at " << edge;
+        EXPECT_EQ(run.timed, steps.timed) << "edge at " << edge;
+        for (std::size_t i = 1; i < count; ++i)
+            vectoredOntoTheJump = vectoredOntoTheJump || (steps.trace.entries[i - 1] == 0x0003 && steps.trace.entries[i] == 0x0003);
+    }
+    EXPECT_TRUE(vectoredOntoTheJump) << "one edge brought the interrupt at the end of the LJMP at 0003";
+}
+
+// A key service that hands the receiver a byte itself (SBUF and RI, as the
+// untimed screen does) between two single steps: RI counts as set from the
+// cycle of the poll, in the steps as in a run, so that the serial interrupt
+// comes after the same instruction either way. The program waits in a loop
+// that touches no timed register, with the serial interrupt enabled.
+TEST(TimedLockstep, AFlagThePollSetsIsSeenAsSoonInStepsAsInARun) {
+    Machine run;
+    Machine steps;
+    for (Machine* m : {&run, &steps}) {
+        m->timed.on = true;
+        resetProcessor(*m);
+        loadCode(*m, 0x0000, {0x02, 0x01, 0x00});        // LJMP 0100
+        loadCode(*m, 0x0023, {0xE5, 0x99, 0xA5});        // MOV A,SBUF, then stop
+        // MOV IE,#90 (EA ES); DJNZ R7,$ for ever
+        loadCode(*m, 0x0100, {0x75, 0xA8, 0x90, 0xDF, 0xFE, 0x80, 0xFC});
+        // Every instruction arms the key request; the poll after cycle 300
+        // hands the receiver a byte, once.
+        m->hooks.keyboardPoll = [m] {
+            if (m->timed.cycles >= 300 && m->cpu.a == 0 && (m->sfr.at(sfr::SCON) & sfr::RI) == 0) {
+                serialReceive(m->sfr, 'k');
+                m->cpu.a = 1;  // the byte is given once
+            }
+            return true;
+        };
+        m->hooks.onBeginRun = [m] { m->keyRequest.store(true, std::memory_order_relaxed); };
+    }
+    // The run: one instruction a call, the request armed before each.
+    RunResult ran{RunStop::Count, 0};
+    uint64_t executed = 0;
+    while (ran.stop == RunStop::Count && executed < 2000) {
+        ran = runFor(run, 1);
+        executed += ran.executed;
+    }
+    uint64_t stepped = 0;
+    StepOutcome outcome = StepOutcome::Executed;
+    while (outcome == StepOutcome::Executed && stepped < 2000) {
+        outcome = stepOnce(steps);
+        stepped += outcome == StepOutcome::Executed ? 1 : 0;
+    }
+    EXPECT_EQ(ran.stop, RunStop::UndefinedOpcode);
+    EXPECT_EQ(run.cpu.a, 'k');
+    EXPECT_EQ(stepped, executed);
+    EXPECT_EQ(run.timed, steps.timed);
     EXPECT_EQ(run.cpu, steps.cpu);
 }
 
