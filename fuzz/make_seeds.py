@@ -17,7 +17,6 @@ they are so that every fuzz run tries them first; this script leaves them.
 import os
 import random
 import re
-import shutil
 import subprocess
 import tempfile
 
@@ -313,8 +312,16 @@ def symbols_seeds():
         write("fuzz_symbols", name, data)
 
 
+def clear_written_seeds():
+    """Removes the seeds this script writes, keeping the found-* inputs."""
+    for folder, _, files in os.walk(SEEDS):
+        for name in files:
+            if not name.startswith("found-"):
+                os.remove(os.path.join(folder, name))
+
+
 if __name__ == "__main__":
-    shutil.rmtree(SEEDS, ignore_errors=True)
+    clear_written_seeds()
     execution_seeds()
     loader_seeds()
     key_decoder_seeds()
