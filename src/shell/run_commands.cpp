@@ -34,7 +34,6 @@ void stopReport(Session& session, const std::string& figures) {
     console.putString(std::string(separator) + figures, messages);
 }
 
-
 // In timed mode the machine cycles and the simulated time so far, on a line of their own.
 void timedReport(Session& session) {
     if (!session.machine->timed.on) return;
