@@ -63,7 +63,7 @@ RunResult runStepped(Machine& m, const RunLimits& limits, const StepObserver& af
         if (afterStep) afterStep(start, bytes);
         RunStop stop;
         if (stopAfterInstruction({executed == limits.maxInstructions, breakpoints.has(m.cpu.pc),
-                                  limits.stopOnSelfLoop && m.cpu.pc == start && isJumpToSelf(bytes[0]) &&
+                                  limits.stopOnSelfLoop && m.cpu.pc == start && jumpsToItself(start, bytes) &&
                                       !jumpToItselfWaits(m)},
                                  stop)) {
             return {stop, executed};

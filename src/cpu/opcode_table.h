@@ -282,6 +282,31 @@ constexpr bool isJumpToSelf(uint8_t opcode) {
     return facts.unconditionalJump && facts.length > 1;
 }
 
+static_assert([] {
+    for (unsigned op = 0; op < 256; ++op)
+        if (isJumpToSelf(static_cast<uint8_t>(op)) != (op == 0x02 || op == 0x80 || (op & 0x1F) == 0x01)) return false;
+    return true;
+}(), "the jumps to a fixed address are LJMP, SJMP and the eight AJMPs");
+
+// Whether the instruction at start, of these bytes, jumps to its own
+// address. Where the pc is after it says less: in timed mode an interrupt
+// taken at its end can put the pc on that address (a jump at its vector)
+// or move it from there.
+constexpr bool jumpsToItself(uint16_t start, const std::array<uint8_t, 3>& bytes) {
+    const uint8_t opcode = bytes[0];
+    if (!isJumpToSelf(opcode)) return false;
+    const auto next = static_cast<uint16_t>(start + opcodeFacts(opcode).length);
+    uint16_t target = 0;
+    if (opcode == 0x02) {
+        target = static_cast<uint16_t>(bytes[1] << 8 | bytes[2]);
+    } else if (opcode == 0x80) {
+        target = static_cast<uint16_t>(next + static_cast<int8_t>(bytes[1]));
+    } else {
+        target = static_cast<uint16_t>((next & 0xF800) | (opcode & 0xE0) << 3 | bytes[1]);
+    }
+    return target == start;
+}
+
 // An instruction the run loop may run straight on from into a second one
 // without a dispatch of its own: it goes on to the next instruction, never
 // elsewhere, and never writes program memory (which could change that next

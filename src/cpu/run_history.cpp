@@ -122,7 +122,10 @@ private:
 
 bool jumpedToItself(const Machine& m) {
     const uint16_t start = m.trace.entries[(m.trace.next - 1u) & (TraceBuffer::size - 1)];
-    return m.cpu.pc == start && isJumpToSelf((*m.program)[start]);
+    const MemoryBlock& program = *m.program;
+    const std::array<uint8_t, 3> bytes{program[start], program[static_cast<uint16_t>(start + 1)],
+                                       program[static_cast<uint16_t>(start + 2)]};
+    return m.cpu.pc == start && jumpsToItself(start, bytes);
 }
 
 }  // namespace

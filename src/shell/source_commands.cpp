@@ -26,7 +26,10 @@ CodeViewMode nextMode(CodeViewMode mode) {
 }
 
 void tell(Session& session, const std::string& line) {
-    session.console.putString("\n" + line.substr(0, 78), session.windows.messages);
+    // Built by appending: g++ 12 warns, wrongly, of an overlap in "\n" + line.substr(…).
+    std::string text = "\n";
+    text.append(line, 0, 78);
+    session.console.putString(text, session.windows.messages);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "cpu/cycle.h"
 #include "cpu/opcode_table.h"
+#include "cpu/run_history.h"
 #include "cpu/sfr_addresses.h"
 #include "cpu/timed_engine.h"
 #include "io/serial_port.h"
@@ -597,28 +598,32 @@ TEST(TimedLockstep, ABreakpointOnAWaitingJumpStopsItsFirstRound) {
 // the address of the jump just run, which is no jump to itself. The code at
 // 0040 is main program and ISR both, told apart by SP; the one edge cannot
 // come between its two instructions.
+// The program of the test below, with the INT0 edge at a given cycle.
+void loadJumpAtTheVector(Machine& m, uint64_t edge) {
+    m.timed.on = true;
+    m.timed.pinSchedule = {PinChange{edge, 3, 2, false}};
+    resetProcessor(m);
+    loadCode(m, 0x0000, {0x02, 0x01, 0x00});  // LJMP 0100
+    loadCode(m, 0x0003, {0x02, 0x00, 0x40});  // LJMP 0040
+    loadCode(m, 0x0040, {
+                            0xE5, 0x81,        // MOV A,SP
+                            0xB4, 0x09, 0x02,  // CJNE A,#09,0047: SP 09 is the ISR
+                            0x0F,              // INC R7
+                            0x32,              // RETI
+                            0x0E,              // 0047 INC R6
+                            0x80, 0xFE,        // SJMP $
+                        });
+    // SETB IT0; MOV IE,#81; eight NOPs; LJMP 0003
+    loadCode(m, 0x0100, {0xD2, 0x88, 0x75, 0xA8, 0x81, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x00, 0x03});
+}
+
 TEST(TimedLockstep, AnInterruptToTheAddressOfTheJumpJustRunIsNoJumpToItself) {
     bool vectoredOntoTheJump = false;
     for (uint64_t edge = 4; edge <= 24; ++edge) {
         Machine run;
         Machine steps;
-        for (Machine* m : {&run, &steps}) {
-            m->timed.on = true;
-            m->timed.pinSchedule = {PinChange{edge, 3, 2, false}};
-            resetProcessor(*m);
-            loadCode(*m, 0x0000, {0x02, 0x01, 0x00});  // LJMP 0100
-            loadCode(*m, 0x0003, {0x02, 0x00, 0x40});  // LJMP 0040
-            loadCode(*m, 0x0040, {
-                                     0xE5, 0x81,        // MOV A,SP
-                                     0xB4, 0x09, 0x02,  // CJNE A,#09,0047: SP 09 is the ISR
-                                     0x0F,              // INC R7
-                                     0x32,              // RETI
-                                     0x0E,              // 0047 INC R6
-                                     0x80, 0xFE,        // SJMP $
-                                 });
-            // SETB IT0; MOV IE,#81; eight NOPs; LJMP 0003
-            loadCode(*m, 0x0100, {0xD2, 0x88, 0x75, 0xA8, 0x81, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x00, 0x03});
-        }
+        loadJumpAtTheVector(run, edge);
+        loadJumpAtTheVector(steps, edge);
         constexpr unsigned count = 40;
         runFor(run, count);
         for (unsigned i = 0; i < count; ++i) stepOnce(steps);
@@ -632,6 +637,44 @@ TEST(TimedLockstep, AnInterruptToTheAddressOfTheJumpJustRunIsNoJumpToItself) {
             vectoredOntoTheJump = vectoredOntoTheJump || (steps.trace.entries[i - 1] == 0x0003 && steps.trace.entries[i] == 0x0003);
     }
     EXPECT_TRUE(vectoredOntoTheJump) << "one edge brought the interrupt at the end of the LJMP at 0003";
+}
+
+// The same with the stop at a jump to itself: the run, the stepped run and
+// the history's pieces (one to five instructions long, so that one ends
+// after the vectored LJMP) all stop at the real one, the SJMP $ at 0048.
+TEST(TimedLockstep, OnlyTheRealJumpToItselfStopsARunThatAsksForIt) {
+    for (uint64_t edge = 4; edge <= 24; ++edge) {
+        Machine run;
+        loadJumpAtTheVector(run, edge);
+        const RunResult ran = runFor(run, 0, {}, true);
+        EXPECT_EQ(ran.stop, RunStop::SelfLoop) << "edge at " << edge;
+        EXPECT_EQ(run.cpu.pc, 0x0048) << "edge at " << edge;
+
+        Machine steps;
+        loadJumpAtTheVector(steps, edge);
+        beginRun(steps);
+        const RunResult stepped = runStepped(steps, RunLimits{0, {}, true}, {});
+        endRun(steps);
+        EXPECT_EQ(stepped.stop, ran.stop) << "edge at " << edge;
+        EXPECT_EQ(stepped.executed, ran.executed) << "edge at " << edge;
+        EXPECT_EQ(steps.cpu.pc, run.cpu.pc) << "edge at " << edge;
+
+        for (uint64_t interval = 1; interval <= 5; ++interval) {
+            Machine pieces;
+            loadJumpAtTheVector(pieces, edge);
+            RunHistory history(HistoryBounds{std::size_t{1} << 20, interval});
+            uint64_t written = 0;
+            uint64_t keys = 0;
+            const PortCounterRefs port{written, keys};
+            history.sync(pieces, port.get());
+            beginRun(pieces);
+            const RunResult r = history.run(pieces, port, RunLimits{0, {}, true});
+            endRun(pieces);
+            EXPECT_EQ(r.stop, ran.stop) << "edge at " << edge << ", pieces of " << interval;
+            EXPECT_EQ(r.executed, ran.executed) << "edge at " << edge << ", pieces of " << interval;
+            EXPECT_EQ(pieces.cpu.pc, run.cpu.pc) << "edge at " << edge << ", pieces of " << interval;
+        }
+    }
 }
 
 // A key service that hands the receiver a byte itself (SBUF and RI, as the
