@@ -1,8 +1,5 @@
 #include "batch/batch_deadline.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include "cpu/own_stack.h"
 
 namespace tarno {
@@ -10,18 +7,8 @@ namespace tarno {
 RunDeadline::RunDeadline(std::atomic<bool>& request, std::chrono::milliseconds limit)
     : request_(request), limit_(limit) {
     if (limit_.count() <= 0) return;
-    // Blocked while the thread starts, so that it inherits the mask: the
-    // signals meant for the run must reach the thread that runs it.
-    const sigset_t all = asynchronousSignals();
-    sigset_t previous;
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    try {
-        thread_ = std::thread([this] { wait(); });
-    } catch (...) {
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        throw;
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    // The signals meant for the run must reach the thread that runs it.
+    thread_ = startHelperThread([this] { wait(); });
 }
 
 RunDeadline::~RunDeadline() {

@@ -1,8 +1,5 @@
 #include "batch/batch_flush_timer.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <chrono>
 
 #include "cpu/own_stack.h"
@@ -15,20 +12,9 @@ constexpr std::chrono::milliseconds flushDelay{50};
 }  // namespace
 
 FlushTimer::FlushTimer(std::atomic<bool>& request) : request_(request) {
-    // Started with the asynchronous signals blocked, so that the signals
-    // meant for the run reach the thread that runs it and interrupt what it
-    // waits in. Those of a fault stay open: blocked, they would end the
-    // process without their handlers.
-    const sigset_t all = asynchronousSignals();
-    sigset_t previous;
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    try {
-        thread_ = std::thread([this] { wait(); });
-    } catch (...) {
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        throw;
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    // The signals meant for the run reach the thread that runs it and
+    // interrupt what it waits in.
+    thread_ = startHelperThread([this] { wait(); });
 }
 
 FlushTimer::~FlushTimer() {

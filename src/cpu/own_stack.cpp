@@ -54,6 +54,20 @@ sigset_t asynchronousSignals() {
     return set;
 }
 
+std::thread startHelperThread(std::function<void()> body) {
+    const sigset_t all = asynchronousSignals();
+    sigset_t previous;
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    try {
+        std::thread thread(std::move(body));
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        return thread;
+    } catch (...) {
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        throw;
+    }
+}
+
 void callOnOwnStack(std::size_t stackBytes, const std::function<void()>& work) {
     Call call{work, {}, std::make_unique<std::byte[]>(alternateStackBytes), {}};
     const sigset_t asynchronous = asynchronousSignals();

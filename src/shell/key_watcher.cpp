@@ -1,8 +1,6 @@
 #include "shell/key_watcher.h"
 
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -23,18 +21,13 @@ KeyWatcher::KeyWatcher(int keyFd, std::atomic<bool>& request, const WatchedRun& 
     // The thread starts with the asynchronous signals blocked, so that the
     // terminal's handlers (resize, restore on SIGINT) keep running on the
     // thread of the run; a fault of its own still reaches the crash handlers.
-    const sigset_t all = asynchronousSignals();
-    sigset_t previous;
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
     try {
-        thread_ = std::thread([this] { watch(); });
+        thread_ = startHelperThread([this] { watch(); });
     } catch (...) {
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         close(stopPipe_[0]);
         close(stopPipe_[1]);
         throw;
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 KeyWatcher::~KeyWatcher() {

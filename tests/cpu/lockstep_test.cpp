@@ -20,27 +20,10 @@
 #include "cpu/peripherals.h"
 #include "machine_image.h"
 #include "recording_peripherals.h"
+#include "support/xorshift_random.h"
 
 namespace tarno::test {
 namespace {
-
-// xorshift32: the same seed gives both machines the same peripherals.
-class Random {
-public:
-    explicit Random(uint32_t seed) : state_(seed != 0 ? seed : 1) {}
-    uint32_t next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return state_;
-    }
-    uint32_t below(uint32_t bound) { return next() % bound; }
-    uint8_t byte() { return static_cast<uint8_t>(next()); }
-    bool chance(uint32_t oneIn) { return below(oneIn) == 0; }
-
-private:
-    uint32_t state_;
-};
 
 // A serial port whose flags, received bytes and key notices follow a fixed
 // random script, so that a key request arrives in the middle of a run at a

@@ -13,25 +13,10 @@
 #include "cpu/watched_pieces.h"
 #include "cpu/watched_run.h"
 #include "io/serial_port.h"
+#include "support/xorshift_random.h"
 
 namespace tarno::test {
 namespace {
-
-class Random {
-public:
-    explicit Random(uint32_t seed) : state_(seed != 0 ? seed : 1) {}
-    uint32_t next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return state_;
-    }
-    uint32_t below(uint32_t bound) { return next() % bound; }
-    uint8_t byte() { return static_cast<uint8_t>(next()); }
-
-private:
-    uint32_t state_;
-};
 
 // A random program over a small region, every opcode but A5 among its
 // bytes, with pieces that use the serial port and jumps that keep it in
