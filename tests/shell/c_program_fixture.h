@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "session_fixture.h"
 #include "shell/load_command.h"
@@ -24,6 +25,24 @@ public:
         const std::string command = "cd '" + folder_.string() + "' && sdcc -mmcs51 --debug -o " + stem +
                                     ".ihx " + stem + ".c >build.log 2>&1";
         if (std::system(command.c_str()) == 0) hex_ = (folder_ / (stem + ".ihx")).string();
+    }
+    // A program of several files, each compiled apart as a project's makefile
+    // would and linked into prog.ihx; `flags` go to every compile and the link
+    // (a memory model, --stack-auto).
+    CompiledC(const std::string& fixtureFolder, const std::vector<std::string>& sources,
+              const std::string& flags = "")
+        : folder_("tarno-c") {
+        namespace fs = std::filesystem;
+        const fs::path from = fs::path(TARNO_SOURCE_DIR) / "tests/shell/c_fixtures" / fixtureFolder;
+        for (const auto& entry : fs::directory_iterator(from)) fs::copy_file(entry.path(), folder_ / entry.path().filename());
+        std::string command = "cd '" + folder_.string() + "'";
+        std::string objects;
+        for (const auto& source : sources) {
+            command += " && sdcc -mmcs51 --debug " + flags + " -c " + source + " >>build.log 2>&1";
+            objects += " " + fs::path(source).replace_extension(".rel").string();
+        }
+        command += " && sdcc -mmcs51 --debug " + flags + " -o prog.ihx" + objects + " >>build.log 2>&1";
+        if (std::system(command.c_str()) == 0) hex_ = (folder_ / "prog.ihx").string();
     }
     const std::string& hex() const { return hex_; }
     std::string path(const std::string& name) const { return (folder_ / name).string(); }
