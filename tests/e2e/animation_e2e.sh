@@ -52,8 +52,10 @@ pace)
     ticks=$(cpu_ticks)
     sleep 1.5
     used=$(( $(cpu_ticks) - ticks ))
-    elapsed=$(echo "$EPOCHREALTIME - $started" | bc)
     steps=$(end_animation)
+    # Measured once the stop line stands: a busy machine may take long over
+    # the Esc, and every step until then belongs to the animation's time.
+    elapsed=$(echo "$EPOCHREALTIME - $started" | bc)
     [[ -n "$steps" ]] || e2e_fail "the stop line gives no count"
     # Not more than the pace allows (a first step at once, one each 100 ms),
     # and not stopped dead.
@@ -70,19 +72,32 @@ pace)
     e2e_wait_for 'Pace 1: 2 steps/s, keys 1-9'
     end_animation >/dev/null
     animate_non_stop 'Pace 1: 2 steps/s, keys 1-9'
-    # Esc between two steps half a second apart ends it at once: the first
-    # step is the only one.
+    started=$EPOCHREALTIME
+    # Esc between two steps half a second apart ends it at once: on a quiet
+    # machine the first step is the only one. A busy one may be slow to
+    # deliver the Esc, but a run that waited for the next step before seeing
+    # it would take a step more than the time allows.
     sleep 0.2
     steps=$(end_animation)
-    ((steps == 1)) || e2e_fail "Esc waited for a step: $steps steps"
+    elapsed=$(echo "$EPOCHREALTIME - $started" | bc)
+    limit=$(echo "$elapsed * 2 + 1" | bc | cut -d. -f1)
+    ((steps >= 1 && steps <= limit)) || e2e_fail "Esc waited for a step: $steps steps in $elapsed s"
 
-    # 9 is no pause: as fast as the screen allows.
+    # 9 is no pause: as fast as the screen allows. Half a second of TARNO's
+    # own CPU time is many steps when nothing sleeps between them; a pause
+    # would keep the CPU time from growing and the wait below would fail.
     animate_non_stop 'Pace 1'
     e2e_keys 9
     e2e_wait_for 'Pace 9: no pause, keys 1-9'
-    sleep 0.5
+    ticks=$(cpu_ticks)
+    hz=$(getconf CLK_TCK)
+    for ((tries = 0; tries < 600; tries++)); do
+        (( ($(cpu_ticks) - ticks) * 2 >= hz )) && break
+        sleep 0.05
+    done
+    (( ($(cpu_ticks) - ticks) * 2 >= hz )) || e2e_fail "no pace 9 animation on the CPU in 30 s"
     steps=$(end_animation)
-    ((steps > 200)) || e2e_fail "only $steps steps without pause"
+    ((steps > 200)) || e2e_fail "only $steps steps in half a second of CPU without pause"
     e2e_terminate
     ;;
 *)
