@@ -25,7 +25,19 @@ install(TARGETS tarno RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_BINARY_DIR}/tarno.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md CHANGELOG.md docs/report.schema.json packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The examples by name: a user who builds one where it stands (as the README
+# shows) leaves SDCC's listings, maps and HEX files beside it, and those are
+# not ours to ship. A file added to examples/ goes on this list as well; the
+# install test holds the list to the files git keeps there.
+set(TARNO_EXAMPLE_FILES
+  clobber.asm clobber.hex count.asm count.hex greeting.asm greeting.hex hello.asm hello.hex
+  c_demo/demo.c
+  tick_counter/build.sh tick_counter/tick_counter.c tick_counter/tick_counter.hex
+  timer_serial/build.sh timer_serial/timer_serial.c timer_serial/timer_serial.hex)
+foreach(example ${TARNO_EXAMPLE_FILES})
+  get_filename_component(folder ${example} DIRECTORY)
+  install(FILES examples/${example} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/${folder})
+endforeach()
 
 # make deb: a Debian package of the above under /usr.
 set(CPACK_GENERATOR DEB)

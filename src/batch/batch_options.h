@@ -88,15 +88,17 @@ inline constexpr std::size_t maxTraceLast = 1'000'000;
 BatchParse parseBatchOptions(std::span<const std::string_view> args);
 
 inline constexpr std::string_view batchUsage =
-    "usage: tarno --batch FILE [--max N] [--break ADDR[:CONDITION][#N]]... [--watch SPACE:ADDR[:r|w][TEST]]...\n"
+    "usage: tarno --batch FILE [--max N] [--break ADDR[:CONDITION][#N]]...\n"
+    "       [--watch SPACE:ADDR[:r|w][TEST]]...\n"
     "       [--dump SPACE:ADDR:LEN]... [--json] [/Overlay] [--history]\n"
     "       [--trace | --trace-last N] [--symbols FILE] [--timeout SECONDS]\n"
     "       [--exit-on data:ADDR | sfr:ADDR] [--stdin FILE] [--stdout FILE]\n"
     "       [--timed [--xtal HZ] [--pins FILE]]\n"
     "       [--com1 PATH] [--com2 PATH] [--baud N] [/Hardware[:baud] /Reset /Swapcom]\n"
-    "       SPACE is internal, data or program (a --watch also sfr or bit); ADDR and LEN are hexadecimal,\n"
-    "       N decimal; CONDITION is REGISTER TEST or [xx] TEST, TEST one of ==, !=, <, <=, >, >=, & and a\n"
-    "       hexadecimal byte (A==00, R7>10, [30]==FF, &80)\n"
-    "       ADDR may also be a name or a C line (main, demo.c:27) of the program's symbols\n";
+    "       SPACE is internal, data or program (a --watch also sfr or bit); ADDR and\n"
+    "       LEN are hexadecimal, N decimal; CONDITION is REGISTER TEST or [xx] TEST,\n"
+    "       TEST one of ==, !=, <, <=, >, >=, & and a hexadecimal byte (A==00, R7>10,\n"
+    "       [30]==FF, &80)\n"
+    "       ADDR may also be a name or a C line of the symbols (main, demo.c:27)\n";
 
 }  // namespace tarno

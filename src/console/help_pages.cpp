@@ -24,7 +24,7 @@ constexpr std::array<std::string_view, 18> emulatorCommandsLines{{
     "T    - Traceback viewer        W    - set/remove Watchpoint",
     "V    - Vector to interrupt     H    - breakpoint Hit condition",
     "                               Bksp - Step back one instruction",
-    "                               X    - back to last breakpoint",
+    "                               X    - back to break/watchpoint",
 }};
 
 constexpr std::array<std::string_view, 15> editorCommandsLines{{

@@ -68,7 +68,7 @@ std::optional<std::string> commandLineError(const CommandLine& commandLine) {
 
 std::string usageText(std::string_view batchUsage) {
     std::string text =
-        "usage: tarno [filename] [/Hardware[:baud] /Mono /Overlay /Reset /Swapcom]\n"
+        "usage: tarno [filename] [/Hardware[:baud] /Mono /Overlay /Reset /Swapcom /Timed]\n"
         "       A full-screen simulator and debugger for 8051/8052 programs.\n"
         "       filename   an Intel HEX or Motorola S1/S9 file to load at start-up\n"
         "       /Mono      monochrome window styles\n"

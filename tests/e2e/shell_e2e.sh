@@ -82,7 +82,7 @@ help)
         'T    - Traceback viewer        W    - set/remove Watchpoint'
         'V    - Vector to interrupt     H    - breakpoint Hit condition'
         '                               Bksp - Step back one instruction'
-        '                               X    - back to last breakpoint'
+        '                               X    - back to break/watchpoint'
     )
     for i in "${!help_lines[@]}"; do
         e2e_expect_at $((4 + i)) 9 "${help_lines[i]}"
@@ -141,7 +141,7 @@ help-version)
     out="$("$E2E_BINARY" --version </dev/null)" || { echo "FAIL: --version exit status $?" >&2; exit 1; }
     [[ "$out" =~ ^tarno\ [0-9]+\.[0-9]+ ]] || { echo "FAIL: --version printed \"$out\"" >&2; exit 1; }
     out="$("$E2E_BINARY" /m --help </dev/null)" || { echo "FAIL: --help exit status $?" >&2; exit 1; }
-    grep -qF 'tarno [filename] [/Hardware[:baud] /Mono /Overlay /Reset /Swapcom]' <<<"$out" ||
+    grep -qF 'tarno [filename] [/Hardware[:baud] /Mono /Overlay /Reset /Swapcom /Timed]' <<<"$out" ||
         { echo "FAIL: --help printed \"$out\"" >&2; exit 1; }
     ;;
 alt-enter)

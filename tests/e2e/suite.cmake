@@ -65,3 +65,10 @@ if(TARNO_TMUX)
     set_tests_properties(e2e.timed.${scenario} PROPERTIES LABELS e2e TIMEOUT 60 SKIP_RETURN_CODE 77)
   endforeach()
 endif()
+
+# The README's walk-through, key for key.
+if(TARNO_TMUX)
+  add_test(NAME e2e.walk-through
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/walkthrough_e2e.sh $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
+  set_tests_properties(e2e.walk-through PROPERTIES LABELS e2e TIMEOUT 60)
+endif()

@@ -3,13 +3,15 @@
 # electronics, the ncursesw runtime among its dependencies and none of the
 # test tools; unpacked into a scratch root, its own tarno gives its version
 # and runs a program in batch mode. Lintian, where installed, finds no error
-# (its warnings are not this test's business).
+# (its warnings are not this test's business). SDCC's outputs left in
+# examples/ by a user who built an example there are not packaged.
 # usage: deb_test.sh SOURCE_DIR BUILD_DIR
 set -u
 source_dir=$1
 build_dir=$2
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "$0")/stray_examples.sh"
+trap 'remove_stray_outputs; rm -rf "$scratch"' EXIT
 fail() {
     echo "FAIL: $*" >&2
     exit 1
@@ -23,6 +25,8 @@ version=$(sed -n 's/^project(tarno VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMa
 arch=$(dpkg --print-architecture)
 deb=$build_dir/package/tarno_${version}_${arch}.deb
 rm -f "$deb"
+shipped=$(shipped_examples "$source_dir")
+make_stray_outputs "$source_dir" || fail "cannot write SDCC's outputs into $source_dir/examples"
 make -s -C "$source_dir" deb BUILD="$build_dir" JOBS=2 >"$scratch/log" 2>&1 || fail "make deb: $(cat "$scratch/log")"
 [[ -f $deb ]] || fail "make deb made no $deb: $(ls "$build_dir/package" 2>&1)"
 
@@ -41,6 +45,10 @@ for path in ./usr/bin/tarno ./usr/share/man/man1/tarno.1.gz ./usr/share/doc/tarn
     ./usr/share/doc/tarno/changelog.gz ./usr/share/doc/tarno/examples/hello.hex; do
     grep -q " $path\$" <<<"$contents" || fail "$path not in the package: $contents"
 done
+packaged_examples=$(sed -n 's|.* \./usr/share/doc/tarno/examples/\(.*[^/]\)$|\1|p' <<<"$contents" | LC_ALL=C sort)
+[[ $packaged_examples == "$shipped" ]] ||
+    fail "the packaged examples are not the shipped ones:$(diff <(echo "$shipped") <(echo "$packaged_examples") |
+        sed -n 's/^</ missing:/p; s/^>/ not ours:/p' | tr '\n' ' ')"
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"

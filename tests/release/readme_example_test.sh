@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# The README's worked CI example, run exactly as printed: each code block
-# after a line <!-- ci-example: NAME --> is written to the file NAME in a
-# scratch folder, and the block named ci.sh is run there with the built tarno
-# first on PATH. It must pass as printed, and fail the job when the program
-# computes a wrong result or prints a wrong text.
-# usage: readme_example_test.sh SOURCE_DIR TARNO
+# The README's worked examples, run exactly as printed: each code block after
+# a line <!-- KIND-example: NAME --> is written to the file NAME in a scratch
+# folder.
+#   ci     the block named ci.sh is run there with the built tarno first on
+#          PATH. It must pass as printed, and fail the job when the program
+#          computes a wrong result or prints a wrong text.
+#   timed  tick.c is built with the README's `sdcc -mmcs51 tick.c`, and the
+#          block named run, a command after "$ " and what it prints, must
+#          print just that.
+# usage: readme_example_test.sh SOURCE_DIR TARNO [ci|timed]
 set -u
 source_dir=$1
 tarno=$(realpath "$2")
+kind=${3:-ci}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() {
@@ -17,17 +22,34 @@ fail() {
 command -v sdcc >/dev/null || { echo "sdcc not found (Debian package sdcc): skipped"; exit 77; }
 
 # The example's files, as the README prints them.
-awk -v folder="$scratch/printed" '
-    /^<!-- ci-example: [^ ]+ -->$/ { name = $3; next }
+awk -v folder="$scratch/printed" -v marker="$kind-example:" '
+    NF == 4 && $1 == "<!--" && $2 == marker && $4 == "-->" { name = $3; next }
     name != "" && /^```/ && !inside { inside = 1; file = folder "/" name; printf "" > file; next }
     inside && /^```$/ { inside = 0; close(file); name = ""; next }
     inside { print >> file }
 ' folder="$scratch/printed" <(mkdir -p "$scratch/printed"; cat "$source_dir/README.md")
+mkdir -p "$scratch/bin"
+ln -s "$tarno" "$scratch/bin/tarno"
+
+if [[ $kind == timed ]]; then
+    for name in tick.c run; do
+        [[ -s $scratch/printed/$name ]] || fail "README.md has no block after <!-- timed-example: $name -->"
+    done
+    command=$(sed -n '1s/^\$ //p' "$scratch/printed/run")
+    [[ -n $command ]] || fail "the README's run block does not start with a command after \"\$ \": $(head -1 "$scratch/printed/run")"
+    (cd "$scratch/printed" && sdcc -mmcs51 tick.c) >"$scratch/log" 2>&1 ||
+        fail "sdcc -mmcs51 tick.c fails on the README's tick.c: $(cat "$scratch/log")"
+    (cd "$scratch/printed" && PATH="$scratch/bin:$PATH" timeout 60 sh -c "$command") >"$scratch/printed/got" 2>&1
+    tail -n +2 "$scratch/printed/run" >"$scratch/printed/expected"
+    diff -u "$scratch/printed/expected" "$scratch/printed/got" >"$scratch/log" ||
+        fail "\"$command\" does not print what the README says it prints: $(cat "$scratch/log")"
+    echo "the README's timed example prints what the README shows"
+    exit 0
+fi
+
 [[ -s $scratch/printed/ci.sh ]] || fail "README.md has no block after <!-- ci-example: ci.sh -->"
 [[ -s $scratch/printed/selftest.c ]] || fail "README.md has no block after <!-- ci-example: selftest.c -->"
 
-mkdir -p "$scratch/bin"
-ln -s "$tarno" "$scratch/bin/tarno"
 # Runs the printed ci.sh on a copy of the files, the C source changed by the
 # sed expression given; sets status and log.
 run_ci() {

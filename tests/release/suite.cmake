@@ -34,6 +34,10 @@ endif()
 add_test(NAME release.readme-ci-example
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/readme_example_test.sh ${CMAKE_SOURCE_DIR} $<TARGET_FILE:tarno>)
 set_tests_properties(release.readme-ci-example PROPERTIES LABELS release TIMEOUT 120 SKIP_RETURN_CODE 77)
+# The timed mode's worked example: the tick counter and what its run prints.
+add_test(NAME release.readme-timed-example
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/readme_example_test.sh ${CMAKE_SOURCE_DIR} $<TARGET_FILE:tarno> timed)
+set_tests_properties(release.readme-timed-example PROPERTIES LABELS release TIMEOUT 120 SKIP_RETURN_CODE 77)
 # The README's commands for building a program with SDCC, sdas8051 and as31.
 add_test(NAME release.toolchain-commands
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/toolchain_test.sh $<TARGET_FILE:tarno>)
