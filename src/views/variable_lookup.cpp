@@ -138,9 +138,13 @@ struct Lookup {
                 (module.empty() || v.module == module))
                 locals.push_back(&v);
         if (locals.empty()) return problem(std::string(asked) + " is not known");
-        const bool pcInIt = here && isLocalOf(*locals.front(), *here);
+        std::vector<const Variable*> ofHere;
+        if (here)
+            for (const Variable* v : locals)
+                if (isLocalOf(*v, *here)) ofHere.push_back(v);
+        const bool pcInIt = !ofHere.empty();
         if (pcInIt) {
-            FoundVariable found = inScope(*here, locals, {});
+            FoundVariable found = inScope(*here, ofHere, {});
             if (found.variable || !found.candidates.empty()) return found;
         }
         std::vector<const Variable*> fixed;
@@ -153,7 +157,7 @@ struct Lookup {
             for (const Variable* v : fixed)
                 candidates.push_back({v, function ? localLabel(FunctionBlocks(symbols, *function), *v)
                                                   : v->function + "." + v->name});
-            return several(std::move(candidates), "locals of blocks that the pc is in none of");
+            return several(std::move(candidates), "the pc is in none of their blocks");
         }
         if (pcInIt) return problem(std::string(asked) + " is not in scope where the pc is");
         return problem(std::string(asked) + " is a local of " + locals.front()->function + ": the pc is not in it");

@@ -200,7 +200,8 @@ protected:
                 text = r;
             } else if (in) {
                 EXPECT_TRUE(r.starts_with("  ")) << "a continued row: " << r;
-                text += " " + r.substr(2);
+                text += ' ';
+                text += r.substr(2);
             }
         }
         EXPECT_TRUE(in) << "no row begins with " << start;

@@ -65,7 +65,7 @@ TEST_F(VariableLookup, FromOutsideItsFunctionALocalIsShownOnlyWhenItsHomeIsItsOw
     EXPECT_EQ(shown("f.w", inMain), "f.w = 7 (0x07)");
     EXPECT_EQ(shown("w", inMain), "w is a local of f: the pc is not in it (f.w names it)");
     EXPECT_EQ(shown("f.t", inMain),
-              "f.t is one of 3 (locals of blocks that the pc is in none of): f.t = 1 (0x01); "
+              "f.t is one of 3 (the pc is in none of their blocks): f.t = 1 (0x01); "
               "f.t (block of scopes.c:7) = 10 (0x0A); f.t (block of scopes.c:17) = 3 (0x03)");
     EXPECT_EQ(shown("f.n", inMain), "f.n is a local of f: the pc is not in it") << "a register";
     symbols.linker.overlay = AddressRange{0x0C, 2};  // u and w share their bytes with other functions
