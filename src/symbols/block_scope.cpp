@@ -1,6 +1,7 @@
 #include "symbols/block_scope.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tarno {
 
@@ -65,7 +66,7 @@ InScope FunctionBlocks::scopeAt(const Variable& local, uint16_t pc) const {
 const CLine* FunctionBlocks::firstLine(uint32_t block) const {
     // The block and those nested in it run up to the first block at its level or above.
     const auto own = levels_.find(block);
-    uint32_t end = UINT32_MAX;
+    uint32_t end = std::numeric_limits<uint32_t>::max();
     if (own != levels_.end())
         for (auto it = std::next(own); it != levels_.end(); ++it)
             if (it->second <= own->second) {
