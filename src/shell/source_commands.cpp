@@ -1,11 +1,15 @@
 #include "shell/source_commands.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "console/prompts.h"
+#include "console/text_pager.h"
 #include "shell/session.h"
 #include "views/code_window.h"
 #include "views/variable_value.h"
+#include "views/wrapped_text.h"
 
 namespace tarno {
 namespace {
@@ -15,6 +19,9 @@ constexpr int promptY = 10;
 constexpr int promptWidth = 60;
 constexpr std::string_view variablePrompt = "Show variable? ";
 constexpr std::size_t longestName = 40;
+constexpr std::size_t messageColumns = 78;
+// A row that fills the message window wraps by itself onto the next one.
+constexpr std::size_t valueColumns = messageColumns - 1;
 
 CodeViewMode nextMode(CodeViewMode mode) {
     switch (mode) {
@@ -28,7 +35,7 @@ CodeViewMode nextMode(CodeViewMode mode) {
 void tell(Session& session, const std::string& line) {
     // Built by appending: g++ 12 warns, wrongly, of an overlap in "\n" + line.substr(…).
     std::string text = "\n";
-    text.append(line, 0, 78);
+    text.append(line, 0, messageColumns);
     session.console.putString(text, session.windows.messages);
 }
 
@@ -65,8 +72,19 @@ CommandFinish showVariableCommand(Session& session) {
     console.closeWindow(prompt);
     if (key != key::Enter || name.empty()) return CommandFinish::Direct;
     const Machine& m = *session.machine;
-    const FoundVariable found = findVariable(*session.symbols, name, m.cpu.pc);
-    tell(session, found.variable ? variableText(m, *session.symbols, *found.variable) : found.problem);
+    const std::string text = foundText(m, *session.symbols, findVariable(*session.symbols, name, m.cpu.pc));
+    // The whole value: over several rows of the message window, or, when it
+    // needs more than the window holds, in a window of its own.
+    const std::vector<std::string> rows = wrapText(text, valueColumns);
+    const auto held = static_cast<std::size_t>(std::max(console.record(session.windows.messages).height, 1));
+    if (rows.size() <= held) {
+        for (const std::string& row : rows) tell(session, row);
+        return CommandFinish::Direct;
+    }
+    for (std::size_t i = 0; i + 1 < held; ++i) tell(session, rows[i]);
+    tell(session, "  ... " + std::to_string(rows.size()) + " rows in all, shown in a window; E shows them again");
+    const std::vector<std::string> pages = wrapText(text, pagerColumns);
+    showTextPages(console, name, pages);
     return CommandFinish::Direct;
 }
 

@@ -101,7 +101,7 @@ struct CodeLabel {
     bool isFunction = false;
     std::optional<uint16_t> end;  // the final RET/RETI, inclusive (else the next function's start less one)
     SymbolScope scope = SymbolScope::Global;
-    std::string module;
+    std::string module;  // where it is defined; empty when the files do not say
     bool isInterrupt = false;
     uint8_t interruptNumber = 0;
     uint8_t bank = 0;
@@ -135,6 +135,21 @@ struct SymbolIndex {
     std::vector<std::pair<uint32_t, int32_t>> xdataVariables;
 };
 
+struct AddressRange {
+    uint32_t start = 0;
+    uint32_t size = 0;
+    bool holds(uint32_t address) const { return address >= start && address - start < size; }
+};
+
+// What only the linker's files (the map, the NoICE file) tell: the library's
+// frame pointers, which no debug record names, and the bytes of the overlay
+// segment, which the locals of every function that calls none share.
+struct LinkerFacts {
+    std::optional<uint8_t> framePointer;          // _bp, a data byte
+    std::optional<uint8_t> externalFramePointer;  // _bpx, for --xstack
+    std::optional<AddressRange> overlay;          // OSEG
+};
+
 struct ProgramSymbols {
     std::string source;             // the file they were read from
     std::vector<CodeLabel> labels;  // sorted by address, then functions first
@@ -142,6 +157,7 @@ struct ProgramSymbols {
     std::vector<AsmLine> asmLines;  // sorted by address
     std::vector<Variable> variables;
     std::vector<StructType> structs;
+    LinkerFacts linker;
     SymbolIndex index;
 
     bool empty() const { return labels.empty() && cLines.empty() && asmLines.empty() && variables.empty(); }

@@ -85,6 +85,19 @@ void addFromListing(ProgramSymbols& symbols, const ProgramSymbols& listing) {
     finishSymbols(symbols);
 }
 
+// What a .cdb cannot say and the linker's files beside it can: the frame
+// pointers and the overlay segment, from the map, else the NoICE file.
+void addLinkerFacts(ProgramSymbols& symbols, const std::string& stem) {
+    for (const char* extension : {"map", "noi"}) {
+        const std::string path = stem + extension;
+        if (!exists(path)) continue;
+        SymbolLoad linker = readOne(path);
+        if (!linker.symbols) continue;
+        symbols.linker = linker.symbols->linker;
+        return;
+    }
+}
+
 }  // namespace
 
 std::string symbolSummary(std::string_view fileName, const ProgramSymbols& symbols) {
@@ -112,6 +125,7 @@ SymbolLoad loadSymbolFile(const std::string& path) {
         const std::string listing = path.substr(0, path.size() - 3) + "rst";
         if (exists(listing))
             if (SymbolLoad extra = readOne(listing); extra.symbols) addFromListing(*load.symbols, *extra.symbols);
+        addLinkerFacts(*load.symbols, path.substr(0, path.size() - 3));
     }
     load.message = symbolSummary(path, *load.symbols);
     return load;

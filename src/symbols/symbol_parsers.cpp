@@ -359,6 +359,8 @@ ProgramSymbols resolveRecords(LinkerRecords&& records, std::vector<Variable>&& d
             label.module = n->module;
             if (const auto end = records.ends.find(key); end != records.ends.end()) label.end = end->second;
             if (const auto f = facts.find(key); f != facts.end()) {
+                // A global's name holds no module: its F: record stands under the one that defines it.
+                if (label.module.empty()) label.module = f->second.module;
                 label.isInterrupt = f->second.isInterrupt;
                 label.interruptNumber = f->second.number;
                 label.bank = f->second.bank;
@@ -385,7 +387,14 @@ ProgramSymbols resolveRecords(LinkerRecords&& records, std::vector<Variable>&& d
     for (const CodeLabel& l : out.labels) named.emplace(l.name, l.address);
     for (const Variable& v : out.variables)
         if (v.address) named.emplace(v.name, *v.address);
+    std::optional<uint32_t> overlayStart, overlaySize;
     for (const LinkerRecords::Symbol& s : records.plain) {
+        // The library's frame pointers, data bytes that the stack locals are
+        // counted from, and the overlay segment, by the linker's own names.
+        if (s.address <= 0xFF && s.name == "_bp") out.linker.framePointer = static_cast<uint8_t>(s.address);
+        if (s.address <= 0xFF && s.name == "_bpx") out.linker.externalFramePointer = static_cast<uint8_t>(s.address);
+        if (s.name == "s_OSEG") overlayStart = s.address;
+        if (s.name == "l_OSEG") overlaySize = s.address;
         if (s.name.size() > 2 && (s.name.substr(0, 2) == "s_" || s.name.substr(0, 2) == "l_")) continue;
         const std::string_view bare = s.name.front() == '_' ? std::string_view(s.name).substr(1) : std::string_view{};
         if (!bare.empty() && named.count({std::string(bare), s.address}) != 0) continue;
@@ -409,6 +418,7 @@ ProgramSymbols resolveRecords(LinkerRecords&& records, std::vector<Variable>&& d
         if (v.assemblerName.find('$') != std::string::npos) v.assemblerName.clear();
     out.asmLines = std::move(records.asmLines);
     out.cLines = std::move(records.cLines);
+    if (overlayStart && overlaySize) out.linker.overlay = AddressRange{*overlayStart, *overlaySize};
     finishSymbols(out);
     return out;
 }
@@ -439,6 +449,7 @@ SymbolParse parseCdb(std::string_view text) {
             const auto number = decimal(r->fields[4]);
             const auto bank = decimal(r->fields[5]);
             FunctionFacts f;
+            f.module = module;
             f.isInterrupt = isr && *isr != 0;
             f.number = number ? static_cast<uint8_t>(*number) : 0;
             f.bank = bank ? static_cast<uint8_t>(*bank & 3) : 0;

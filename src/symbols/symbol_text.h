@@ -49,6 +49,7 @@ std::optional<SymbolName> parseSymbolName(std::string_view text);
 using FunctionKey = std::tuple<SymbolScope, std::string, std::string>;  // scope, module (file statics), name
 
 struct FunctionFacts {
+    std::string module;  // the `M:` record the function's `F:` record stands under
     bool isInterrupt = false;
     uint8_t number = 0;
     uint8_t bank = 0;

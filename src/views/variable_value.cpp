@@ -12,11 +12,9 @@
 namespace tarno {
 namespace {
 
-// Enough for every scalar and for the first elements of an array; a value
-// text longer than a message line is cut anyway.
-constexpr std::size_t mostBytesRead = 512;
-constexpr std::size_t mostElementsShown = 16;
-constexpr std::size_t longestText = 240;
+// A variable is read whole, up to the size of the largest memory; a type
+// that claims more (a file that lies) shows what those bytes hold.
+constexpr std::size_t mostBytesRead = 0x10000;
 // Struct layouts come from the file: one that holds itself must not recurse without end.
 constexpr int deepestNesting = 6;
 
@@ -144,7 +142,11 @@ struct Formatter {
                 if (size < 1 || type.bitWidth == 0 || type.bitStart + type.bitWidth > 8 * size) break;
                 const uint64_t raw = littleEndian(bytes, size) >> type.bitStart;
                 const uint64_t mask = type.bitWidth >= 64 ? ~uint64_t{0} : (uint64_t{1} << type.bitWidth) - 1;
-                return std::to_string(raw & mask);
+                const uint64_t field = raw & mask;
+                // `signed d : 4` (`SB3$4:S`): its top bit is the sign.
+                if (type.isSigned && type.bitWidth < 64 && (field >> (type.bitWidth - 1)) != 0)
+                    return std::to_string(static_cast<int64_t>(field | ~mask));
+                return std::to_string(field);
             }
             case BaseType::Struct: return structure(type, bytes, size, depth);
             default: break;
@@ -159,10 +161,10 @@ struct Formatter {
         if (element.size == 0) return "not known";
         std::string text = "{";
         for (uint32_t i = 0; i < elements; ++i) {
-            if (i == mostElementsShown || text.size() > longestText) return text + ", ...}";
             const std::size_t at = static_cast<std::size_t>(i) * element.size;
+            if (at + element.size > count) return text + (i != 0 ? ", ...}" : "...}");
             if (i != 0) text += ", ";
-            text += at + element.size <= count ? value(element, bytes + at, element.size, depth + 1) : "not known";
+            text += value(element, bytes + at, element.size, depth + 1);
         }
         return text + "}";
     }
@@ -172,7 +174,6 @@ struct Formatter {
         if (!layout) return "struct " + type.structName + " (layout not known)";
         std::string text = "{";
         for (const StructMember& member : layout->members) {
-            if (text.size() > longestText) return text + ", ...}";
             if (text.size() > 1) text += ", ";
             text += member.name + " = ";
             const std::size_t size = member.type.size;
@@ -189,12 +190,6 @@ struct Bytes {
     std::vector<uint8_t> bytes;
     std::string problem;
 };
-
-std::optional<uint32_t> addressOfName(const ProgramSymbols& symbols, std::string_view name) {
-    const std::vector<NamedAddress> found = addressesOfName(symbols, name);
-    if (found.empty()) return std::nullopt;
-    return found.front().address;
-}
 
 uint8_t readSpace(const Machine& m, char space, uint32_t address) {
     switch (space) {
@@ -221,8 +216,10 @@ Bytes bytesOf(const Machine& m, const ProgramSymbols& symbols, const Variable& v
     }
     if (v.onStack || v.space == 'A' || v.space == 'B') {
         const bool external = v.space == 'A';
-        const auto frame = addressOfName(symbols, external ? "_bpx" : "_bp");
-        if (!frame) return {{}, external ? "the frame pointer _bpx has no address" : "the frame pointer _bp has no address"};
+        const auto frame = external ? symbols.linker.externalFramePointer : symbols.linker.framePointer;
+        if (!frame)
+            return {{}, external ? "the frame pointer _bpx has no address: no map or NoICE file beside the symbols"
+                                 : "the frame pointer _bp has no address: no map or NoICE file beside the symbols"};
         const uint8_t bp = m.iram[*frame & 0x7F];
         for (std::size_t i = 0; i < size; ++i) {
             const auto low = static_cast<uint8_t>(bp + v.stackOffset + static_cast<int32_t>(i));
@@ -257,75 +254,19 @@ std::optional<int> bitOf(const Machine& m, const Variable& v) {
     return (peekSfr(m, static_cast<uint8_t>(bit & 0xF8)) >> (bit & 7)) & 1;
 }
 
-bool isLocalOf(const Variable& v, const CodeLabel& function) {
-    return v.scope == SymbolScope::Local && v.function == function.name &&
-           (function.module.empty() || v.module.empty() || v.module == function.module);
-}
-
-std::string shortened(std::string text) {
-    if (text.size() > longestText) text = text.substr(0, longestText) + "...";
-    return text;
-}
-
 }  // namespace
-
-FoundVariable findVariable(const ProgramSymbols& symbols, std::string_view name, uint16_t pc) {
-    const CodeLabel* here = functionContaining(symbols, pc);
-    std::string_view functionName;
-    std::string_view bare = name;
-    if (const auto dot = name.find('.'); dot != std::string_view::npos) {
-        functionName = name.substr(0, dot);
-        bare = name.substr(dot + 1);
-    }
-    // The innermost visible local: the pc's line sees blocks of its level and below.
-    const CLine* line = lineAt(symbols, pc);
-    const Variable* best = nullptr;
-    const Variable* elsewhere = nullptr;
-    for (const Variable& v : symbols.variables) {
-        if (v.scope != SymbolScope::Local || v.name != bare) continue;
-        if (!functionName.empty() && v.function != functionName) continue;
-        if (!here || !isLocalOf(v, *here)) {
-            if (!elsewhere) elsewhere = &v;
-            continue;
-        }
-        if (line && (v.level > line->level || v.block > line->block)) continue;
-        if (!best || v.level > best->level || (v.level == best->level && v.block > best->block)) best = &v;
-    }
-    if (best) return {best, {}};
-    if (!functionName.empty()) {
-        if (elsewhere) return {nullptr, std::string(name) + " is a local of " + elsewhere->function + ": the pc is not in it"};
-        return {nullptr, std::string(name) + " is not known"};
-    }
-    // A static of the pc's module before a global of the same name; a
-    // declaration with an address before the extern ones without.
-    const Variable* found = nullptr;
-    auto rank = [&](const Variable& v) {
-        int r = v.address || v.inRegisters ? 2 : 0;
-        if (v.scope == SymbolScope::File) r += here && v.module == here->module ? 4 : -8;
-        return r;
-    };
-    for (const Variable& v : symbols.variables) {
-        if (v.scope == SymbolScope::Local) continue;
-        if (v.name != name && v.assemblerName != name) continue;
-        if (!found || rank(v) > rank(*found)) found = &v;
-    }
-    if (found) return {found, {}};
-    // The assembler's name of a global: _total for total.
-    if (name.size() > 1 && name.front() == '_') {
-        FoundVariable bare = findVariable(symbols, name.substr(1), pc);
-        if (bare.variable) return bare;
-    }
-    if (elsewhere) return {nullptr, std::string(name) + " is a local of " + elsewhere->function + ": the pc is not in it"};
-    return {nullptr, std::string(name) + " is not known"};
-}
 
 std::string valueOfBytes(const ProgramSymbols& symbols, std::string_view module, const ParsedType& type,
                          const uint8_t* bytes, std::size_t count) {
-    return shortened(Formatter{symbols, module}.value(type, bytes, count, 0));
+    return Formatter{symbols, module}.value(type, bytes, count, 0);
 }
 
 std::string variableText(const Machine& m, const ProgramSymbols& symbols, const Variable& v) {
-    const std::string name = v.scope == SymbolScope::Local ? v.function + "." + v.name : v.name;
+    return variableText(m, symbols, v, v.scope == SymbolScope::Local ? v.function + "." + v.name : v.name);
+}
+
+std::string variableText(const Machine& m, const ProgramSymbols& symbols, const Variable& v, std::string_view shownAs) {
+    const std::string name(shownAs);
     if (v.space == 'H' || v.space == 'J' || (v.type.known && v.type.base == BaseType::Sbit)) {
         const auto bit = bitOf(m, v);
         return bit ? name + " = " + std::to_string(*bit) : name + ": not known (no bit address in the symbol file)";
@@ -334,6 +275,20 @@ std::string variableText(const Machine& m, const ProgramSymbols& symbols, const 
     const Bytes read = bytesOf(m, symbols, v);
     if (!read.problem.empty()) return name + ": not known (" + read.problem + ")";
     return name + " = " + valueOfBytes(symbols, v.module, v.type, read.bytes.data(), read.bytes.size());
+}
+
+std::string foundText(const Machine& m, const ProgramSymbols& symbols, const FoundVariable& found) {
+    if (found.variable)
+        return found.shownAs.empty() ? variableText(m, symbols, *found.variable)
+                                     : variableText(m, symbols, *found.variable, found.shownAs);
+    if (found.candidates.empty()) return found.problem;
+    std::string text = found.why + ":";
+    for (std::size_t i = 0; i < found.candidates.size(); ++i) {
+        const VariableCandidate& c = found.candidates[i];
+        text += i == 0 ? " " : "; ";
+        text += variableText(m, symbols, *c.variable, c.label);
+    }
+    return text;
 }
 
 }  // namespace tarno

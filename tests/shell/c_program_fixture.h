@@ -39,7 +39,9 @@ public:
         std::string objects;
         for (const auto& source : sources) {
             command += " && sdcc -mmcs51 --debug " + flags + " -c " + source + " >>build.log 2>&1";
-            objects += " " + fs::path(source).replace_extension(".rel").string();
+            // Appended in two steps: g++ 12 warns, wrongly, of an overlap in " " + string.
+            objects += ' ';
+            objects += fs::path(source).replace_extension(".rel").string();
         }
         command += " && sdcc -mmcs51 --debug " + flags + " -o prog.ihx" + objects + " >>build.log 2>&1";
         if (std::system(command.c_str()) == 0) hex_ = (folder_ / "prog.ihx").string();

@@ -2,36 +2,14 @@
 // ground the value and module tests of that program stand on.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
 #include <string>
 
-#include "c_program_fixture.h"
+#include "two_files_fixture.h"
 
 namespace tarno::test {
 namespace {
 
-struct Build {
-    const char* name;
-    const char* flags;
-};
-
-constexpr Build builds[] = {
-    {"Small", ""},
-    {"Medium", "--model-medium"},
-    {"Large", "--model-large"},
-    {"StackAuto", "--stack-auto"},
-};
-
-// One compile per build for the whole binary.
-const CompiledC& twoFiles(const Build& build) {
-    static std::map<std::string, std::unique_ptr<CompiledC>> compiled;
-    auto& slot = compiled[build.name];
-    if (!slot) slot = std::make_unique<CompiledC>("two_files", std::vector<std::string>{"main.c", "util.c"}, build.flags);
-    return *slot;
-}
-
-class TwoFilesTest : public CProgramTest, public ::testing::WithParamInterface<Build> {};
+class TwoFilesTest : public CProgramTest, public ::testing::WithParamInterface<TwoFilesBuild> {};
 
 TEST_P(TwoFilesTest, LoadsWithTheFunctionsOfBothFiles) {
     loadProgram(twoFiles(GetParam()));
@@ -40,7 +18,7 @@ TEST_P(TwoFilesTest, LoadsWithTheFunctionsOfBothFiles) {
     EXPECT_NE(addressOf("sum_to"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, TwoFilesTest, ::testing::ValuesIn(builds),
+INSTANTIATE_TEST_SUITE_P(Builds, TwoFilesTest, ::testing::ValuesIn(twoFilesBuilds),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

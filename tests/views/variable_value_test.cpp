@@ -53,6 +53,11 @@ TEST(VariableValue, EachTypeReadsItsBytes) {
         {"array of arrays", "({4}DA2d,DA2d,SC:U)", {0x61, 0x62, 0x63, 0x64}, "{{97 'a', 98 'b'}, {99 'c', 100 'd'}}"},
         {"array without length", "({0}DA0d,SC:U)", {}, "{} (length not known)"},
         {"struct with bit fields", "({4}STpoint:S)", {3, 0, 'p', 0x2D}, "{x = 3 (0x0003), y = 112 'p', lo = 5, hi = 5}"},
+        {"signed bit field, negative", "({1}SB3$4:S)", {0x6D}, "-3"},
+        {"signed bit field, positive", "({1}SB3$4:S)", {0x3D}, "7"},
+        {"signed bit field, the least", "({1}SB0$4:S)", {0x08}, "-8"},
+        {"signed bit field of one bit", "({1}SB7$1:S)", {0x80}, "-1"},
+        {"unsigned bit field, top bit set", "({1}SB3$4:U)", {0x6D}, "13"},
         {"struct without layout", "({2}STother:S)", {1, 2}, "struct other (layout not known)"},
         {"unknown specifier", "({2}SQ:U)", {1, 2}, "not known"},
         {"bytes missing", "({2}SI:U)", {1}, "not known"},
@@ -64,15 +69,21 @@ TEST(VariableValue, EachTypeReadsItsBytes) {
     }
 }
 
-TEST(VariableValue, LongArraysAndStructsThatHoldThemselvesAreCut) {
+TEST(VariableValue, LongArraysAreShownWholeAndStructsThatHoldThemselvesAreCut) {
     ProgramSymbols symbols;
     StructType loop{"m", "loop", {}};
     loop.members.push_back({"again", 0, "({4}STloop:S)", parseTypeChain("({4}STloop:S)")});
     symbols.structs.push_back(loop);
-    const std::vector<uint8_t> bytes(400, 7);
+    std::vector<uint8_t> bytes(400, 7);
+    bytes.back() = 'z';
     const std::string array = valueOfBytes(symbols, "m", parseTypeChain("({400}DA400d,SC:U)"), bytes.data(), 400);
-    EXPECT_TRUE(array.ends_with(", ...}")) << array;
-    EXPECT_LT(array.size(), 250u);
+    EXPECT_TRUE(array.ends_with(", 7 (0x07), 122 'z'}")) << array;
+    std::size_t elements = 1;
+    for (char c : array) elements += c == ',' ? 1 : 0;
+    EXPECT_EQ(elements, 400u) << "every element";
+    // More elements than the bytes read: those there, and where it ends.
+    const std::string beyond = valueOfBytes(symbols, "m", parseTypeChain("({8}DA4d,SI:S)"), bytes.data(), 5);
+    EXPECT_EQ(beyond, "{1799 (0x0707), 1799 (0x0707), ...}");
     const std::string nested = valueOfBytes(symbols, "m", parseTypeChain("({4}STloop:S)"), bytes.data(), 4);
     EXPECT_NE(nested.find("not known"), std::string::npos) << nested;
 }
@@ -129,7 +140,8 @@ TEST(VariableValue, EachSpaceIsReadAndWhatTheFileLeavesOpenIsNotKnown) {
     Variable stacked = variable("s", "({1}SC:U)", 'B');
     stacked.onStack = true;
     stacked.stackOffset = 1;
-    add(stacked, std::nullopt, "s: not known (the frame pointer _bp has no address)");
+    add(stacked, std::nullopt,
+        "s: not known (the frame pointer _bp has no address: no map or NoICE file beside the symbols)");
     for (const Case& c : cases) EXPECT_EQ(variableText(m, symbols, c.v), c.shown) << c.v.name;
 }
 

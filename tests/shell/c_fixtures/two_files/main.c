@@ -32,6 +32,7 @@ void main(void)
     counter += bump(3);
     result = product(counter, last);
     result += sum_to(4);
+    xbuf[14] = shade(3);
     while (1)
         ;
 }

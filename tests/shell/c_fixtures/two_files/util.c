@@ -33,3 +33,19 @@ int sum_to(unsigned char n) __reentrant
         total += k;
     return total;
 }
+
+/* An outer name that an inner block hides for a while: after the block the
+   loop's t is the outer one again. */
+unsigned char shade(unsigned char n)
+{
+    volatile unsigned char t = 1;
+    unsigned char j;
+    {
+        volatile unsigned char t = 9;
+        t++;
+        xbuf[15] = t;
+    }
+    for (j = 0; j < n; j++)
+        t += (unsigned char)sum_to(j);
+    return t;
+}

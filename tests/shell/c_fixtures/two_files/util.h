@@ -10,5 +10,6 @@ extern __xdata unsigned char xbuf[16];
 int bump(int by);
 int product(int a, int b);
 int sum_to(unsigned char n) __reentrant;
+unsigned char shade(unsigned char n);
 
 #endif
