@@ -11,7 +11,7 @@ if(TARNO_TMUX)
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/load_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)
   endforeach()
-  foreach(scenario go-echo send-escape zoom paste breakpoint watchpoint animate traceback keys-after-stop esc-ahead resize-silent wait-asleep)
+  foreach(scenario go-echo send-escape zoom paste breakpoint watchpoint animate traceback keys-after-stop esc-ahead resize-silent wait-asleep step-over-waits)
     add_test(NAME e2e.run.${scenario}
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.run.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)
