@@ -70,8 +70,8 @@ struct RunAnnouncement {
     uint16_t pc = 0;       // where the run began
 };
 
-// A fiftieth of a second or so at a step's speed: far past any step that ends
-// in the function it was asked for, short of any wait a user would notice.
+// A fiftieth of a second or so at a step's speed: a step shorter than that
+// is over before a user could wonder whether it runs.
 inline constexpr uint64_t longStepInstructions = uint64_t{1} << 18;
 
 // What run control keeps between commands and during a run.
