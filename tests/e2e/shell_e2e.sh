@@ -166,10 +166,11 @@ refused-options)
         { echo "FAIL: --batch with /Q said \"$(head -n 1 "$E2E_WORK/err")\"" >&2; exit 1; }
     # The same refusals from a terminal: the shell gets its line back untouched.
     cp "$hex" "$E2E_WORK/hello.hex"
+    ln -s "$E2E_BINARY" "$E2E_WORK/tarno"
     e2e_start_shell
     e2e_type "cd $E2E_WORK"
     e2e_keys Enter
-    e2e_type "$E2E_BINARY --json hello.hex; echo \"exit=\$?\""
+    e2e_type "./tarno --json hello.hex; echo \"exit=\$?\""
     e2e_keys Enter
     e2e_wait_for 'exit=2'
     e2e_screen | grep -qxF 'tarno: --json is an option of batch mode (--batch)' || e2e_fail "no refusal of --json"
@@ -177,6 +178,9 @@ refused-options)
 timed-option)
     # --timed is /Timed, with the clock of --xtal.
     cp "$SOURCE_DIR/examples/hello.hex" "$E2E_WORK/hello.hex"
+    # A short name for the binary: the command line has to fit one row.
+    ln -s "$E2E_BINARY" "$E2E_WORK/tarno"
+    E2E_BINARY=./tarno
     e2e_start_shell
     e2e_type "cd $E2E_WORK"
     e2e_keys Enter
