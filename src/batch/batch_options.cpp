@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "console/format.h"
+#include "console/printable_text.h"
 #include "io/hex_digits.h"
 #include "io/line_rates.h"
 #include "shell/clock_option.h"
@@ -243,7 +244,7 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
             if (!text || text->empty()) return failure(std::string(arg) + " needs a file name");
             (arg == "--stdin" ? options.inputFile : options.outputFile) = std::string(*text);
         } else if (arg.starts_with("--")) {
-            return failure("unknown option " + std::string(arg));
+            return failure("unknown option " + printableText(arg));
         } else if (const auto letter = startupSwitch(arg)) {
             // Monochrome means nothing without the screen.
             if (*letter == 'O') options.overlapped = true;
@@ -254,6 +255,8 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
             if (*letter == 'R') options.link.reset = true;
             if (*letter == 'S') options.link.swapCom = true;
             if (*letter == 'T') options.timed = true;
+        } else if (looksLikeSwitch(arg)) {
+            return failure("unknown switch " + printableText(arg));
         } else if (fileGiven) {
             return failure("more than one program file: " + options.fileName + " and " + std::string(arg));
         } else {
@@ -279,7 +282,7 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
     if (options.timed && options.link.hardware) return failure(std::string(timedWithHardwareError));
     if (options.timed && !options.stopConditions.empty()) return failure(std::string(timedWatchRefusal));
     if (!options.timed && (xtalGiven || !options.pinsFile.empty()))
-        return failure(std::string(xtalGiven ? "--xtal" : "--pins") + " belongs to timed mode: add --timed");
+        return failure(timedOnlyError(xtalGiven ? "--xtal" : "--pins"));
     if (options.trace && options.traceLast != 0) return failure("--trace and --trace-last exclude each other");
     // A name needs symbols: without a file to read them from it is no address.
     for (const std::string& text : options.breakTexts) {

@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <algorithm>
 
 #include "console/screen_area.h"
 
@@ -40,6 +41,7 @@ WindowHandle Console::openWindow(int x, int y, int width, int height, WindowStyl
     w.savedCursorX = screen_.cursorX;
     w.savedCursorY = screen_.cursorY;
     w.open = true;
+    w.openedAs = ++openings_;
 
     const ScreenRect outer{w.outerLeft, w.outerTop, w.outerWidth, w.outerHeight};
     if (w.options & windowOption::SaveBeneath) w.beneath = saveArea(screen_, outer);
@@ -61,11 +63,17 @@ WindowHandle Console::openWindow(int x, int y, int width, int height, WindowStyl
 void Console::closeWindow(WindowHandle handle) {
     WindowRecord* w = find(handle);
     if (!w) return;
-    if (w->options & windowOption::ClearOnClose) {
-        fillArea(screen_, {w->left, w->top, w->width, w->height}, {' ', w->attribute});
-    }
-    if (w->options & windowOption::SaveBeneath) {
-        restoreArea(screen_, {w->outerLeft, w->outerTop, w->outerWidth, w->outerHeight}, w->beneath);
+    if (w->options & windowOption::ClearOnClose) fillOf(*w, w->left, w->top, w->width, w->height, {' ', w->attribute});
+    // What lay beneath goes back where the window's own cells are kept: under
+    // a window opened later and still open, into that window's copy.
+    const std::size_t saved = static_cast<std::size_t>(std::max(w->outerWidth, 0) * std::max(w->outerHeight, 0));
+    if ((w->options & windowOption::SaveBeneath) && w->beneath.size() == saved) {
+        std::size_t i = 0;
+        for (int y = w->outerTop; y < w->outerTop + w->outerHeight; ++y) {
+            for (int x = w->outerLeft; x < w->outerLeft + w->outerWidth; ++x, ++i) {
+                if (Cell* kept = cellOf(*w, x, y)) *kept = w->beneath[i];
+            }
+        }
     }
     screen_.cursorShape = w->savedShape;
     screen_.cursorX = w->savedCursorX;
@@ -81,6 +89,55 @@ void Console::closeWindow(WindowHandle handle) {
         if (other.open && other.previous == handle) other.previous = previous;
     }
     if (active_ == handle) active_ = find(previous) ? previous : WindowHandle{};
+}
+
+bool Console::coveredByLater(const WindowRecord& w) const {
+    return std::ranges::any_of(windows_,
+                               [&w](const WindowRecord& other) { return other.open && other.openedAs > w.openedAs; });
+}
+
+Cell* Console::cellOf(const WindowRecord& w, int x, int y) {
+    if (!onScreen(x, y)) return nullptr;
+    // The lowest of the later windows over the position holds what lies under it.
+    WindowRecord* keeper = nullptr;
+    for (WindowRecord& other : windows_) {
+        if (!other.open || other.openedAs <= w.openedAs) continue;
+        if (x < other.outerLeft || x >= other.outerLeft + other.outerWidth || y < other.outerTop ||
+            y >= other.outerTop + other.outerHeight)
+            continue;
+        if (!keeper || other.openedAs < keeper->openedAs) keeper = &other;
+    }
+    if (!keeper) return &screen_.at(x, y);
+    const auto index = static_cast<std::size_t>((y - keeper->outerTop) * keeper->outerWidth + (x - keeper->outerLeft));
+    if (!(keeper->options & windowOption::SaveBeneath) || index >= keeper->beneath.size()) return nullptr;
+    return &keeper->beneath[index];
+}
+
+void Console::fillOf(const WindowRecord& w, int left, int top, int width, int height, Cell cell) {
+    if (!coveredByLater(w)) {
+        fillArea(screen_, {left, top, width, height}, cell);
+        return;
+    }
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            if (Cell* kept = cellOf(w, x, y)) *kept = cell;
+        }
+    }
+}
+
+void Console::scrollUpOf(const WindowRecord& w) {
+    if (!coveredByLater(w)) {
+        scrollAreaUp(screen_, {w.left, w.top, w.width, w.height}, w.attribute);
+        return;
+    }
+    for (int y = w.top; y < w.top + w.height - 1; ++y) {
+        for (int x = w.left; x < w.left + w.width; ++x) {
+            Cell* to = cellOf(w, x, y);
+            const Cell* from = cellOf(w, x, y + 1);
+            if (to && from) *to = *from;
+        }
+    }
+    fillOf(w, w.left, w.top + w.height - 1, w.width, 1, {' ', w.attribute});
 }
 
 void Console::cursorOff() { screen_.cursorShape = CursorShape::Hidden; }

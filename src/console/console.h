@@ -50,6 +50,8 @@ struct WindowRecord {
     int savedCursorX = 0, savedCursorY = 0;
     std::vector<Cell> beneath;                     // screen under the outer rectangle
     bool open = false;
+    // Later windows lie above earlier ones: the order of opening.
+    uint64_t openedAs = 0;
 };
 
 // The text-window facility on the 80x25 screen; the last window opened is active.
@@ -119,6 +121,17 @@ private:
     WindowRecord* find(WindowHandle handle);
     KeyCode takePending();
     void newLine(WindowRecord& w);
+    // Where a window's own cell at a screen position is kept. On the screen
+    // where no window opened after it lies over the position; under one, in
+    // the copy of what that window covers, so that what the window below
+    // shows meanwhile (a message written while an editor is open) comes back
+    // when the one above closes. Null off the screen, and under a window
+    // that keeps no copy, whose close would leave the cell lost anyway.
+    Cell* cellOf(const WindowRecord& w, int x, int y);
+    // Whether any open window was opened after this one.
+    bool coveredByLater(const WindowRecord& w) const;
+    void fillOf(const WindowRecord& w, int left, int top, int width, int height, Cell cell);
+    void scrollUpOf(const WindowRecord& w);
 
     Terminal& terminal_;
     Screen screen_;
@@ -126,6 +139,7 @@ private:
     WindowHandle active_;
     // Keys read from the terminal ahead of their use, or put back.
     std::deque<KeyCode> pending_;
+    uint64_t openings_ = 0;
     // What record() gives for a handle of no open window, so that callers
     // holding a stale handle change nothing on the screen.
     WindowRecord detached_;

@@ -8,7 +8,7 @@ void Console::newLine(WindowRecord& w) {
     if (w.cursorY + 1 < w.height) {
         ++w.cursorY;
     } else if (w.options & windowOption::Scroll) {
-        scrollAreaUp(screen_, {w.left, w.top, w.width, w.height}, w.attribute);
+        scrollUpOf(w);
     }
 }
 
@@ -44,7 +44,7 @@ void Console::putChar(uint8_t c, WindowHandle handle) {
     default:
         break;
     }
-    putCell(screen_, w.left + w.cursorX, w.top + w.cursorY, {c, w.attribute});
+    if (Cell* kept = cellOf(w, w.left + w.cursorX, w.top + w.cursorY)) *kept = {c, w.attribute};
     if (w.cursorX + 1 < w.width) {
         ++w.cursorX;
     } else if (w.options & windowOption::Wrap) {
@@ -69,7 +69,7 @@ void Console::clearToEndOfLine() { clearToEndOfLine(active_); }
 void Console::clearToEndOfLine(WindowHandle handle) {
     WindowRecord* w = find(handle);
     if (!w || w->cursorY < 0 || w->cursorY >= w->height || w->cursorX < 0) return;
-    fillArea(screen_, {w->left + w->cursorX, w->top + w->cursorY, w->width - w->cursorX, 1}, {' ', w->attribute});
+    fillOf(*w, w->left + w->cursorX, w->top + w->cursorY, w->width - w->cursorX, 1, {' ', w->attribute});
 }
 
 void Console::gotoXY(int x, int y) { gotoXY(x, y, active_); }

@@ -43,4 +43,8 @@ std::string xtalError(std::string_view text) {
            std::string(text) + "\"";
 }
 
+std::string timedOnlyError(std::string_view option) {
+    return std::string(option) + " belongs to timed mode: add --timed";
+}
+
 }  // namespace tarno

@@ -17,6 +17,10 @@ inline constexpr uint32_t highestXtalHz = 100'000'000;
 // The message for a value parseXtal refuses.
 std::string xtalError(std::string_view text);
 
+// An option of timed mode given without it, in both modes: "--xtal
+// belongs to timed mode: add --timed".
+std::string timedOnlyError(std::string_view option);
+
 // Refused together, in both modes.
 inline constexpr std::string_view timedWithHardwareError =
     "timed mode and hardware emulation exclude each other: the target's own timers keep its time";

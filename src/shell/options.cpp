@@ -1,6 +1,7 @@
 #include "shell/options.h"
 
 #include "console/keys.h"
+#include "console/printable_text.h"
 #include "version.h"
 #include "shell/clock_option.h"
 
@@ -15,6 +16,34 @@ std::optional<char> startupSwitch(std::string_view arg) {
         return letter;
     return std::nullopt;
 }
+
+bool looksLikeSwitch(std::string_view arg) {
+    if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) return false;
+    const auto letter = static_cast<unsigned char>(arg[1]);
+    const bool isLetter = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z');
+    return isLetter && arg.find_first_of("/.", 1) == std::string_view::npos;
+}
+
+namespace {
+
+const BatchOnlyOption* batchOnlyOption(std::string_view arg) {
+    for (const BatchOnlyOption& option : batchOnlyOptions) {
+        if (option.name == arg) return &option;
+    }
+    return nullptr;
+}
+
+std::string refusalText(const RefusedArgument& refused) {
+    const std::string shown = printableText(refused.text);
+    switch (refused.kind) {
+        case RefusedArgument::Kind::UnknownOption: return "unknown option " + shown;
+        case RefusedArgument::Kind::UnknownSwitch: return "unknown switch " + shown;
+        case RefusedArgument::Kind::BatchOption: return shown + " is an option of batch mode (--batch)";
+    }
+    return shown;
+}
+
+}  // namespace
 
 CommandLine parseOptions(std::span<const std::string_view> args) {
     CommandLine result;
@@ -33,6 +62,21 @@ CommandLine parseOptions(std::span<const std::string_view> args) {
             const auto hertz = parseXtal(text);
             if (hertz) result.startup.xtalHz = *hertz;
             else result.xtalError = xtalError(text);
+            result.xtalGiven = true;
+            continue;
+        }
+        if (arg == "--timed") {
+            result.startup.timed = true;
+            continue;
+        }
+        if (const BatchOnlyOption* batch = batchOnlyOption(arg)) {
+            result.refused.push_back({RefusedArgument::Kind::BatchOption, std::string(arg)});
+            // Its argument is no file name.
+            if (batch->takesValue && i + 1 < args.size()) ++i;
+            continue;
+        }
+        if (arg.starts_with("--")) {
+            result.refused.push_back({RefusedArgument::Kind::UnknownOption, std::string(arg)});
             continue;
         }
         switch (startupSwitch(arg).value_or('\0')) {
@@ -46,6 +90,10 @@ CommandLine parseOptions(std::span<const std::string_view> args) {
         case 'S': result.link.swapCom = true; break;
         case 'T': result.startup.timed = true; break;
         default:
+            if (looksLikeSwitch(arg)) {
+                result.refused.push_back({RefusedArgument::Kind::UnknownSwitch, std::string(arg)});
+                break;
+            }
             result.startup.fileNamed = true;
             result.fileName = std::string(arg);
         }
@@ -54,9 +102,18 @@ CommandLine parseOptions(std::span<const std::string_view> args) {
 }
 
 std::optional<std::string> commandLineError(const CommandLine& commandLine) {
-    if (!commandLine.comError.empty()) return "tarno: " + commandLine.comError + "\n";
+    if (!commandLine.refused.empty()) {
+        std::string line = "tarno: ";
+        for (std::size_t i = 0; i < commandLine.refused.size(); ++i) {
+            if (i != 0) line += "; ";
+            line += refusalText(commandLine.refused[i]);
+        }
+        return line + "\n";
+    }
+    if (!commandLine.comError.empty()) return "tarno: " + printableText(commandLine.comError) + "\n";
     if (commandLine.symbolsMissing) return "tarno: --symbols needs a file\n";
-    if (!commandLine.xtalError.empty()) return "tarno: " + commandLine.xtalError + "\n";
+    if (!commandLine.xtalError.empty()) return "tarno: " + printableText(commandLine.xtalError) + "\n";
+    if (commandLine.xtalGiven && !commandLine.startup.timed) return "tarno: " + timedOnlyError("--xtal") + "\n";
     if (commandLine.startup.timed && commandLine.link.hardware)
         return "tarno: " + std::string(timedWithHardwareError) + "\n";
     if (commandLine.fileName.size() > maxFileNameBytes) {
@@ -77,7 +134,7 @@ std::string usageText(std::string_view batchUsage) {
         "       /Hardware:baud  the link's rate, 300 to 115200 (28800 without it)\n"
         "       /Reset     the link leaves RTS off\n"
         "       /Swapcom   the link on COM1, the serial port on COM2\n"
-        "       /Timed     machine cycles, timers, interrupts and serial timing\n"
+        "       /Timed, --timed  machine cycles, timers, interrupts and serial timing\n"
         "       --xtal HZ  the clock of timed mode (11059200; 12M, 11.0592M)\n"
         "       --com1 PATH, --com2 PATH  the devices of COM1 and COM2 (/dev/ttyS0,\n"
         "                  /dev/ttyS1); pty makes a new pseudo-terminal\n"

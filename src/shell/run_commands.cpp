@@ -165,17 +165,20 @@ void reportWatchHit(Session& session) {
     session.console.putString(line, session.windows.messages);
 }
 
+void reportRunStop(Session& session, const RunResult& run, std::chrono::duration<double> elapsed) {
+    session.runControl.announcement = {};
+    stopReport(session, "after " + executedText(run.executed) + " in " + elapsedText(elapsed));
+    if (run.stop == RunStop::Watchpoint) reportWatchHit(session);
+    timedReport(session);
+    reportKeysNotTaken(session);
+}
+
 CommandFinish goCommand(Session& session) {
     Console& console = session.console;
     uint16_t count = 0;
     const int answer = enterNumber(console, "Execute how many instructions (CR=Non-stop)? ", 10, count);
     if (answer == key::Esc) return CommandFinish::Refresh;
-    console.printWindow(session.windows.messages, "\nExecuting at %04x", session.machine->cpu.pc);
-    if (!session.serialPort.physicalSerial) {
-        // The program's serial output appears at this cursor.
-        console.cursorLine();
-        console.updateCursor();
-    }
+    announceRunNow(session);
     RunResult run{RunStop::Count, 0};
     const auto started = Clock::now();
     if (answer == key::Enter) {
@@ -183,11 +186,7 @@ CommandFinish goCommand(Session& session) {
     } else if (count != 0) {
         run = runProgram(session, count);
     }
-    const std::chrono::duration<double> elapsed = Clock::now() - started;
-    stopReport(session, "after " + executedText(run.executed) + " in " + elapsedText(elapsed));
-    if (run.stop == RunStop::Watchpoint) reportWatchHit(session);
-    timedReport(session);
-    reportKeysNotTaken(session);
+    reportRunStop(session, run, Clock::now() - started);
     return CommandFinish::Refresh;
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+#include <chrono>
+
+#include "cpu/cycle.h"
 #include "shell/command_table.h"
 
 namespace tarno {
@@ -12,6 +15,11 @@ CommandFinish animateCommand(Session& session);
 CommandFinish stepCommand(Session& session);
 // V: a menu of the interrupt sources; the chosen one is entered.
 CommandFinish vectorCommand(Session& session);
+
+// The end of G's line: ", Stopped at 0123 after 40 instructions in 0.012
+// ms" (on the next line when the rest has no room), the watchpoint hit, the
+// timed figures and the keys the program never took.
+void reportRunStop(Session& session, const RunResult& run, std::chrono::duration<double> elapsed);
 
 // "Watchpoint internal:30:w: 0123 wrote 05 (was 3F)" on a line of its own in
 // the message window, when a watchpoint ended the last run or step.

@@ -238,12 +238,14 @@ RunResult runProgram(Session& session, uint16_t count) {
 
 SteppedRun runUntil(Session& session, const StepEnd& end) {
     bool reached = false;
+    uint64_t stepped = 0;  // across the history's pieces
     StopConditions& conditions = session.stopConditions;
     std::optional<WatchHit>& hit = session.runControl.watchHit;
     hit.reset();
     // inPieces: as the history runs it, which needs the watched run's own form.
     const auto steps = [&](Machine& m, const RunLimits& limits, bool inPieces) {
         const StepObserver observe = [&](uint16_t start, const std::array<uint8_t, 3>& bytes) {
+            if (++stepped == longStepInstructions) announceRun(session);
             if (reached || !end(m, start, bytes[0])) return;
             // Ended before the next instruction, where a failed device ends a run.
             reached = true;
@@ -268,6 +270,8 @@ bool keyboardPoll(Session& session) {
     Console& console = session.console;
     RunControlState& run = session.runControl;
     WatchedRun& watched = run.watched;
+    // Whatever brought the run here, a step that is still going is long.
+    announceRun(session);
     watched.outputWaiting.store(false, std::memory_order_relaxed);
     watched.keysWaiting.store(false, std::memory_order_relaxed);
     // Taking keys shows the screen first, serial output included.
@@ -329,6 +333,26 @@ RunMenuAnswer runMenu(Session& session) {
     }
     console.updateCursor();
     return RunMenuAnswer::Continue;
+}
+
+void announceRun(Session& session) {
+    RunAnnouncement& announcement = session.runControl.announcement;
+    if (!announcement.pending) return;
+    announcement.pending = false;
+    announcement.made = true;
+    Console& console = session.console;
+    console.printWindow(session.windows.messages, "\nExecuting at %04x", announcement.pc);
+    if (!session.serialPort.physicalSerial) {
+        // The program's serial output appears at this cursor.
+        console.cursorLine();
+        console.updateCursor();
+    }
+    session.runControl.watched.outputWaiting.store(true, std::memory_order_relaxed);
+}
+
+void announceRunNow(Session& session) {
+    session.runControl.announcement = {true, false, session.machine->cpu.pc};
+    announceRun(session);
 }
 
 void vectorToInterrupt(Session& session, const InterruptSource& source) {

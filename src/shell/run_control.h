@@ -59,6 +59,21 @@ struct InterruptEntry {
 
 inline constexpr std::array<std::string_view, 3> runMenuItems{"End simulation", "Send ESCAPE", "Zoom window"};
 
+// The "Executing at" line of a run. G's run has it at once; a step's (S, O,
+// U) only once the step shows itself long, so that a short step stays as
+// quiet as Space: at the first look for keys during it (a key typed, output
+// to show, the program waiting for input), at its first serial output, or
+// after longStepInstructions. A step so told ends with G's stop report.
+struct RunAnnouncement {
+    bool pending = false;  // to be made when the run shows itself long
+    bool made = false;     // the line stands in the message window
+    uint16_t pc = 0;       // where the run began
+};
+
+// A fiftieth of a second or so at a step's speed: a step shorter than that
+// is over before a user could wonder whether it runs.
+inline constexpr uint64_t longStepInstructions = uint64_t{1} << 18;
+
 // What run control keeps between commands and during a run.
 struct RunControlState {
     int runMenuChoice = 0;     // remembered by the run menu
@@ -83,6 +98,7 @@ struct RunControlState {
     std::string variableName;  // the last one E showed, offered again
     // The watchpoint that stopped the last run or animation step, if one did.
     std::optional<WatchHit> watchHit;
+    RunAnnouncement announcement;
 };
 
 // Keys queued for the program during a run at the most; past it, the run
@@ -144,6 +160,13 @@ bool keyboardPoll(Session& session);
 void reportKeysNotTaken(Session& session);
 
 RunMenuAnswer runMenu(Session& session);
+
+// Writes "Executing at" with the run's first address into the message
+// window, if it is pending, and sets the cursor there for the program's
+// serial output; the watcher shows it within its flush interval.
+void announceRun(Session& session);
+// G's run: the line at once.
+void announceRunNow(Session& session);
 
 // Enters an interrupt source as the processor would: PC pushed, PC = vector,
 // flag bit set. Nothing else changes but the record of the entry, which the

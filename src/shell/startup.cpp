@@ -3,6 +3,7 @@
 #include "shell/banner.h"
 #include "shell/command_loop.h"
 #include "shell/load_command.h"
+#include "shell/run_control.h"
 #include "shell/run_figures.h"
 #include "views/code_window.h"
 #include "views/register_windows.h"
@@ -13,6 +14,8 @@ namespace {
 void connectSerialPort(Session& session) {
     session.serialPort.physicalSerial = false;
     session.serialPort.transmit = [&session](uint8_t byte) {
+        // Output during a step goes after its "Executing at", as in G.
+        announceRun(session);
         session.console.putChar(byte);
         session.console.updateCursor();
         // During a run the key watcher has it shown within its flush interval.

@@ -14,12 +14,21 @@ namespace tarno {
 namespace {
 
 // A step that ends where it was asked to is as quiet as Space; one that a
-// breakpoint, a watchpoint, A5 or Esc ended first says so, and how far it went.
+// breakpoint, a watchpoint, A5 or Esc ended first says so, and how far it
+// went. A long one is told as a run (RunAnnouncement).
 CommandFinish runStep(Session& session, const StepEnd& end) {
-    session.runControl.interruptEntered.reset();
+    RunControlState& control = session.runControl;
+    control.interruptEntered.reset();
+    control.announcement = {true, false, session.machine->cpu.pc};
     const auto started = std::chrono::steady_clock::now();
     const SteppedRun stepped = runUntil(session, end);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    control.announcement.pending = false;
+    // A step that was shown as a run ends as G's does.
+    if (control.announcement.made) {
+        reportRunStop(session, stepped.run, elapsed);
+        return CommandFinish::Refresh;
+    }
     ViewContext view = session.view();
     followPc(view);
     if (!stepped.reachedEnd) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -56,7 +58,7 @@ TEST(BatchOptions, SwitchesAndFileNames) {
         {"-O", true, ""},
         {"/Mono", false, ""},
         {"-Swapcom", false, ""},
-        {"/X", false, "/X"},                         // no such switch: a file
+        {"/X.hex", false, "/X.hex"},                 // a dot after the letter: a file
         {"-z.hex", false, "-z.hex"},
         {"/home/user/prog.hex", false, "/home/user/prog.hex"},  // a path, not /H
         {"/srv/prog.hex", false, "/srv/prog.hex"},
@@ -130,6 +132,45 @@ TEST(BatchOptions, BadUsage) {
         const BatchParse result = parseBatchOptions(args);
         EXPECT_FALSE(result.options) << line;
         EXPECT_FALSE(result.error.empty()) << line;
+    }
+}
+
+TEST(BatchOptions, AnUnknownSwitchIsNamedAsOneNotAsASecondFile) {
+    for (const std::vector<std::string_view>& args : std::vector<std::vector<std::string_view>>{
+             {"--batch", "p.hex", "/Q"}, {"--batch", "/Q", "p.hex"}, {"/Q", "--batch"}}) {
+        const BatchParse result = parseBatchOptions(args);
+        EXPECT_FALSE(result.options);
+        EXPECT_EQ(result.error, "unknown switch /Q");
+    }
+    EXPECT_EQ(parse({"--batch", "p.hex", "--\x1b[2J"}).error, "unknown option --\\x1B[2J");
+}
+
+// The screen refuses batch mode's options by name, with the argument each
+// takes: the table it reads holds every one of them and no other.
+TEST(BatchOptions, TheScreenKnowsEveryBatchOption) {
+    const std::string usage(batchUsage);
+    std::vector<std::string> named;
+    for (std::size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < usage.size() && (std::islower(static_cast<unsigned char>(usage[end])) || usage[end] == '-' ||
+                                      std::isdigit(static_cast<unsigned char>(usage[end]))))
+            ++end;
+        named.push_back(usage.substr(at, end - at));
+    }
+    for (const std::string& name : named) {
+        if (name == "--batch") continue;
+        const std::vector<std::string_view> args{name, "value", "prog.hex"};
+        const CommandLine line = parseOptions(args);
+        for (const RefusedArgument& refused : line.refused)
+            EXPECT_EQ(refused.kind, RefusedArgument::Kind::BatchOption) << name << " is unknown on the screen";
+    }
+    for (const BatchOnlyOption& option : batchOnlyOptions) {
+        EXPECT_NE(std::find(named.begin(), named.end(), option.name), named.end())
+            << option.name << " is not in batch mode's usage";
+        const BatchParse alone = parse({"--batch", "p.hex", option.name});
+        EXPECT_NE(alone.error.find("unknown option"), 0u) << option.name;
+        EXPECT_EQ(alone.error.find(" needs ") != std::string::npos, option.takesValue)
+            << option.name << ": " << alone.error;
     }
 }
 

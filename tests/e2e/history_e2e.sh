@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end scenarios of stepping back with examples/clobber.hex: Backspace
-# after steps, U back to a breakpoint, F4 in the memory editor.
+# after steps, U back to a breakpoint, F4 in the memory editor and the
+# message window it writes into beneath the editor.
 # Usage: history_e2e.sh <scenario> <path of tarno> <source directory>
 
 scenario=$1
@@ -91,6 +92,32 @@ who-wrote)
     # The machine went to the write: the PC on it, R0 pointing at 40.
     wait_highlighted '001D F6' "who-wrote did not go to the writing instruction"
     e2e_wait_for 'R0  :40   [5A]'
+    e2e_terminate
+    ;;
+who-wrote-messages)
+    # Lines the answer scrolls up under the editor read whole once it closes.
+    start_clobber
+    go_non_stop
+    e2e_wait_for 'Stopped at 0017'
+    e2e_keys k
+    e2e_wait_for 'Kill all breakpoints'
+    e2e_keys Enter
+    e2e_wait_for 'Breakpoints:'
+    e2e_keys i
+    e2e_wait_for ' Internal memory '
+    e2e_keys F2
+    e2e_wait_for 'Edit address? '
+    e2e_tmux send-keys -t e2e -l '40'
+    e2e_keys Enter
+    e2e_keys F4
+    e2e_wait_for ' 001D wrote 0040, 6 instructions ago '
+    e2e_keys Escape
+    e2e_wait_gone ' Internal memory '
+    e2e_expect_at 19 0 '│clobber.hex: 34 bytes loaded '
+    e2e_expect_at 20 0 '│Press F1 for help '
+    e2e_expect_at 21 0 '│Executing at 0000, Stopped at 0017 after 784 instructions in '
+    e2e_expect_at 22 0 '│Breakpoints: '
+    e2e_expect_at 23 0 '│001D wrote 0040, 6 instructions ago '
     e2e_terminate
     ;;
 *)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end scenarios of running and debugging: G with the serial terminal,
-# the run menu and its zoom window, breakpoints, the traceback viewer.
+# the run menu and its zoom window, breakpoints, the traceback viewer, a
+# step that waits for a key.
 # Usage: run_e2e.sh <scenario> <path of tarno> <source directory>
 
 scenario=$1
@@ -268,6 +269,32 @@ resize-silent)
     e2e_wait_for 'End simulation'
     e2e_keys Enter
     e2e_wait_for ', Stopped at 00'
+    e2e_terminate
+    ;;
+step-over-waits)
+    # O over a call that waits for a key is shown as a run: its line, the run
+    # menu on Esc, and the key typed then goes to the program.
+    # 0000 MOV SCON,#50 / LCALL 0010 / MOV 30,A / SJMP $;  0010 JNB RI,$ / MOV A,SBUF / CLR RI / RET
+    write_hex "$E2E_WORK/wait.hex" 75 98 50 12 00 10 F5 30 80 FE 00 00 00 00 00 00 30 98 FD E5 99 C2 98 22
+    e2e_start_shell
+    e2e_type "cd $E2E_WORK"
+    e2e_keys Enter
+    e2e_start_tarno wait.hex
+    e2e_skip_banner
+    e2e_keys Space
+    wait_highlighted '0003 12 00 10' "the first step did not reach the call"
+    e2e_keys o
+    e2e_wait_for 'Executing at 0003'
+    e2e_keys Escape
+    e2e_wait_for 'End simulation'
+    e2e_wait_for 'Zoom window'
+    e2e_keys Escape
+    e2e_wait_gone 'End simulation'
+    e2e_screen | grep -qF 'Stopped at' && e2e_fail "the step ended before its key"
+    e2e_tmux send-keys -t e2e -l 'k'
+    e2e_wait_for 'Executing at 0003, Stopped at 0006 after '
+    e2e_wait_for 'A   :6B'
+    wait_highlighted '0006 F5 30' "the step did not end after the call"
     e2e_terminate
     ;;
 wait-asleep)

@@ -137,6 +137,58 @@ long-name)
     grep -qxF "tarno: the file name is 4100 bytes long; a path has at most 4095" "$E2E_WORK/err" ||
         { echo "FAIL: the message was \"$(head -c 200 "$E2E_WORK/err")\"" >&2; exit 1; }
     ;;
+refused-options)
+    # What the screen cannot take is refused in one line with status 2, from a
+    # terminal too, before the screen is touched; nothing is taken as a file.
+    refused() {
+        local expected=$1
+        shift
+        "$E2E_BINARY" "$@" >"$E2E_WORK/out" 2>"$E2E_WORK/err" </dev/null
+        status=$?
+        ((status == 2)) || { echo "FAIL: $* gave exit status $status" >&2; exit 1; }
+        [[ "$(cat "$E2E_WORK/err")" == "$expected" ]] ||
+            { echo "FAIL: $* said \"$(head -c 300 "$E2E_WORK/err" | od -c | head -5)\"" >&2; exit 1; }
+        [[ -s "$E2E_WORK/out" ]] && { echo "FAIL: $* wrote to standard output" >&2; exit 1; }
+        return 0
+    }
+    hex="$SOURCE_DIR/examples/hello.hex"
+    refused 'tarno: unknown option --frobnicate' --frobnicate "$hex"
+    refused 'tarno: unknown switch /Q' "$hex" /Q
+    refused 'tarno: --watch is an option of batch mode (--batch); --max is an option of batch mode (--batch)' \
+        --watch internal:30:w --max 5 "$hex"
+    refused 'tarno: --xtal belongs to timed mode: add --timed' --xtal 12M "$hex"
+    refused 'tarno: unknown option --\x1B[2J' $'--\e[2J' "$hex"
+    # Batch mode names an unknown switch too, rather than a second program file.
+    "$E2E_BINARY" --batch "$hex" /Q >/dev/null 2>"$E2E_WORK/err" </dev/null
+    status=$?
+    ((status == 2)) || { echo "FAIL: --batch with /Q gave exit status $status" >&2; exit 1; }
+    [[ "$(head -n 1 "$E2E_WORK/err")" == 'tarno: unknown switch /Q' ]] ||
+        { echo "FAIL: --batch with /Q said \"$(head -n 1 "$E2E_WORK/err")\"" >&2; exit 1; }
+    # The same refusals from a terminal: the shell gets its line back untouched.
+    cp "$hex" "$E2E_WORK/hello.hex"
+    ln -s "$E2E_BINARY" "$E2E_WORK/tarno"
+    e2e_start_shell
+    e2e_type "cd $E2E_WORK"
+    e2e_keys Enter
+    e2e_type "./tarno --json hello.hex; echo \"exit=\$?\""
+    e2e_keys Enter
+    e2e_wait_for 'exit=2'
+    e2e_screen | grep -qxF 'tarno: --json is an option of batch mode (--batch)' || e2e_fail "no refusal of --json"
+    ;;
+timed-option)
+    # --timed is /Timed, with the clock of --xtal.
+    cp "$SOURCE_DIR/examples/hello.hex" "$E2E_WORK/hello.hex"
+    # A short name for the binary: the command line has to fit one row.
+    ln -s "$E2E_BINARY" "$E2E_WORK/tarno"
+    E2E_BINARY=./tarno
+    e2e_start_shell
+    e2e_type "cd $E2E_WORK"
+    e2e_keys Enter
+    e2e_start_tarno --timed --xtal 12M hello.hex
+    e2e_skip_banner
+    e2e_expect_at 20 1 'Timed mode at 12 MHz'
+    e2e_terminate
+    ;;
 help-version)
     out="$("$E2E_BINARY" --version </dev/null)" || { echo "FAIL: --version exit status $?" >&2; exit 1; }
     [[ "$out" =~ ^tarno\ [0-9]+\.[0-9]+ ]] || { echo "FAIL: --version printed \"$out\"" >&2; exit 1; }

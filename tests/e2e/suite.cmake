@@ -1,7 +1,7 @@
 # End-to-end scenarios of the real program in tmux at 80x25.
 find_program(TARNO_TMUX tmux)
 if(TARNO_TMUX)
-  foreach(scenario banner status overlay load help terminate-no terminate-yes long-name help-version c-locale-frames small-terminal utf8-name alt-enter)
+  foreach(scenario banner status overlay load help terminate-no terminate-yes long-name refused-options timed-option help-version c-locale-frames small-terminal utf8-name alt-enter)
     add_test(NAME e2e.${scenario}
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/shell_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)
@@ -11,7 +11,7 @@ if(TARNO_TMUX)
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/load_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)
   endforeach()
-  foreach(scenario go-echo send-escape zoom paste breakpoint watchpoint animate traceback keys-after-stop esc-ahead resize-silent wait-asleep)
+  foreach(scenario go-echo send-escape zoom paste breakpoint watchpoint animate traceback keys-after-stop esc-ahead resize-silent wait-asleep step-over-waits)
     add_test(NAME e2e.run.${scenario}
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.run.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)
@@ -21,7 +21,7 @@ if(TARNO_TMUX)
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/animation_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.animation.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)
   endforeach()
-  foreach(scenario step-back back-to-breakpoint who-wrote)
+  foreach(scenario step-back back-to-breakpoint who-wrote who-wrote-messages)
     add_test(NAME e2e.history.${scenario}
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/history_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.history.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)

@@ -77,6 +77,19 @@ e2e_expect_at() {
         e2e_fail "expected \"$text\" at row $row column $column, row is \"$line\""
 }
 
+# An Intel HEX file of the bytes (hexadecimal) at 0000.
+write_hex() {
+    local file=$1 sum=0 byte record
+    shift
+    record=$(printf '%02X000000' "$#")
+    sum=$#
+    for byte in "$@"; do
+        record+=$byte
+        sum=$((sum + 16#$byte))
+    done
+    printf ':%s%02X\n:00000001FF\n' "$record" $(((256 - sum % 256) % 256)) >"$file"
+}
+
 # Runs TARNO with the given arguments and waits for the banner.
 e2e_start_tarno() {
     local command="$E2E_BINARY"

@@ -39,19 +39,6 @@ start_shell() {
     e2e_keys Enter
 }
 
-# An Intel HEX file of the bytes (hexadecimal) at 0000.
-write_hex() {
-    local file=$1 sum=0 byte record
-    shift
-    record=$(printf '%02X000000' "$#")
-    sum=$#
-    for byte in "$@"; do
-        record+=$byte
-        sum=$((sum + 16#$byte))
-    done
-    printf ':%s%02X\n:00000001FF\n' "$record" $(((256 - sum % 256) % 256)) >"$file"
-}
-
 # The SFR window's row of a register, as F shows it.
 sfr_row() { printf '%s: %-8s -%s' "$1" "$2" "$3"; }
 

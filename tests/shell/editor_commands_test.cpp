@@ -215,6 +215,51 @@ TEST_F(EditorTest, WithOverlappedMemoriesDataEditsTheCode) {
     EXPECT_EQ(readMemoryByte(machine(), Program, 0x0000), 0xE4);
 }
 
+// A line written into the message window while an editor is open lies
+// partly beneath it (the editor's last rows cover the message window's
+// first three): once the editor closes, each message row reads whole,
+// older lines scrolled up included.
+struct MessageUnderEditorCase {
+    const char* name;
+    bool withSymbols;  // the F2 prompt then takes names, and tells of an unknown one
+    std::vector<KeyCode> keys;  // in the Internal editor; Esc follows them
+    const char* told;
+    friend void PrintTo(const MessageUnderEditorCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MessagesUnderAnEditor : public EditorTest, public ::testing::WithParamInterface<MessageUnderEditorCase> {};
+
+TEST_P(MessagesUnderAnEditor, ReadWholeWhenItCloses) {
+    const MessageUnderEditorCase& c = GetParam();
+    // INC 30 twice: the history has a writer for 30.
+    uint16_t at = 0;
+    for (uint8_t b : {0x05, 0x30, 0x05, 0x30}) (*machine().program)[at++] = b;
+    executeCommand(*session, ' ');
+    executeCommand(*session, ' ');
+    if (c.withSymbols) session->symbols.emplace();
+    // A full message window, each line a column short of the interior (a full one wraps).
+    const std::vector<std::string> before{std::string(77, 'a'), std::string(77, 'b'), std::string(77, 'c'),
+                                          std::string(77, 'd')};
+    for (const std::string& line : before) session->console.putString("\n" + line, session->windows.messages);
+    pushAll(c.keys);
+    terminal.pushKey(key::Esc);
+    executeCommand(*session, 'I');
+    EXPECT_EQ(terminal.keysLeft(), 0u);
+    const auto message = [&](int i) {
+        const std::string text = row(19 + i).substr(1, 78);
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    };
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(message(i), before[static_cast<std::size_t>(i)]) << "message row " << i;
+    EXPECT_EQ(message(4), c.told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editor, MessagesUnderAnEditor,
+    ::testing::Values(MessageUnderEditorCase{"WhoWrote", false, {key::F2, '3', '0', key::Enter, key::F4},
+                                             "0002 wrote 0030, 1 instruction ago"},
+                      MessageUnderEditorCase{"UnknownName", true, {key::F2, 'z', 'z', key::Enter}, "No symbol zz"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct ChangeCase {
     const char* name;
     uint8_t psw;

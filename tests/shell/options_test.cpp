@@ -67,15 +67,73 @@ TEST(Options, HardwareSwitchKeepsItsTextForTheBaudSuffix) {
     EXPECT_EQ(line.link.hardwareArgument, "/hardware:19200");
 }
 
-TEST(Options, UnknownSwitchesAndOddArgumentsAreFileNames) {
-    for (std::string_view arg : {"/X", "-Z", "/", "-", "--batch-not", "M", "prog.hex", ""}) {
+TEST(Options, OddArgumentsAreFileNames) {
+    // Without a letter after the dash or slash, or with a dot or slash after it, no switch.
+    for (std::string_view arg : {"/", "-", "M", "prog.hex", "", "/prog.hex", "-z.hex", "-5", "/-q"}) {
         const CommandLine line = parse({arg});
         EXPECT_TRUE(line.startup.fileNamed) << arg;
         EXPECT_EQ(line.fileName, arg);
         EXPECT_FALSE(line.startup.monochrome) << arg;
         EXPECT_FALSE(line.startup.overlapped) << arg;
+        EXPECT_FALSE(commandLineError(line)) << arg;
     }
 }
+
+// What the screen cannot take is refused in one line, each argument named
+// as typed and escaped, before anything starts; the argument of a batch
+// mode option goes with it rather than naming the file.
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string_view> args;
+    std::string_view error;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedArguments : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusedArguments, AreNamedInOneLine) {
+    const RefusalCase& c = GetParam();
+    const CommandLine line = parse(c.args);
+    const auto error = commandLineError(line);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, c.error);
+    EXPECT_TRUE(line.fileName == "prog.hex" || line.fileName == initialFileName) << line.fileName;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, RefusedArguments,
+    testing::Values(
+        RefusalCase{"UnknownLongOption", {"--frobnicate", "prog.hex"}, "tarno: unknown option --frobnicate\n"},
+        RefusalCase{"LongOptionWithItsValue", {"prog.hex", "--xtal=12M"}, "tarno: unknown option --xtal=12M\n"},
+        RefusalCase{"NearlyAnOption", {"--batch-not", "prog.hex"}, "tarno: unknown option --batch-not\n"},
+        RefusalCase{"DoubleDashAlone", {"--", "prog.hex"}, "tarno: unknown option --\n"},
+        RefusalCase{"UnknownSwitchNotASecondFile", {"prog.hex", "/Q"}, "tarno: unknown switch /Q\n"},
+        RefusalCase{"UnknownSwitchWithADash", {"-Z", "prog.hex"}, "tarno: unknown switch -Z\n"},
+        RefusalCase{"UnknownWordSwitch", {"-quiet", "prog.hex"}, "tarno: unknown switch -quiet\n"},
+        RefusalCase{"UnknownSwitchWithAValue", {"/Q:5", "prog.hex"}, "tarno: unknown switch /Q:5\n"},
+        RefusalCase{"BatchOptionAndItsValue",
+                    {"--watch", "internal:30:w", "prog.hex"},
+                    "tarno: --watch is an option of batch mode (--batch)\n"},
+        RefusalCase{"BatchSwitchOption",
+                    {"--json", "prog.hex"},
+                    "tarno: --json is an option of batch mode (--batch)\n"},
+        RefusalCase{"PinsAreBatchModes",
+                    {"--timed", "--pins", "pins.txt", "prog.hex"},
+                    "tarno: --pins is an option of batch mode (--batch)\n"},
+        RefusalCase{"EveryOneInOneLine",
+                    {"--max", "5", "--frobnicate", "/Q", "prog.hex", "--json"},
+                    "tarno: --max is an option of batch mode (--batch); unknown option --frobnicate; unknown switch "
+                    "/Q; --json is an option of batch mode (--batch)\n"},
+        RefusalCase{"ControlBytesEscaped", {"--\x1b[2J\x07", "prog.hex"}, "tarno: unknown option --\\x1B[2J\\x07\n"},
+        RefusalCase{"ClockWithoutTimedMode",
+                    {"--xtal", "12M", "prog.hex"},
+                    "tarno: --xtal belongs to timed mode: add --timed\n"},
+        RefusalCase{"BadClockEscaped",
+                    {"--timed", "--xtal", "\x1b]0;x", "prog.hex"},
+                    "tarno: --xtal needs a clock in hertz from 1000 to 100000000, such as 11059200, 12M or 11.0592M, "
+                    "not \"\\x1B]0;x\"\n"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 // Absolute paths begin with "/" and a letter; without the rule they would be
 // taken as /H, /M, /S or /R switches and the file never loaded.
@@ -127,6 +185,19 @@ TEST(Options, OnlyTheLastNameHasToFit) {
 
 namespace tarno {
 namespace {
+
+TEST(TimedOptions, TheLongOptionIsTheSwitch) {
+    for (const std::vector<std::string_view>& args : std::vector<std::vector<std::string_view>>{
+             {"--timed", "tick.ihx"},
+             {"tick.ihx", "--timed", "--xtal", "12M"},
+             {"--xtal", "12M", "--timed", "tick.ihx"}}) {
+        const CommandLine line = parseOptions(args);
+        EXPECT_TRUE(line.startup.timed) << args[0];
+        EXPECT_EQ(line.fileName, "tick.ihx") << args[0];
+        EXPECT_EQ(commandLineError(line), std::nullopt) << args[0];
+    }
+    EXPECT_EQ(parseOptions(std::vector<std::string_view>{"--xtal", "12M", "-t"}).startup.xtalHz, 12'000'000u);
+}
 
 TEST(TimedOptions, SwitchAndClockOnTheScreen) {
     CommandLine line = parseOptions(std::vector<std::string_view>{"/Timed", "--xtal", "12M", "prog.hex"});

@@ -137,8 +137,8 @@ TEST_F(StartupTest, NamedFileIsLoadedAndTheCodeWindowStartsAtItsPc) {
 }
 
 TEST_F(StartupTest, FailedLoadIsReportedAndStartUpGoesOn) {
-    start({"/X"});
-    EXPECT_EQ(row(20).substr(1, 4), "/X: ");
+    start({"/X.hex"});
+    EXPECT_EQ(row(20).substr(1, 8), "/X.hex: ");
     EXPECT_NE(row(20).find("Unable to access"), std::string::npos) << row(20);
     EXPECT_EQ(row(21).substr(1, 17), "Press F1 for help");
 }

@@ -22,6 +22,10 @@ namespace {
 // f:       0100 MOV A,R7 / JZ 0108 / DEC R7 / LCALL 0100 / NOP / 0108 RET
 //          (calls itself R7 times)
 // spin:    0120 LCALL 0130 / NOP;  0130 SJMP $
+// count:   0140 LCALL 0150 / NOP;  0150 MOV R4,#n / MOV R6,#0 / MOV R5,#0 /
+//          DJNZ R5,$ / DJNZ R6,0154 / DJNZ R4,0152 / RET  (n * 66050 + 3 with the call)
+// key:     0160 LCALL 0170 / NOP;  0170 JNB RI,$ / MOV A,SBUF / CLR RI / RET
+// print:   0180 LCALL 0190 / NOP;  0190 MOV SBUF,#'H' / RET
 struct Placed {
     uint16_t at;
     std::initializer_list<uint8_t> bytes;
@@ -35,6 +39,12 @@ constexpr std::initializer_list<Placed> program{
     {0x0100, {0xEF, 0x60, 0x05, 0x1F, 0x12, 0x01, 0x00, 0x00, 0x22}},
     {0x0120, {0x12, 0x01, 0x30, 0x00}},
     {0x0130, {0x80, 0xFE}},
+    {0x0140, {0x12, 0x01, 0x50, 0x00}},
+    {0x0150, {0x7C, 0x01, 0x7E, 0x00, 0x7D, 0x00, 0xDD, 0xFE, 0xDE, 0xFA, 0xDC, 0xF6, 0x22}},
+    {0x0160, {0x12, 0x01, 0x70, 0x00}},
+    {0x0170, {0x30, 0x98, 0xFD, 0xE5, 0x99, 0xC2, 0x98, 0x22}},
+    {0x0180, {0x12, 0x01, 0x90, 0x00}},
+    {0x0190, {0x75, 0x99, 'H', 0x22}},
 };
 
 class StepCommandsTest : public SessionTest {
@@ -199,8 +209,64 @@ TEST_F(StepCommandsTest, EscEndsAStepOverACallThatNeverReturns) {
     terminal.pushKey(key::Enter);
     stepOverCommand(*session);
     EXPECT_EQ(machine().cpu.pc, 0x0130);
-    EXPECT_TRUE(std::regex_match(runLine(), std::regex("Stopped at 0130 after [0-9]+ instructions in #"))) << runLine();
+    // The Esc showed the step as a run, which ends as G's does.
+    EXPECT_TRUE(std::regex_match(runLine(), std::regex("Executing at 0120, Stopped at 0130 after [0-9]+ instructions in #")))
+        << runLine();
     EXPECT_EQ(terminal.keysLeft(), 0u);
+}
+
+// A step that waits for a key is a run the user must see: the line stands
+// while it sleeps, the key typed then goes to the program, and the step ends
+// where it was asked to with G's report.
+TEST_F(StepCommandsTest, AStepWaitingForAKeyIsShownAsARunAndTakesTheKey) {
+    machine().cpu.sp = 0x07;
+    machine().sfr.at(0x98) = 0x50;  // SCON: the receiver on
+    at(0x0160, 0);
+    std::string whileWaiting;
+    terminal.whenIdle = [&](int) {
+        terminal.whenIdle = nullptr;
+        whileWaiting = terminal.text(21).substr(1, 78);
+        terminal.pushKey('k');
+    };
+    stepOverCommand(*session);
+    EXPECT_EQ(whileWaiting.substr(0, 17), "Executing at 0160") << whileWaiting;
+    EXPECT_EQ(terminal.shown().cursorShape, CursorShape::Line) << "the cursor waits for the program's output";
+    EXPECT_EQ(machine().cpu.pc, 0x0163);
+    EXPECT_EQ(machine().cpu.a, 'k');
+    EXPECT_TRUE(std::regex_match(runLine(), std::regex("Executing at 0160, Stopped at 0163 after [0-9]+ instructions in #")))
+        << runLine();
+}
+
+// The program's output during a step follows the step's "Executing at", as in G.
+TEST_F(StepCommandsTest, AStepThatPrintsIsShownAsARun) {
+    machine().cpu.sp = 0x07;
+    at(0x0180, 0);
+    stepOverCommand(*session);
+    EXPECT_EQ(machine().cpu.pc, 0x0183);
+    EXPECT_EQ(runLine(), "Executing at 0180H, Stopped at 0183 after 3 instructions in #");
+}
+
+// Without any input or output, a step is told as a run once it has gone
+// longStepInstructions; one that ends before stays quiet.
+TEST_F(StepCommandsTest, AStepThatRunsLongWithoutInputIsToldAsARun) {
+    struct Case {
+        uint8_t rounds;  // of 66050 instructions
+        const char* line;
+    };
+    const Case cases[] = {
+        {3, ""},
+        {8, "Executing at 0140, Stopped at 0143 after 528403 instructions in #"},
+    };
+    static_assert(3 * 66050 + 3 < longStepInstructions && 8 * 66050 > longStepInstructions);
+    for (const Case& c : cases) {
+        machine().cpu.sp = 0x07;
+        at(0x0140, 0);
+        (*machine().program)[0x0151] = c.rounds;
+        const std::string before = runLine();
+        stepOverCommand(*session);
+        EXPECT_EQ(machine().cpu.pc, 0x0143) << int{c.rounds};
+        EXPECT_EQ(runLine(), *c.line ? std::string(c.line) : before) << int{c.rounds};
+    }
 }
 
 TEST_F(StepCommandsTest, KeysTypedAheadOfAStepAreTheNextCommands) {
