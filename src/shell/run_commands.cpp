@@ -7,6 +7,7 @@
 
 #include "console/prompts.h"
 #include "console/screen_area.h"
+#include "cpu/untimed_notice.h"
 #include "shell/animation_pace.h"
 #include "shell/run_control.h"
 #include "shell/run_figures.h"
@@ -165,6 +166,15 @@ void reportWatchHit(Session& session) {
     session.console.putString(line, session.windows.messages);
 }
 
+void reportUntimedNotice(Session& session) {
+    bool& told = session.runControl.untimedNoticeTold;
+    if (told) return;
+    const std::string notice = untimedNotice(*session.machine, "/Timed");
+    if (notice.empty()) return;
+    told = true;
+    session.console.putString("\n" + notice, session.windows.messages);
+}
+
 CommandFinish goCommand(Session& session) {
     Console& console = session.console;
     uint16_t count = 0;
@@ -187,6 +197,7 @@ CommandFinish goCommand(Session& session) {
     stopReport(session, "after " + executedText(run.executed) + " in " + elapsedText(elapsed));
     if (run.stop == RunStop::Watchpoint) reportWatchHit(session);
     timedReport(session);
+    reportUntimedNotice(session);
     reportKeysNotTaken(session);
     return CommandFinish::Refresh;
 }
@@ -202,6 +213,7 @@ CommandFinish animateCommand(Session& session) {
     stopReport(session, "after " + executedText(executed));
     reportWatchHit(session);
     timedReport(session);
+    reportUntimedNotice(session);
     return CommandFinish::Refresh;
 }
 
