@@ -24,11 +24,13 @@
 #include "views/address_prompt.h"
 #include "batch/batch_signals.h"
 #include "batch/batch_trace.h"
+#include "console/escape_controls.h"
 #include "cpu/cycle.h"
 #include "cpu/input_end_watch.h"
 #include "cpu/run_history.h"
 #include "cpu/watched_run.h"
 #include "cpu/timed_engine.h"
+#include "cpu/untimed_notice.h"
 #include "io/hex_loader.h"
 #include "io/serial_port.h"
 #include "shell/serial_links.h"
@@ -39,9 +41,10 @@ namespace {
 // What made the run stop from outside the instruction loop's own tests.
 enum class OutsideStop { None, InputEnded, Interrupted, OutputFailed, TraceFailed, TimedOut, ExitOn };
 
+// What may quote the command line or a file is escaped (escape_controls.h).
 void tellFailure(int errorFd, std::string_view what, int error) {
     std::string text = "tarno: ";
-    text += what;
+    text += escapeControls(what);
     if (error != 0) {
         text += ": ";
         text += std::strerror(error);
@@ -56,7 +59,7 @@ bool loadForBatch(const BatchOptions& options, Machine& m, int errorFd, bool& wr
                                               [&](std::string_view piece) { report += piece; });
     // The loader starts its line with a line feed for the message window.
     if (report.starts_with('\n')) report.erase(0, 1);
-    written = writeAll(errorFd, report + '\n') == 0;
+    written = writeAll(errorFd, escapeControls(report) + '\n') == 0;
     return result.outcome == LoadOutcome::Loaded;
 }
 
@@ -78,7 +81,7 @@ RunStop batchStop(RunStop stop, OutsideStop outside, bool deviceFailed) {
 bool resolveSymbols(BatchOptions& options, std::optional<ProgramSymbols>& symbols, int errorFd) {
     SymbolLoad load = options.symbolsFile.empty() ? loadSymbolsBeside(options.fileName) : loadSymbolFile(options.symbolsFile);
     symbols = std::move(load.symbols);
-    if (!load.message.empty()) writeAll(errorFd, load.message + '\n');
+    if (!load.message.empty()) writeAll(errorFd, escapeControls(load.message) + '\n');
     if (!symbols) {
         if (!options.symbolsFile.empty()) return false;  // the file asked for is not there or not read
         return true;
@@ -164,6 +167,26 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
         if (written && *written == options.exitOn->address) verdictWritten((*m.external)[*written]);
     };
 
+    // Untimed, a program that started a timer or enabled an interrupt waits
+    // for what never comes: said once, at the first look that finds it, so
+    // that a run which then spins says why while it spins. A look is every
+    // call-out of the run, and the end of the run the last; until one has
+    // found it the flush timer brings a call-out every 50 ms or so, which the
+    // loop does not notice (a first look may come before the first
+    // instruction, when the run's thread was slow to start).
+    const bool untimedLooks = !m.timed.on && !m.hardwareEmulation;
+    bool untimedNoticeTold = false;
+    const auto lookForUntimedNotice = [&] {
+        if (!untimedLooks || untimedNoticeTold) return;
+        const std::string notice = untimedNotice(m, "--timed");
+        if (notice.empty()) {
+            flushTimer.arm();
+            return;
+        }
+        untimedNoticeTold = true;
+        writeAll(streams.errorFd, notice + '\n', givenUp);
+    };
+
     RunDeadline deadline(m.keyRequest, std::chrono::milliseconds(options.timeoutMilliseconds));
     // Every request armed from outside the loop comes here, before an instruction.
     m.hooks.keyboardPoll = [&] {
@@ -173,11 +196,12 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
             if (!output.flush()) stopRun(OutsideStop::OutputFailed);
             if (!traceOutput.flush()) stopRun(OutsideStop::TraceFailed);
         }
+        lookForUntimedNotice();
         return outside == OutsideStop::None;
     };
 
     SerialLinks links(options.com, options.link);
-    const auto report = [&](const std::string& line) { writeAll(streams.errorFd, line + '\n'); };
+    const auto report = [&](const std::string& line) { writeAll(streams.errorFd, escapeControls(line) + '\n'); };
     for (const std::string& line : links.startUp(m, port)) report(line);
     links.setReport(report);
     // Without the screen nobody could see emulation go off: asked for and not there is a failure.
@@ -204,6 +228,8 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     // beginRun clears requests armed before it, a signal during the load among them.
     if (signals.caughtSignal() != 0 || outside != OutsideStop::None) m.keyRequest.store(true, std::memory_order_relaxed);
     deadline.start();
+    // The flush timer's first round brings the untimed run's first look.
+    if (untimedLooks) flushTimer.arm();
     const auto started = std::chrono::steady_clock::now();
     const bool tracing = options.trace || options.traceLast != 0;
     // Watchpoints and conditions take the watched run; without them nothing of it is paid.
@@ -230,6 +256,7 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     sfrWatch.reset();
     m.serial = nullptr;
     m.hooks.keyboardPoll = nullptr;
+    lookForUntimedNotice();
     const bool deviceFailed = links.failures() != failuresBefore;
 
     BatchOutcome outcome{batchStop(run.stop, outside, deviceFailed), run.executed, elapsed.count(), symbols};
@@ -246,7 +273,9 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
         } else {
             // The report is written even when the output's reader has gone away.
             const bool flushed = output.flush();
-            reported = writeAll(streams.errorFd, stopReportText(m, outcome, options.dumps), givenUp) == 0 && flushed;
+            // The names of the program's symbols come from its files.
+            const std::string text = escapeControlsInLines(stopReportText(m, outcome, options.dumps));
+            reported = writeAll(streams.errorFd, text, givenUp) == 0 && flushed;
         }
     }
     links.deliverReports();
@@ -277,7 +306,7 @@ int runBatch(const BatchOptions& options, const BatchStreams& streams) {
             PinFileParse pins = readPinFile(options.pinsFile);
             if (!pins.error.empty()) {
                 tellFailure(streams.errorFd, pins.error, 0);
-                return batchBadUsage;
+                return batchFileFailed;
             }
             m.timed.pinSchedule = std::move(pins.changes);
         }
@@ -289,7 +318,7 @@ int runBatch(const BatchOptions& options, const BatchStreams& streams) {
         const bool loaded = loadForBatch(options, m, streams.errorFd, loadReported);
         if (!loaded || !loadReported) {
             if (signals.caughtSignal() != 0) return batchSignalBase + signals.caughtSignal();
-            return batchFailed;
+            return batchFileFailed;
         }
         BatchOptions resolved = options;
         std::optional<ProgramSymbols> symbols;
@@ -306,7 +335,7 @@ int runBatch(const BatchOptions& options, const BatchStreams& streams) {
 int runBatch(std::span<const std::string_view> args) {
     const BatchParse parse = parseBatchOptions(args);
     if (!parse.options) {
-        const std::string text = "tarno: " + parse.error + '\n' + std::string(batchUsage);
+        const std::string text = "tarno: " + escapeControls(parse.error) + '\n' + std::string(batchUsage);
         writeAll(STDERR_FILENO, text);
         return batchBadUsage;
     }
@@ -325,13 +354,13 @@ int runBatch(std::span<const std::string_view> args) {
     }
     if (!options.inputFile.empty() && inputFd < 0) {
         tellFailure(STDERR_FILENO, "cannot open " + options.inputFile + " for --stdin", errno);
-        return batchFailed;
+        return batchFileFailed;
     }
     const int outputFd = open(options.outputFile, O_WRONLY | O_CREAT | O_TRUNC);
     if (!options.outputFile.empty() && outputFd < 0) {
         tellFailure(STDERR_FILENO, "cannot open " + options.outputFile + " for --stdout", errno);
         if (inputFd >= 0) ::close(inputFd);
-        return batchFailed;
+        return batchFileFailed;
     }
     const int status = runBatch(options, BatchStreams{inputFd >= 0 ? inputFd : STDIN_FILENO,
                                                       outputFd >= 0 ? outputFd : STDOUT_FILENO, STDERR_FILENO});

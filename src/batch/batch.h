@@ -15,9 +15,11 @@ struct BatchStreams {
     int errorFd;   // the loader's message, the stop report, failures
 };
 
-// Exit status: 0 after a stop; 1 when the program file does not load, the
-// output or the report cannot be written, or memory runs out; 2 for arguments
-// that cannot be used; 128 + the signal's number after a signal ended the
+// Exit status: 0 after a stop; 1 when a file named on the command line
+// cannot be opened, read or used (the program file, --pins, --symbols,
+// --stdin, --stdout alike), when the output or the report cannot be written,
+// or memory runs out; 2 for arguments that cannot be used, found before any
+// file is opened; 128 + the signal's number after a signal ended the
 // run (see BatchSignalGuard); 3 when a serial device asked for cannot be
 // used, or fails during the run; 124 when --timeout ran out; the byte written
 // after a write to the --exit-on address.
@@ -25,6 +27,7 @@ struct BatchStreams {
 inline constexpr int batchStopped = runStopFacts(RunStop::Count).exitStatus;
 inline constexpr int batchFailed = 1;
 inline constexpr int batchLoadFailed = batchFailed;
+inline constexpr int batchFileFailed = batchFailed;
 inline constexpr int batchBadUsage = 2;
 inline constexpr int batchDeviceFailed = runStopFacts(RunStop::DeviceFailed).exitStatus;
 inline constexpr int batchSignalBase = runStopFacts(RunStop::Interrupted).exitStatus;

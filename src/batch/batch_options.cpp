@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "console/format.h"
-#include "console/printable_text.h"
 #include "io/hex_digits.h"
 #include "io/line_rates.h"
 #include "shell/clock_option.h"
@@ -244,7 +243,7 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
             if (!text || text->empty()) return failure(std::string(arg) + " needs a file name");
             (arg == "--stdin" ? options.inputFile : options.outputFile) = std::string(*text);
         } else if (arg.starts_with("--")) {
-            return failure("unknown option " + printableText(arg));
+            return failure("unknown option " + std::string(arg));
         } else if (const auto letter = startupSwitch(arg)) {
             // Monochrome means nothing without the screen.
             if (*letter == 'O') options.overlapped = true;
@@ -256,7 +255,7 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
             if (*letter == 'S') options.link.swapCom = true;
             if (*letter == 'T') options.timed = true;
         } else if (looksLikeSwitch(arg)) {
-            return failure("unknown switch " + printableText(arg));
+            return failure("unknown switch " + std::string(arg));
         } else if (fileGiven) {
             return failure("more than one program file: " + options.fileName + " and " + std::string(arg));
         } else {

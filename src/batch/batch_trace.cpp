@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/escape_controls.h"
 #include "console/format.h"
 #include "cpu/addressing.h"
 #include "views/code_line.h"
@@ -22,7 +23,8 @@ std::string TraceFormatter::line(const TraceStep& step) {
         if (const CodeLabel* label = labelAt(*symbols_, step.pc)) out = label->name + ":\n";
     out += codeLine(*scratch_, step.pc, marked, symbols_, false).text;
     out += format(" A=%02x PSW=%02x SP=%02x\n", step.a, step.psw, step.sp);
-    return out;
+    // The names come from the program's symbol files.
+    return symbols_ != nullptr ? escapeControlsInLines(out) : out;
 }
 
 void TraceRing::add(const TraceStep& step) {

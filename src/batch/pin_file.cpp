@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
+
+#include "io/regular_file.h"
 
 namespace tarno {
 namespace {
@@ -86,11 +84,11 @@ PinFileParse parsePinText(std::string_view text) {
 }
 
 PinFileParse readPinFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {{}, "cannot read the pin file " + path + ": " + std::strerror(errno)};
-    std::ostringstream text;
-    text << in.rdbuf();
-    PinFileParse parse = parsePinText(text.str());
+    // As the program file is read: a FIFO would hold the run up before its
+    // --timeout starts, and a directory would read as a file without changes.
+    const FileText file = readRegularFile(path);
+    if (!file.failure.empty()) return {{}, "cannot read the pin file " + path + ": " + file.failure};
+    PinFileParse parse = parsePinText(file.text);
     if (!parse.error.empty()) parse.error = "pin file " + path + " line " + parse.error;
     return parse;
 }

@@ -34,5 +34,16 @@ inline constexpr uint8_t B = 0xF0;
 // SCON bits.
 inline constexpr uint8_t RI = 0x01;
 inline constexpr uint8_t TI = 0x02;
+inline constexpr uint8_t SM1 = 0x40;  // modes 1 and 3: the rate from a timer's overflows
+
+// The run bits of the timers (TCON, T2CON), Timer 2 as the serial port's
+// clock (T2CON), and IE's master enable above the sources' own six.
+inline constexpr uint8_t TR0 = 0x10;
+inline constexpr uint8_t TR1 = 0x40;
+inline constexpr uint8_t TR2 = 0x04;
+inline constexpr uint8_t TCLK = 0x10;
+inline constexpr uint8_t RCLK = 0x20;
+inline constexpr uint8_t EA = 0x80;
+inline constexpr uint8_t interruptSources = 0x3F;
 
 }  // namespace tarno::sfr

@@ -1,12 +1,6 @@
 #include "io/hex_loader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +8,7 @@
 #include <utility>
 
 #include "io/hex_digits.h"
+#include "io/regular_file.h"
 
 namespace tarno {
 namespace {
@@ -251,69 +246,6 @@ private:
     uint16_t copyPc_;
 };
 
-// An open regular file, closed when it goes. Anything else (a FIFO, a
-// terminal, a device, a directory) is refused before it is opened, so that
-// opening cannot wait for a writer or a carrier, nor take a terminal over.
-class ProgramFile {
-public:
-    explicit ProgramFile(const std::string& fileName) {
-        struct stat info {};
-        if (::stat(fileName.c_str(), &info) != 0) {
-            failure_ = std::strerror(errno);
-            return;
-        }
-        if (!S_ISREG(info.st_mode)) {
-            failure_ = notRegular;
-            return;
-        }
-        // The name may have been swapped for something else since the stat.
-        fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd_ < 0) {
-            failure_ = std::strerror(errno);
-        } else if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-            failure_ = notRegular;
-            ::close(fd_);
-            fd_ = -1;
-        } else {
-            size_ = static_cast<uint64_t>(info.st_size);
-        }
-    }
-    ~ProgramFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    ProgramFile(const ProgramFile&) = delete;
-    ProgramFile& operator=(const ProgramFile&) = delete;
-
-    bool isOpen() const { return fd_ >= 0; }
-    // The size when it was opened; the bytes read so far.
-    uint64_t size() const { return size_; }
-    uint64_t read() const { return read_; }
-    // Why the file could not be opened or read to its end; empty while all is well.
-    const std::string& failure() const { return failure_; }
-
-    // A read error ends the text and is kept in failure().
-    std::string_view nextPiece() {
-        for (;;) {
-            const ssize_t got = ::read(fd_, block_.data(), block_.size());
-            if (got > 0) {
-                read_ += static_cast<uint64_t>(got);
-                return std::string_view(block_.data(), static_cast<std::size_t>(got));
-            }
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) failure_ = std::strerror(errno);
-            return std::string_view();
-        }
-    }
-
-private:
-    static constexpr const char* notRegular = "not a regular file";
-    int fd_ = -1;
-    uint64_t size_ = 0;
-    uint64_t read_ = 0;
-    std::string failure_;
-    std::array<char, 16384> block_{};
-};
-
 void reportName(std::string_view fileName, const LoadReport& report) {
     std::string line = "\n";
     line += fileName;
@@ -357,7 +289,7 @@ LoadResult loadProgramText(std::string_view fileName, std::string_view contents,
 LoadResult loadProgramFile(const std::string& fileName, MemoryBlock& memory, uint16_t& pc,
                            const LoadListener& listener) {
     reportName(listener.shownName.empty() ? std::string_view(fileName) : listener.shownName, listener.report);
-    ProgramFile file(fileName);
+    RegularFile file(fileName);
     LoadResult result{LoadOutcome::UnableToAccess, 0, 0, 0, {}};
     if (file.isOpen()) {
         ScratchLoad load(memory, pc);

@@ -1,6 +1,7 @@
 #include "shell/load_command.h"
 
 #include "console/cp437.h"
+#include "console/escape_controls.h"
 #include "console/prompts.h"
 #include "io/hex_loader.h"
 #include "shell/load_progress.h"
@@ -28,7 +29,7 @@ void loadProgramSymbols(Session& session) {
     if (load.message.empty()) return;
     Console& console = session.console;
     console.putString("\n", session.windows.messages);
-    console.putString(utf8ToCp437(load.message), session.windows.messages);
+    console.putString(utf8ToCp437(escapeControls(load.message)), session.windows.messages);
     console.clearToEndOfLine(session.windows.messages);
 }
 
@@ -49,7 +50,7 @@ bool loadCurrentFile(Session& session) {
         console.clearToEndOfLine(messages);
         console.refresh();
     });
-    const std::string shownName = shownFileName(session.currentFileName);
+    const std::string shownName = escapeControls(shownFileName(session.currentFileName));
     LoadListener listener{
         [&](std::string_view piece) {
             if (meter.shown()) {
@@ -68,6 +69,8 @@ bool loadCurrentFile(Session& session) {
     const LoadResult result =
         loadProgramFile(session.currentFileName, *session.machine->program, session.machine->cpu.pc, listener);
     if (result.outcome != LoadOutcome::Loaded) return false;
+    // A new program gets its own word on timers and interrupts.
+    session.runControl.untimedNoticeTold = false;
     loadProgramSymbols(session);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/escape_controls.h"
 #include "console/ncurses_terminal.h"
 #include "io/line_restore.h"
 #include "batch/batch.h"
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
 
     const CommandLine commandLine = parseOptions(args);
     if (const auto error = commandLineError(commandLine)) {
-        std::cerr << *error;
+        // It may quote an argument, which is not to act on the terminal.
+        std::cerr << escapeControlsInLines(*error);
         return 2;
     }
     try {
@@ -47,7 +49,7 @@ int main(int argc, char** argv) {
         std::cerr << "tarno: not enough memory for the simulated processor\n";
         return 1;
     } catch (const std::runtime_error& error) {
-        std::cerr << "tarno: " << error.what() << "\n";
+        std::cerr << "tarno: " << escapeControls(error.what()) << "\n";
         return 1;
     }
 }

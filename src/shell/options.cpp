@@ -1,7 +1,6 @@
 #include "shell/options.h"
 
 #include "console/keys.h"
-#include "console/printable_text.h"
 #include "version.h"
 #include "shell/clock_option.h"
 
@@ -34,7 +33,8 @@ const BatchOnlyOption* batchOnlyOption(std::string_view arg) {
 }
 
 std::string refusalText(const RefusedArgument& refused) {
-    const std::string shown = printableText(refused.text);
+    // Escaped where the line is written, as every message from input is.
+    const std::string& shown = refused.text;
     switch (refused.kind) {
         case RefusedArgument::Kind::UnknownOption: return "unknown option " + shown;
         case RefusedArgument::Kind::UnknownSwitch: return "unknown switch " + shown;
@@ -110,9 +110,9 @@ std::optional<std::string> commandLineError(const CommandLine& commandLine) {
         }
         return line + "\n";
     }
-    if (!commandLine.comError.empty()) return "tarno: " + printableText(commandLine.comError) + "\n";
+    if (!commandLine.comError.empty()) return "tarno: " + commandLine.comError + "\n";
     if (commandLine.symbolsMissing) return "tarno: --symbols needs a file\n";
-    if (!commandLine.xtalError.empty()) return "tarno: " + printableText(commandLine.xtalError) + "\n";
+    if (!commandLine.xtalError.empty()) return "tarno: " + commandLine.xtalError + "\n";
     if (commandLine.xtalGiven && !commandLine.startup.timed) return "tarno: " + timedOnlyError("--xtal") + "\n";
     if (commandLine.startup.timed && commandLine.link.hardware)
         return "tarno: " + std::string(timedWithHardwareError) + "\n";

@@ -7,6 +7,7 @@
 
 #include "console/prompts.h"
 #include "console/screen_area.h"
+#include "cpu/untimed_notice.h"
 #include "shell/animation_pace.h"
 #include "shell/run_control.h"
 #include "shell/run_figures.h"
@@ -165,11 +166,21 @@ void reportWatchHit(Session& session) {
     session.console.putString(line, session.windows.messages);
 }
 
+void reportUntimedNotice(Session& session) {
+    bool& told = session.runControl.untimedNoticeTold;
+    if (told) return;
+    const std::string notice = untimedNotice(*session.machine, "/Timed");
+    if (notice.empty()) return;
+    told = true;
+    session.console.putString("\n" + notice, session.windows.messages);
+}
+
 void reportRunStop(Session& session, const RunResult& run, std::chrono::duration<double> elapsed) {
     session.runControl.announcement = {};
     stopReport(session, "after " + executedText(run.executed) + " in " + elapsedText(elapsed));
     if (run.stop == RunStop::Watchpoint) reportWatchHit(session);
     timedReport(session);
+    reportUntimedNotice(session);
     reportKeysNotTaken(session);
 }
 
@@ -201,6 +212,7 @@ CommandFinish animateCommand(Session& session) {
     stopReport(session, "after " + executedText(executed));
     reportWatchHit(session);
     timedReport(session);
+    reportUntimedNotice(session);
     return CommandFinish::Refresh;
 }
 

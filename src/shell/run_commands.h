@@ -25,4 +25,9 @@ void reportRunStop(Session& session, const RunResult& run, std::chrono::duration
 // the message window, when a watchpoint ended the last run or step.
 void reportWatchHit(Session& session);
 
+// After a run untimed, once for each program loaded: the line of
+// untimed_notice.h when the program has started a timer or enabled an
+// interrupt, which untimed never run.
+void reportUntimedNotice(Session& session);
+
 }  // namespace tarno

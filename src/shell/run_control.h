@@ -99,6 +99,9 @@ struct RunControlState {
     // The watchpoint that stopped the last run or animation step, if one did.
     std::optional<WatchHit> watchHit;
     RunAnnouncement announcement;
+    // The program loaded last has been told once that untimed its timers and
+    // interrupts never run (untimed_notice.h).
+    bool untimedNoticeTold = false;
 };
 
 // Keys queued for the program during a run at the most; past it, the run

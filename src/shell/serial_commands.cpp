@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "console/escape_controls.h"
 #include "console/prompts.h"
 #include "io/line_rates.h"
 
@@ -20,7 +21,8 @@ ComPort portOf(int item) { return item == 1 ? ComPort::Com1 : ComPort::Com2; }
 
 void sayLine(Session& session, std::string_view line) {
     session.console.putString("\n", session.windows.messages);
-    session.console.putString(line, session.windows.messages);
+    // A device's name as the command line gave it.
+    session.console.putString(escapeControls(line), session.windows.messages);
 }
 
 std::vector<std::string_view> views(const std::vector<std::string>& items) {

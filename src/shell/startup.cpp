@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "console/escape_controls.h"
 #include "shell/banner.h"
 #include "shell/command_loop.h"
 #include "shell/load_command.h"
@@ -51,11 +52,13 @@ void startUp(Session& session) {
         line += timedModeLine(session.machine->timed);
         console.putString(line, session.windows.messages);
     }
-    for (const std::string& line : serialLines) console.putString("\n" + line, session.windows.messages);
-    session.serialLinks.setReport([&console, messages = session.windows.messages](const std::string& line) {
+    // The devices' lines name them as the command line did.
+    const auto sayDeviceLine = [&console, messages = session.windows.messages](const std::string& line) {
         console.putString("\n", messages);
-        console.putString(line, messages);
-    });
+        console.putString(escapeControls(line), messages);
+    };
+    for (const std::string& line : serialLines) sayDeviceLine(line);
+    session.serialLinks.setReport(sayDeviceLine);
     session.serialLinks.holdReports();
     if (session.options.fileNamed) loadCurrentFile(session);
 

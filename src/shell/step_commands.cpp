@@ -36,6 +36,7 @@ CommandFinish runStep(Session& session, const StepEnd& end) {
         session.console.putString("after " + executedText(stepped.run.executed) + " in " + elapsedText(elapsed),
                                   session.windows.messages);
         if (stepped.run.stop == RunStop::Watchpoint) reportWatchHit(session);
+        reportUntimedNotice(session);
     }
     reportKeysNotTaken(session);
     return CommandFinish::Refresh;

@@ -1,5 +1,6 @@
 #include "views/code_window.h"
 
+#include "console/escape_controls.h"
 #include "cpu/breakpoint_table.h"
 #include "cpu/opcode_table.h"
 #include "views/code_line.h"
@@ -40,7 +41,7 @@ void drawDisassemblyRows(ViewContext& view) {
 void tellUnreadSources(ViewContext& view) {
     if (!view.sources) return;
     for (const std::string& complaint : view.sources->takeComplaints()) {
-        view.console.putString("\nCannot show " + complaint, view.windows.messages);
+        view.console.putString("\nCannot show " + escapeControls(complaint), view.windows.messages);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/escape_controls.h"
 #include "io/line_rates.h"
 
 namespace tarno {
@@ -142,7 +143,8 @@ TEST(BatchOptions, AnUnknownSwitchIsNamedAsOneNotAsASecondFile) {
         EXPECT_FALSE(result.options);
         EXPECT_EQ(result.error, "unknown switch /Q");
     }
-    EXPECT_EQ(parse({"--batch", "p.hex", "--\x1b[2J"}).error, "unknown option --\\x1B[2J");
+    // The line is escaped where batch mode writes it to standard error.
+    EXPECT_EQ(escapeControls(parse({"--batch", "p.hex", "--\x1b[2J"}).error), "unknown option --\\x1B[2J");
 }
 
 // The screen refuses batch mode's options by name, with the argument each

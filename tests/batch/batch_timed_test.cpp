@@ -194,14 +194,16 @@ TEST_F(BatchTimed, PinFileDrivesInt0EdgeOrLevel) {
     }
 }
 
-TEST_F(BatchTimed, BadPinFileIsBadUsage) {
+// A pin file that cannot be read or used fails as any file named on the
+// command line does (status 1), not as bad arguments.
+TEST_F(BatchTimed, BadPinFileFailsAsAFile) {
     const std::string hex = program({0x80, 0xFE});
     const std::string pins = directory.write("pins.txt", "10 P3.2 0\n20 P9.9 1\n");
     Run r = run({"--batch", hex, "--timed", "--pins", pins});
-    EXPECT_EQ(r.status, batchBadUsage);
+    EXPECT_EQ(r.status, batchFileFailed);
     EXPECT_NE(r.err.find("tarno: pin file " + pins + " line 2: the pin is"), std::string::npos) << r.err;
     r = run({"--batch", hex, "--timed", "--pins", (directory / "missing.txt").string()});
-    EXPECT_EQ(r.status, batchBadUsage);
+    EXPECT_EQ(r.status, batchFileFailed);
     EXPECT_NE(r.err.find("cannot read the pin file"), std::string::npos) << r.err;
 }
 

@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"AccentsAndSharpS", "\xc3\xa9t\xc3\xa9_gro\xc3\x9f.hex", "\x82t\x82_gro\xe1.hex"},
                       NameCase{"NoCp437Code", "\xe2\x82\xac" "uro.hex", "?uro.hex"},
                       NameCase{"Latin1Bytes", "pr\xfc" "f.hex", "pr?f.hex"},
-                      NameCase{"Ascii", "plain.hex", "plain.hex"}),
+                      NameCase{"Ascii", "plain.hex", "plain.hex"},
+                      // A BEL, a CR or an escape sequence would beep or garble the window.
+                      NameCase{"ControlBytesEscaped", "a\x1b[2J\x07\r.hex", "a\\x1B[2J\\x07\\r.hex"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileNameTest, TheLoadFieldTakesCp437KeysAndOpensTheUtf8Name) {

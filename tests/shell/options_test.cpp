@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/escape_controls.h"
 #include "support/case_names.h"
 
 namespace tarno {
@@ -97,7 +98,8 @@ TEST_P(RefusedArguments, AreNamedInOneLine) {
     const CommandLine line = parse(c.args);
     const auto error = commandLineError(line);
     ASSERT_TRUE(error);
-    EXPECT_EQ(*error, c.error);
+    // As main writes it to standard error.
+    EXPECT_EQ(escapeControlsInLines(*error), c.error);
     EXPECT_TRUE(line.fileName == "prog.hex" || line.fileName == initialFileName) << line.fileName;
 }
 
