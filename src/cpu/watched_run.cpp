@@ -94,7 +94,7 @@ StepOutcome stepWatched(Machine& m, const StopConditions& conditions, std::optio
 }
 
 RunResult runWatched(Machine& m, const RunLimits& limits, StopConditions& conditions, std::optional<WatchHit>& hit,
-                     const StepObserver& afterStep) {
+                     const StepObserver& afterStep, CountTest count) {
     const BreakpointMarks breakpoints(limits.breakpoints);
     const MemoryBlock& program = *m.program;
     WatchpointObserver observer(conditions, m.overlapped());
@@ -110,12 +110,14 @@ RunResult runWatched(Machine& m, const RunLimits& limits, StopConditions& condit
         ++executed;
         if (afterStep) afterStep(start, bytes);
         const uint16_t pc = m.cpu.pc;
-        RunStop stop;
-        if (stopAfterInstruction({executed == limits.maxInstructions,
+        const bool countReached = executed == limits.maxInstructions;
+        RunStop stop = RunStop::Count;
+        if (stopAfterInstruction({countReached && count == CountTest::First,
                                   breakpoints.has(pc) && breakpointStops(conditions, m, pc),
                                   limits.stopOnSelfLoop && pc == start && isJumpToSelf(bytes[0]),
                                   observer.hit.has_value()},
-                                 stop)) {
+                                 stop) ||
+            countReached) {
             if (stop == RunStop::Watchpoint) hit = observer.hit;
             return {stop, executed};
         }

@@ -425,5 +425,56 @@ TEST(BackToBreakpoint, StopsAtTheLastWatchpointHit) {
     EXPECT_EQ(rig.machine->cpu.pc, 0x0034);
 }
 
+// MOV R7,#10; L: CPL C; DJNZ R7,L; A5: the pc comes to 0002 after the
+// first instruction and after every second one from there, with R7 one less
+// each time.
+struct TwoInstructionLoop : Rig {
+    explicit TwoInstructionLoop(uint64_t interval) : Rig(false, HistoryBounds{std::size_t{64} << 20, interval}, 1) {
+        typing = false;
+        resetProcessor(*machine);
+        const uint8_t code[] = {0x7F, 0x0A, 0xB3, 0xDF, 0xFD, 0xA5};
+        std::copy(std::begin(code), std::end(code), machine->program->begin());
+    }
+};
+
+// Every hit of a breakpoint that a watched search goes back through is
+// found, the one just before the piece of the search ends among them: with
+// a condition, and with a plain breakpoint beside an unrelated watchpoint.
+TEST(BackToBreakpoint, AWatchedSearchFindsEveryHitOfATwoInstructionLoop) {
+    const struct {
+        const char* name;
+        const char* watchpoint;  // or none
+        const char* condition;   // or none
+    } cases[] = {
+        {"a condition", nullptr, "0002:R7!=00"},
+        {"a plain breakpoint and a watchpoint elsewhere", "internal:7F:w", nullptr},
+    };
+    for (const auto& c : cases) {
+        for (const uint64_t interval : {uint64_t{3}, uint64_t{1000}}) {
+            TwoInstructionLoop rig(interval);
+            rig.run(15);
+            ASSERT_EQ(rig.machine->cpu.pc, 0x0002);
+            StopConditions conditions;
+            if (c.watchpoint) conditions.watchpoints.push_back(*parseWatchpoint(c.watchpoint).value);
+            if (c.condition) conditions.breakpoints.push_back(*parseBreakpointCondition(c.condition).value);
+            std::optional<WatchHit> hit;
+            const PieceRun watched = [&](Machine& m, const RunLimits& l) {
+                return runWatchedPiece(m, l, conditions, hit);
+            };
+            const std::vector<uint16_t> breakpoints{0x0002};
+            rig.history.sync(*rig.machine, rig.counters().get());
+            for (uint64_t expected : {13u, 11u, 9u, 7u, 5u, 3u, 1u}) {
+                ASSERT_EQ(rig.history.backToBreakpoint(*rig.machine, rig.counters(), breakpoints, watched),
+                          RunStop::Breakpoint)
+                    << c.name << ", snapshots every " << interval << ", looking for " << expected;
+                EXPECT_EQ(rig.history.now(), expected) << c.name << ", snapshots every " << interval;
+                EXPECT_EQ(rig.machine->iram[7], 10 - (expected - 1) / 2) << c.name;
+            }
+            EXPECT_EQ(rig.history.backToBreakpoint(*rig.machine, rig.counters(), breakpoints, watched), std::nullopt);
+            EXPECT_EQ(rig.history.now(), 0u);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarno::test

@@ -94,6 +94,27 @@ TEST_F(HistoryCommandTest, GoingBackIsRefusedInTimedModeOnceKeysWentToTheProgram
     EXPECT_EQ(machine().cpu.pc, 0x0002);
 }
 
+// X with a condition set: the hit two instructions back is the one found,
+// then each hit before it in turn.
+TEST_F(HistoryCommandTest, XWithAConditionFindsTheHitTwoInstructionsBack) {
+    // MOV R7,#10; L: CPL C; DJNZ R7,L; A5
+    uint16_t at = 0;
+    for (uint8_t b : {0x7F, 0x0A, 0xB3, 0xDF, 0xFD, 0xA5}) (*machine().program)[at++] = b;
+    terminal.pushKeys("15");
+    terminal.pushKey(key::Enter);
+    goCommand(*session);
+    ASSERT_EQ(machine().cpu.pc, 0x0002);
+    ASSERT_EQ(machine().iram[7], 3);
+    terminal.pushKeys("0002:R7!=00");
+    terminal.pushKey(key::Enter);
+    executeCommand(*session, 'H');
+    for (const uint8_t r7 : {4, 5, 6}) {
+        press('X');
+        EXPECT_TRUE(messagesShow("Back at the breakpoint at 0002, 2 instructions back")) << "R7 " << int{r7};
+        EXPECT_EQ(machine().iram[7], r7);
+    }
+}
+
 // Keys typed during a G run are recorded at the instruction the program got
 // each one: made again from the start, the run ends as it did.
 TEST_F(HistoryCommandTest, KeysTypedDuringARunComeAgainWhenItIsMadeAgain) {
