@@ -59,7 +59,8 @@ public:
     }
 
     // One observed instruction. A register SFR that it changed by name is
-    // then told as written, after the accesses the instruction made.
+    // then told as written, after the accesses the instruction made: PSW
+    // as a write of the flags that changed, the others of the whole byte.
     StepOutcome step(Machine& m) {
         hit.reset();
         writtenByAddress_.fill(false);
@@ -70,8 +71,9 @@ public:
         const auto after = namedSfrValues(m);
         for (std::size_t i = 0; i < namedSfrs.size(); ++i) {
             if (writtenByAddress_[i] || before[i] == after[i]) continue;
+            const bool flags = namedSfrs[i].address == sfr::PSW;
             accessed(MemoryAccess{start, AccessSpace::Sfr, AccessKind::Write, namedSfrs[i].address, before[i],
-                                  after[i]});
+                                  after[i], flags ? static_cast<uint8_t>(before[i] ^ after[i]) : uint8_t{0xFF}});
         }
         return outcome;
     }
