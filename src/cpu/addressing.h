@@ -51,14 +51,15 @@ template <class M>
 // The access of the instruction under way, told to an observing core's observer.
 template <class M>
 [[gnu::always_inline]] inline void tellAccess(M& m, AccessSpace space, AccessKind kind, uint16_t address,
-                                              uint8_t before, uint8_t value) {
+                                              uint8_t before, uint8_t value, uint8_t bits = 0xFF) {
     if constexpr (ObservesAccesses<M>) {
-        m.observer.accessed(MemoryAccess{m.instructionStart, space, kind, address, before, value});
+        m.observer.accessed(MemoryAccess{m.instructionStart, space, kind, address, before, value, bits});
     }
 }
 template <class M>
-[[gnu::always_inline]] inline void tellRead(M& m, AccessSpace space, uint16_t address, uint8_t value) {
-    tellAccess(m, space, AccessKind::Read, address, value, value);
+[[gnu::always_inline]] inline void tellRead(M& m, AccessSpace space, uint16_t address, uint8_t value,
+                                            uint8_t bits = 0xFF) {
+    tellAccess(m, space, AccessKind::Read, address, value, value, bits);
 }
 
 // An SFR as it stands, nothing triggered: the byte before an observed write.
@@ -200,6 +201,9 @@ constexpr uint8_t bitByteAddress(uint8_t bit) {
     return bit < 0x80 ? static_cast<uint8_t>(0x20 + (bit >> 3)) : static_cast<uint8_t>(bit & 0xF8);
 }
 
+// A bit's place in its byte.
+constexpr uint8_t bitMask(uint8_t bit) { return static_cast<uint8_t>(1u << (bit & 7)); }
+
 inline uint8_t withBit(uint8_t byte, unsigned position, bool value) {
     const auto mask = static_cast<uint8_t>(1u << position);
     return value ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
@@ -211,7 +215,10 @@ template <class M>
 [[gnu::always_inline]] inline bool readBit(M& m, uint8_t bit) {
     if constexpr (ObservesAccesses<M>) {
         // The byte is read, then the bit taken from it.
-        const uint8_t byte = readDirect(m, bitByteAddress(bit));
+        const uint8_t address = bitByteAddress(bit);
+        const bool internal = bit < 0x80;
+        const uint8_t byte = internal ? m.iram[address] : readSfr(plainCore(m), address);
+        tellRead(m, internal ? AccessSpace::Internal : AccessSpace::Sfr, address, byte, bitMask(bit));
         const bool value = (byte >> (bit & 7)) & 1;
         tellRead(m, AccessSpace::Bit, bit, value ? 1 : 0);
         return value;
@@ -232,7 +239,7 @@ template <class M>
         const uint8_t before = internal ? m.iram[address] : sfrAsItStands(m, address);
         const uint8_t after = withBit(before, bit & 7, value);
         tellAccess(m, internal ? AccessSpace::Internal : AccessSpace::Sfr, AccessKind::Write, address, before,
-                   after);
+                   after, bitMask(bit));
         tellAccess(m, AccessSpace::Bit, AccessKind::Write, bit, (before >> (bit & 7)) & 1, value ? 1 : 0);
         writeBit(plainCore(m), bit, value);
         return;

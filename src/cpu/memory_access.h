@@ -16,7 +16,8 @@ namespace tarno {
 
 // Where an accessed byte lies. Registers R0-R7 are Internal (their bank's
 // bytes 00-1F); the stack is Internal; a bit is told both as a Bit access
-// and as an access of the byte that holds it (Internal 20-2F or its SFR).
+// and as an access of the byte that holds it (Internal 20-2F or its SFR),
+// that byte access naming the one bit in its bits.
 enum class AccessSpace : uint8_t { Internal, Sfr, Bit, Data, Program };
 
 inline constexpr std::string_view accessSpaceName(AccessSpace space) {
@@ -37,6 +38,9 @@ enum class AccessKind : uint8_t { Read, Write };
 // the byte written, which may be the same. A bit's bytes are 0 or 1.
 // Program is read only by MOVC (opcode fetches are not accesses); Data by
 // MOVX. With the memories overlapped a MOVX is still told as Data.
+// bits: those of the byte the instruction reads or writes, all eight but for
+// the byte of a bit instruction (its one bit) and for PSW's flags changed by
+// an instruction's result (the flags that changed).
 struct MemoryAccess {
     uint16_t pc;
     AccessSpace space;
@@ -44,6 +48,7 @@ struct MemoryAccess {
     uint16_t address;
     uint8_t before;
     uint8_t value;
+    uint8_t bits = 0xFF;
     bool operator==(const MemoryAccess&) const = default;
 };
 

@@ -120,6 +120,33 @@ private:
     AccessSpace space_;
 };
 
+// A search's reports, one each `every` instructions run again.
+class SearchReports {
+public:
+    SearchReports(const SearchProgress& progress, uint64_t every)
+        : progress_(progress), every_(std::max<uint64_t>(every, 1)), next_(every_) {}
+    // The most the search runs before its next report.
+    uint64_t untilNext() const { return next_ - ranAgain_; }
+    // After n more instructions; false once a report has ended the search.
+    bool ran(uint64_t n) {
+        ranAgain_ += n;
+        if (ranAgain_ >= next_) {
+            next_ = ranAgain_ + every_;
+            ended_ = progress_ && !progress_(ranAgain_);
+        }
+        return !ended_;
+    }
+    bool ended() const { return ended_; }
+    uint64_t ranAgain() const { return ranAgain_; }
+
+private:
+    const SearchProgress& progress_;
+    uint64_t every_;
+    uint64_t next_;
+    uint64_t ranAgain_ = 0;
+    bool ended_ = false;
+};
+
 bool jumpedToItself(const Machine& m) {
     const uint16_t start = m.trace.entries[(m.trace.next - 1u) & (TraceBuffer::size - 1)];
     const MemoryBlock& program = *m.program;
@@ -135,12 +162,19 @@ RunHistory::RunHistory(HistoryBounds bounds) : bounds_(bounds) {}
 uint64_t RunHistory::oldest() const { return snapshots_.empty() ? now_ : snapshots_.front().count; }
 
 void RunHistory::clear() {
+    start_.reset();
     snapshots_.clear();
     inputs_.clear();
     inputBase_ = inputCursor_ = 0;
     end_ = now_;
     bytes_ = 0;
     arrived_.clear();
+}
+
+void RunHistory::markStart(const Machine& m) {
+    if (!snapshots_.empty()) return;
+    start_ = std::make_unique<MachineImage>();
+    captureConsistent(*start_, m, false);
 }
 
 bool RunHistory::inThePast() const {
@@ -178,6 +212,10 @@ void RunHistory::dropOldest() {
     while (bytes_ > bounds_.maxBytes && snapshots_.size() > 1 && snapshots_[1].count <= now_) {
         bytes_ -= snapshots_.front().image.bytes();
         snapshots_.pop_front();
+        if (start_) {
+            bytes_ -= start_->bytes();
+            start_.reset();
+        }
         while (inputBase_ < snapshots_.front().inputs && !inputs_.empty()) {
             inputs_.pop_front();
             ++inputBase_;
@@ -263,6 +301,11 @@ void RunHistory::advance(Machine& m, PortCounterRefs port, uint64_t executed) {
 void RunHistory::sync(const Machine& m, const PortCounters& port) {
     if (snapshots_.empty()) {
         end_ = now_;
+        if (!start_) {
+            start_ = std::make_unique<MachineImage>();
+            captureConsistent(*start_, m, false);
+        }
+        bytes_ += start_->bytes();
     } else if (settledAs(m, settled_) && port == settledPort_) {
         return;
     } else {
@@ -356,36 +399,51 @@ void RunHistory::moveTo(Machine& m, PortCounterRefs port, uint64_t target) {
 }
 
 std::optional<RunStop> RunHistory::backToBreakpoint(Machine& m, PortCounterRefs port,
-                                                    std::span<const uint16_t> breakpoints, const PieceRun& piece) {
+                                                    std::span<const uint16_t> breakpoints, const PieceRun& piece,
+                                                    const SearchProgress& progress) {
     if (snapshots_.empty() || now_ <= oldest()) return std::nullopt;
     const uint64_t origin = now_;
+    const uint64_t originInputs = inputCursor_;
+    const PortCounters originPort = port.get();
+    MachineImage saved;
+    captureConsistent(saved, m, false);
     const uint64_t last = origin - 1;
     std::optional<uint64_t> found;
     RunStop foundStop = RunStop::Breakpoint;
+    SearchReports reports(progress, bounds_.searchReport);
     {
         const SetAside aside(m, port.written);
         inRun_ = true;
         callOnOwnStack(runStackBytes, [&] {
             const std::size_t top = countAtOrBefore(last) - 1;
-            for (std::size_t k = top + 1; k-- > 0 && !found;) {
+            for (std::size_t k = top + 1; k-- > 0 && !found && !reports.ended();) {
                 const uint64_t segmentEnd =
                     k + 1 < snapshots_.size() && snapshots_[k + 1].count <= last ? snapshots_[k + 1].count : last;
                 startFrom(m, port, snapshots_[k]);
                 beginRun(m);
                 while (now_ < segmentEnd) {
-                    const RunResult r =
-                        runPieces(m, port, RunLimits{segmentEnd - now_, breakpoints, false}, piece, false);
+                    const uint64_t from = now_;
+                    const uint64_t length = std::min(segmentEnd - now_, reports.untilNext());
+                    const RunResult r = runPieces(m, port, RunLimits{length, breakpoints, false}, piece, false);
                     if (r.stop == RunStop::Breakpoint || r.stop == RunStop::Watchpoint) {
                         found = now_;
                         foundStop = r.stop;
                     } else if (r.stop != RunStop::Count) {
                         break;
                     }
+                    if (!reports.ran(now_ - from)) break;
                 }
                 endRun(m);
             }
         });
         inRun_ = false;
+    }
+    if (reports.ended()) {
+        restoreMachine(m, saved);
+        now_ = origin;
+        inputCursor_ = originInputs;
+        port.set(originPort);
+        return RunStop::UserStop;
     }
     moveTo(m, port, found.value_or(oldest()));
     if (!found) return std::nullopt;
@@ -393,7 +451,7 @@ std::optional<RunStop> RunHistory::backToBreakpoint(Machine& m, PortCounterRefs 
 }
 
 LastWrite RunHistory::lastWriter(Machine& m, PortCounterRefs port, MemorySpace space, uint16_t address,
-                                 uint64_t within) {
+                                 uint64_t within, const SearchProgress& progress) {
     LastWrite answer;
     if (snapshots_.empty()) return answer;
     const uint64_t origin = now_;
@@ -401,6 +459,7 @@ LastWrite RunHistory::lastWriter(Machine& m, PortCounterRefs port, MemorySpace s
     const PortCounters originPort = port.get();
     MachineImage saved;
     captureConsistent(saved, m, false);
+    SearchReports reports(progress, bounds_.searchReport);
     {
         const SetAside aside(m, port.written);
         inRun_ = true;
@@ -420,7 +479,7 @@ LastWrite RunHistory::lastWriter(Machine& m, PortCounterRefs port, MemorySpace s
                 }
                 beginRun(m);
                 while (now_ < segmentEnd) {
-                    const uint64_t piece = std::min(toNextEvent(), segmentEnd - now_);
+                    const uint64_t piece = std::min({toNextEvent(), segmentEnd - now_, reports.untilNext()});
                     for (uint64_t i = 0; i < piece; ++i) {
                         const uint16_t start = m.cpu.pc;
                         watch.wrote = false;
@@ -432,9 +491,14 @@ LastWrite RunHistory::lastWriter(Machine& m, PortCounterRefs port, MemorySpace s
                         giveToReceiver(m, inputs_[inputCursor_ - inputBase_].byte);
                         ++inputCursor_;
                     }
+                    if (!reports.ran(piece)) break;
                 }
                 endRun(m);
                 valueAtEnd = readMemoryByte(m, space, address);
+            }
+            if (reports.ended()) {
+                answer = LastWrite{LastWrite::Kind::Ended, 0, 0, reports.ranAgain()};
+                break;
             }
             // A later snapshot that holds another value: changed by hand there.
             if (k < top && imageByte(snapshots_[k + 1].image, space, address) != valueAtEnd) {
@@ -443,6 +507,11 @@ LastWrite RunHistory::lastWriter(Machine& m, PortCounterRefs port, MemorySpace s
             }
             if (written) {
                 answer = *written;
+                break;
+            }
+            // Changed by hand before the first instruction the record holds.
+            if (k == 0 && start_ && imageByte(*start_, space, address) != imageByte(from.image, space, address)) {
+                answer = LastWrite{LastWrite::Kind::ByHand, from.count, 0, 0};
                 break;
             }
             answer.searched = origin - from.count;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -37,7 +38,13 @@ struct HistoryBounds {
     std::size_t maxBytes = std::size_t{64} << 20;
     // Instructions between two snapshots: the most a step back runs again.
     uint64_t snapshotInterval = uint64_t{1} << 23;
+    // Instructions a search back runs again between two reports of how far it has gone.
+    uint64_t searchReport = uint64_t{1} << 20;
 };
+
+// A search back's report: the instructions it has run again so far. False
+// ends the search, the machine left where it was.
+using SearchProgress = std::function<bool(uint64_t ranAgain)>;
 
 // A byte given to the serial receiver from outside, after `count` instructions.
 struct RecordedInput {
@@ -47,11 +54,12 @@ struct RecordedInput {
 
 // Where an instruction last wrote a byte.
 struct LastWrite {
-    enum class Kind : uint8_t { Instruction, ByHand, NotFound };
+    enum class Kind : uint8_t { Instruction, ByHand, NotFound, Ended };
     Kind kind = Kind::NotFound;
     uint64_t count = 0;  // instructions before it (Instruction), or the count at the edit
     uint16_t pc = 0;     // the writing instruction's address
-    uint64_t searched = 0;  // instructions looked through (NotFound)
+    // Instructions looked through (NotFound), or run again before the progress report ended the search (Ended).
+    uint64_t searched = 0;
 };
 
 // One piece of a run, as long as its limits' count: at the piece's end it
@@ -85,9 +93,16 @@ public:
     std::size_t bytesHeld() const { return bytes_; }
     std::size_t snapshotCount() const { return snapshots_.size(); }
     const HistoryBounds& bounds() const { return bounds_; }
+    // Whether the record goes on past now: the position was gone back to,
+    // and inputs or changes recorded ahead of it may still come.
+    bool replaying() const { return inThePast(); }
 
     // Forgets everything: going back is not possible from here.
     void clear();
+    // Before the record begins: the machine as it starts (a program just
+    // loaded). The record, once it begins, then knows what was changed by
+    // hand before its first instruction.
+    void markStart(const Machine& m);
     // Before a step, a run or a move: the machine as it stands now. Starts
     // the record when there is none; a machine changed since the last
     // settle is kept as a change at now.
@@ -112,12 +127,14 @@ public:
     void moveTo(Machine& m, PortCounterRefs port, uint64_t target);
     // The last count before now at which an instruction stopped a run (at
     // a breakpoint, or by what piece tells: a watchpoint); the machine is put
-    // there, or, with none, at the oldest. Gives the stop found.
+    // there, or, with none, at the oldest. Gives the stop found; UserStop
+    // when progress ended the search, the machine left as it was.
     std::optional<RunStop> backToBreakpoint(Machine& m, PortCounterRefs port, std::span<const uint16_t> breakpoints,
-                                            const PieceRun& piece = {});
+                                            const PieceRun& piece = {}, const SearchProgress& progress = {});
     // The last instruction before now that wrote the byte, looking back
     // through at most `within` instructions; the machine stays as it is.
-    LastWrite lastWriter(Machine& m, PortCounterRefs port, MemorySpace space, uint16_t address, uint64_t within);
+    LastWrite lastWriter(Machine& m, PortCounterRefs port, MemorySpace space, uint16_t address, uint64_t within,
+                         const SearchProgress& progress = {});
 
 private:
     struct Snapshot {
@@ -163,6 +180,10 @@ private:
     std::vector<uint8_t> arrived_;
     MachineImage settled_;     // what the last settle left
     PortCounters settledPort_;
+    // The machine as the record began (or as markStart found it), before
+    // any change by hand at its first count, which the first snapshot takes
+    // in; gone with that snapshot.
+    std::unique_ptr<MachineImage> start_;
 };
 
 }  // namespace tarno

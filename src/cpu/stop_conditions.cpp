@@ -214,7 +214,9 @@ std::optional<MemoryAccess> asSeenBy(const Watchpoint& watch, const MemoryAccess
         const AccessSpace holder = watch.address < 0x80 ? AccessSpace::Internal : AccessSpace::Sfr;
         if (access.space != holder || access.address != bitByteAddress(static_cast<uint8_t>(watch.address)))
             return std::nullopt;
+        // A bit instruction on another bit of the byte reads or writes that bit only.
         const unsigned position = watch.address & 7;
+        if (((access.bits >> position) & 1) == 0) return std::nullopt;
         seen = MemoryAccess{access.pc, AccessSpace::Bit, access.kind, watch.address,
                             static_cast<uint8_t>((access.before >> position) & 1),
                             static_cast<uint8_t>((access.value >> position) & 1)};

@@ -60,7 +60,8 @@ struct Watchpoint {
 // and program memory are the same bytes when overlapped: a watchpoint on
 // either sees a MOVX and a MOVC of the byte. A bit watchpoint sees its bit
 // in every read and write of the byte that holds it (MOV 20h,#01 writes
-// bits 00-07), told as an access of the bit.
+// bits 00-07), told as an access of the bit, but not in a bit instruction
+// on another bit of that byte (SETB 00 writes bit 00 only).
 std::optional<MemoryAccess> asSeenBy(const Watchpoint& watch, const MemoryAccess& access, bool overlapped);
 
 // What a breakpoint's condition looks at: a register, or an internal RAM byte.

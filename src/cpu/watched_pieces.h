@@ -8,10 +8,10 @@
 namespace tarno {
 
 // The watched run as the history runs it, piece by piece (a PieceRun): the
-// last instruction of a piece is stepped on its own, so that a watchpoint
-// it meets or a breakpoint condition it satisfies is not hidden by the
-// piece's count. afterStep, when given, sees each executed instruction as
-// runStepped's does.
+// piece's count is tested after the other stops of its last instruction, so
+// that a watchpoint it meets or a breakpoint condition it satisfies is not
+// hidden by where the piece happens to end. afterStep, when given, sees each
+// executed instruction as runStepped's does.
 RunResult runWatchedPiece(Machine& m, const RunLimits& limits, StopConditions& conditions,
                           std::optional<WatchHit>& hit, const StepObserver& afterStep = {});
 

@@ -59,7 +59,8 @@ public:
     }
 
     // One observed instruction. A register SFR that it changed by name is
-    // then told as written, after the accesses the instruction made.
+    // then told as written, after the accesses the instruction made: PSW
+    // as a write of the flags that changed, the others of the whole byte.
     StepOutcome step(Machine& m) {
         hit.reset();
         writtenByAddress_.fill(false);
@@ -70,8 +71,9 @@ public:
         const auto after = namedSfrValues(m);
         for (std::size_t i = 0; i < namedSfrs.size(); ++i) {
             if (writtenByAddress_[i] || before[i] == after[i]) continue;
+            const bool flags = namedSfrs[i].address == sfr::PSW;
             accessed(MemoryAccess{start, AccessSpace::Sfr, AccessKind::Write, namedSfrs[i].address, before[i],
-                                  after[i]});
+                                  after[i], flags ? static_cast<uint8_t>(before[i] ^ after[i]) : uint8_t{0xFF}});
         }
         return outcome;
     }
@@ -94,7 +96,7 @@ StepOutcome stepWatched(Machine& m, const StopConditions& conditions, std::optio
 }
 
 RunResult runWatched(Machine& m, const RunLimits& limits, StopConditions& conditions, std::optional<WatchHit>& hit,
-                     const StepObserver& afterStep) {
+                     const StepObserver& afterStep, CountTest count) {
     const BreakpointMarks breakpoints(limits.breakpoints);
     const MemoryBlock& program = *m.program;
     WatchpointObserver observer(conditions, m.overlapped());
@@ -110,12 +112,14 @@ RunResult runWatched(Machine& m, const RunLimits& limits, StopConditions& condit
         ++executed;
         if (afterStep) afterStep(start, bytes);
         const uint16_t pc = m.cpu.pc;
-        RunStop stop;
-        if (stopAfterInstruction({executed == limits.maxInstructions,
+        const bool countReached = executed == limits.maxInstructions;
+        RunStop stop = RunStop::Count;
+        if (stopAfterInstruction({countReached && count == CountTest::First,
                                   breakpoints.has(pc) && breakpointStops(conditions, m, pc),
                                   limits.stopOnSelfLoop && pc == start && isJumpToSelf(bytes[0]),
                                   observer.hit.has_value()},
-                                 stop)) {
+                                 stop) ||
+            countReached) {
             if (stop == RunStop::Watchpoint) hit = observer.hit;
             return {stop, executed};
         }

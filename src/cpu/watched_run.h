@@ -27,7 +27,12 @@ struct WatchHit {
 // the first watchpoint it met, if any. For the animation. Needs beginRun first.
 StepOutcome stepWatched(Machine& m, const StopConditions& conditions, std::optional<WatchHit>& hit);
 
+// Where the count stands among the tests after the instruction that reaches
+// it: first, as in every run; or last, so that the stops of that instruction
+// are told and the count only when it has none (a piece of a longer run).
+enum class CountTest : uint8_t { First, Last };
+
 RunResult runWatched(Machine& m, const RunLimits& limits, StopConditions& conditions, std::optional<WatchHit>& hit,
-                     const StepObserver& afterStep = {});
+                     const StepObserver& afterStep = {}, CountTest count = CountTest::First);
 
 }  // namespace tarno

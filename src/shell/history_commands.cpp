@@ -2,6 +2,7 @@
 
 #include "console/format.h"
 #include "cpu/watched_pieces.h"
+#include "shell/search_progress.h"
 #include "shell/session.h"
 #include "views/code_window.h"
 
@@ -91,15 +92,25 @@ CommandFinish backToBreakpointCommand(Session& session) {
     if (!conditions.empty()) {
         watched = [&](Machine& m, const RunLimits& piece) { return runWatchedPiece(m, piece, conditions, hit); };
     }
-    const auto found = history.backToBreakpoint(*session.machine, portCounters(session),
-                                                activeBreakpoints(session.breakpoints), watched);
+    SearchProgressLine progress(session, session.searchTiming);
+    uint64_t ranAgain = 0;
+    const auto found = history.backToBreakpoint(
+        *session.machine, portCounters(session), activeBreakpoints(session.breakpoints), watched,
+        [&](uint64_t n) {
+            ranAgain = n;
+            return progress.report(n);
+        });
     const std::string back = instructionsText(from - history.now()) + " back";
+    if (found == RunStop::UserStop) {
+        progress.tell("Search back ended by Esc after " + instructionsText(ranAgain) + ": nothing changed");
+        return CommandFinish::Direct;
+    }
     if (found == RunStop::Watchpoint) {
-        tell(session, format("Back at the watchpoint hit at %04x, ", session.machine->cpu.pc) + back);
+        progress.tell(format("Back at the watchpoint hit at %04x, ", session.machine->cpu.pc) + back);
     } else if (found) {
-        tell(session, format("Back at the breakpoint at %04x, ", session.machine->cpu.pc) + back);
+        progress.tell(format("Back at the breakpoint at %04x, ", session.machine->cpu.pc) + back);
     } else {
-        tell(session, "No breakpoint in the history: back at its start, " + back);
+        progress.tell("No breakpoint in the history: back at its start, " + back);
     }
     ViewContext view = session.view();
     followPc(view);
@@ -113,8 +124,9 @@ std::string lastWriterAnswer(Session& session, MemorySpace space, uint16_t addre
     historyBeforeRun(session);
     RunHistory& history = session.history;
     const uint64_t from = history.now();
-    const LastWrite last =
-        history.lastWriter(*session.machine, portCounters(session), space, address, lastWriterReach);
+    SearchProgressLine progress(session, session.searchTiming);
+    const LastWrite last = history.lastWriter(*session.machine, portCounters(session), space, address,
+                                              lastWriterReach, [&](uint64_t n) { return progress.report(n); });
     std::string answer;
     switch (last.kind) {
     case LastWrite::Kind::Instruction:
@@ -122,13 +134,27 @@ std::string lastWriterAnswer(Session& session, MemorySpace space, uint16_t addre
         answer = format("%04x wrote %04x, ", last.pc, address) + instructionsText(from - last.count) + " ago";
         break;
     case LastWrite::Kind::ByHand:
-        answer = format("%04x was changed by hand ", address) + instructionsText(from - last.count) + " ago";
+        answer = format("%04x was changed by hand ", address);
+        if (from != last.count) {
+            answer += instructionsText(from - last.count) + " ago";
+        } else {
+            answer += last.count == 0 ? "before the first instruction" : "after the last instruction";
+        }
         break;
     case LastWrite::Kind::NotFound:
-        answer = format("No instruction wrote %04x in the last ", address) + instructionsText(last.searched);
+        if (last.searched != 0) {
+            answer = format("No instruction wrote %04x in the last ", address) + instructionsText(last.searched);
+        } else if (from == 0) {
+            answer = format("No instruction wrote %04x: none has run yet", address);
+        } else {
+            answer = format("No instruction wrote %04x: the history holds none before now", address);
+        }
+        break;
+    case LastWrite::Kind::Ended:
+        answer = format("Who wrote %04x: search ended by Esc after ", address) + instructionsText(last.searched);
         break;
     }
-    tell(session, answer);
+    progress.tell(answer);
     return answer;
 }
 

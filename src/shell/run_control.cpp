@@ -66,8 +66,9 @@ uint64_t serialTraffic(const Session& session) {
 // A look for input that found none, in a run that may sleep.
 void lookedForInput(Session& session) {
     RunControlState& run = session.runControl;
-    // A key already queued comes at the next poll.
-    if (!run.runKeys.empty()) return;
+    // A key already queued comes at the next poll, and one the record holds
+    // at its instruction: a run made again never waits for the keys it replays.
+    if (!run.runKeys.empty() || session.history.replaying()) return;
     Machine& m = *session.machine;
     if (run.inputEnd.lookedInVain(m, serialTraffic(session))) {
         run.waitAsleep = true;

@@ -32,6 +32,7 @@ struct Session {
     LinkSwitches link;
     std::string currentFileName;  // at most maxFileNameBytes bytes
     LoadProgressTiming loadTiming;
+    LoadProgressTiming searchTiming;  // when a long search back (X, F4) shows how far it has gone
     const WindowStyleTable* styles = &colourStyles;
     std::optional<Machine> machine;  // obtained during start-up, once the styles are chosen
     SerialPort serialPort;

@@ -61,6 +61,8 @@ void startUp(Session& session) {
     session.serialLinks.setReport(sayDeviceLine);
     session.serialLinks.holdReports();
     if (session.options.fileNamed) loadCurrentFile(session);
+    // What the record, when it begins, compares a change by hand before the first instruction with.
+    session.history.markStart(*session.machine);
 
     ViewContext view = session.view();
     session.positions.codeWindowStart = session.machine->cpu.pc;

@@ -425,5 +425,137 @@ TEST(BackToBreakpoint, StopsAtTheLastWatchpointHit) {
     EXPECT_EQ(rig.machine->cpu.pc, 0x0034);
 }
 
+// MOV R7,#10; L: CPL C; DJNZ R7,L; A5: the pc comes to 0002 after the
+// first instruction and after every second one from there, with R7 one less
+// each time.
+struct TwoInstructionLoop : Rig {
+    explicit TwoInstructionLoop(uint64_t interval, uint64_t report = uint64_t{1} << 20)
+        : Rig(false, HistoryBounds{std::size_t{64} << 20, interval, report}, 1) {
+        typing = false;
+        resetProcessor(*machine);
+        const uint8_t code[] = {0x7F, 0x0A, 0xB3, 0xDF, 0xFD, 0xA5};
+        std::copy(std::begin(code), std::end(code), machine->program->begin());
+    }
+};
+
+// Every hit of a breakpoint that a watched search goes back through is
+// found, the one just before the piece of the search ends among them: with
+// a condition, and with a plain breakpoint beside an unrelated watchpoint;
+// the reports of the search's progress, however often, change nothing.
+TEST(BackToBreakpoint, AWatchedSearchFindsEveryHitOfATwoInstructionLoop) {
+    const struct {
+        const char* name;
+        const char* watchpoint;  // or none
+        const char* condition;   // or none
+    } cases[] = {
+        {"a condition", nullptr, "0002:R7!=00"},
+        {"a plain breakpoint and a watchpoint elsewhere", "internal:7F:w", nullptr},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [interval, report] : {std::pair<uint64_t, uint64_t>{3, 1u << 20}, {1000, 1u << 20}, {1000, 1},
+                                              {1000, 2}, {4, 5}}) {
+            TwoInstructionLoop rig(interval, report);
+            rig.run(15);
+            ASSERT_EQ(rig.machine->cpu.pc, 0x0002);
+            StopConditions conditions;
+            if (c.watchpoint) conditions.watchpoints.push_back(*parseWatchpoint(c.watchpoint).value);
+            if (c.condition) conditions.breakpoints.push_back(*parseBreakpointCondition(c.condition).value);
+            std::optional<WatchHit> hit;
+            const PieceRun watched = [&](Machine& m, const RunLimits& l) {
+                return runWatchedPiece(m, l, conditions, hit);
+            };
+            const std::vector<uint16_t> breakpoints{0x0002};
+            rig.history.sync(*rig.machine, rig.counters().get());
+            const SearchProgress goOn = [](uint64_t) { return true; };
+            for (uint64_t expected : {13u, 11u, 9u, 7u, 5u, 3u, 1u}) {
+                ASSERT_EQ(rig.history.backToBreakpoint(*rig.machine, rig.counters(), breakpoints, watched, goOn),
+                          RunStop::Breakpoint)
+                    << c.name << ", snapshots every " << interval << ", reports every " << report
+                    << ", looking for " << expected;
+                EXPECT_EQ(rig.history.now(), expected) << c.name << ", snapshots every " << interval;
+                EXPECT_EQ(rig.machine->iram[7], 10 - (expected - 1) / 2) << c.name;
+            }
+            EXPECT_EQ(rig.history.backToBreakpoint(*rig.machine, rig.counters(), breakpoints, watched, goOn),
+                      std::nullopt);
+            EXPECT_EQ(rig.history.now(), 0u);
+        }
+    }
+}
+
+// A search back reports its progress every so many instructions run again;
+// a report that answers false ends it with the machine, the count and the
+// serial port's counts as they were.
+TEST(SearchProgressReports, AReportThatAnswersFalseEndsTheSearchWhereItBegan) {
+    WriterRig rig(1000);
+    rig.history = RunHistory(HistoryBounds{std::size_t{64} << 20, 1000, 7});
+    rig.run(60);
+    rig.history.sync(*rig.machine, rig.counters().get());
+    const MachineImage before = captureMachine(*rig.machine);
+    const PortCounters portBefore = rig.counters().get();
+    std::vector<uint64_t> reports;
+    const SearchProgress endAtTheThird = [&](uint64_t ranAgain) {
+        reports.push_back(ranAgain);
+        return reports.size() < 3;
+    };
+    // A breakpoint the program never reaches: the search would go back to the start.
+    const std::vector<uint16_t> never{0x0100};
+    EXPECT_EQ(rig.history.backToBreakpoint(*rig.machine, rig.counters(), never, {}, endAtTheThird), RunStop::UserStop);
+    EXPECT_EQ(reports, (std::vector<uint64_t>{7, 14, 21}));
+    EXPECT_EQ(rig.history.now(), 60u);
+    EXPECT_TRUE(sameMachine(*rig.machine, before));
+    EXPECT_EQ(rig.counters().get(), portBefore);
+
+    reports.clear();
+    const LastWrite w = rig.history.lastWriter(*rig.machine, rig.counters(), MemorySpace::Internal, 0x31, 1'000'000,
+                                               endAtTheThird);
+    EXPECT_EQ(w.kind, LastWrite::Kind::Ended);
+    EXPECT_EQ(w.searched, 21u);
+    EXPECT_EQ(rig.history.now(), 60u);
+    EXPECT_TRUE(sameMachine(*rig.machine, before));
+
+    // Going on at every report finds what the search without reports finds.
+    const SearchProgress goOn = [](uint64_t) { return true; };
+    const LastWrite found = rig.history.lastWriter(*rig.machine, rig.counters(), MemorySpace::Internal, 0x30,
+                                                   1'000'000, goOn);
+    EXPECT_EQ(found.kind, LastWrite::Kind::Instruction);
+    EXPECT_EQ(found.count, 5u);
+    EXPECT_EQ(rig.history.backToBreakpoint(*rig.machine, rig.counters(), std::vector<uint16_t>{0x0030}, {}, goOn),
+              RunStop::Breakpoint);
+    EXPECT_EQ(rig.history.now(), 4u);
+}
+
+// A byte changed by hand before the first instruction was changed by hand,
+// at the record's start as anywhere else: also after going back there.
+TEST(LastWriterAtTheStart, AByteChangedBeforeTheFirstInstructionWasChangedByHand) {
+    WriterRig rig(1000);
+    rig.history.sync(*rig.machine, rig.counters().get());  // the record begins with the program as loaded
+    rig.machine->iram[0x31] = 0x42;                         // the editor
+    LastWrite w = rig.ask(MemorySpace::Internal, 0x31);
+    EXPECT_EQ(w.kind, LastWrite::Kind::ByHand);
+    EXPECT_EQ(w.count, 0u);
+    w = rig.ask(MemorySpace::Internal, 0x32);
+    EXPECT_EQ(w.kind, LastWrite::Kind::NotFound) << "a byte nobody changed";
+    EXPECT_EQ(w.searched, 0u);
+
+    rig.run(20);
+    rig.moveBack(20);
+    rig.machine->iram[0x33] = 0x17;
+    w = rig.ask(MemorySpace::Internal, 0x33);
+    EXPECT_EQ(w.kind, LastWrite::Kind::ByHand);
+    EXPECT_EQ(w.count, 0u);
+    w = rig.ask(MemorySpace::Internal, 0x31);
+    EXPECT_EQ(w.kind, LastWrite::Kind::ByHand) << "the first change is still known";
+
+    // The start marked before the record begins (the program as loaded): a
+    // change made before the record's first look is known too.
+    WriterRig marked(1000);
+    marked.history.markStart(*marked.machine);
+    EXPECT_FALSE(marked.history.recording());
+    marked.machine->iram[0x31] = 0x42;
+    w = marked.ask(MemorySpace::Internal, 0x31);
+    EXPECT_EQ(w.kind, LastWrite::Kind::ByHand);
+    EXPECT_EQ(w.count, 0u);
+}
+
 }  // namespace
 }  // namespace tarno::test

@@ -1,13 +1,39 @@
 #!/usr/bin/env bash
 # End-to-end scenarios of stepping back with examples/clobber.hex: Backspace
 # after steps, U back to a breakpoint, F4 in the memory editor and the
-# message window it writes into beneath the editor.
+# message window it writes into beneath the editor; and with
+# examples/greeting.hex, the keys typed during a run coming again.
 # Usage: history_e2e.sh <scenario> <path of tarno> <source directory>
 
 scenario=$1
 E2E_BINARY=$2
 SOURCE_DIR=$3
 source "$(dirname "$0")/tmux_driver.sh"
+
+start_example() {
+    cp "$SOURCE_DIR/examples/$1" "$E2E_WORK/$1"
+    e2e_start_shell
+    e2e_type "cd $E2E_WORK"
+    e2e_keys Enter
+    e2e_start_tarno "$1"
+    e2e_skip_banner
+}
+
+# The message window's line after the last greeting begins with the text.
+after_last_greeting() {
+    e2e_screen | awk -v want="$1" '
+        /Hello from the 8051!/ { n = NR }
+        n && NR == n + 1 { line = $0 }
+        END { exit !(index(line, "│" want " ") == 1) }'
+}
+
+# Esc, then End simulation (the run menu's first choice).
+end_the_run() {
+    e2e_keys Escape
+    e2e_wait_for 'End simulation'
+    e2e_keys Enter
+    e2e_wait_gone 'End simulation'
+}
 
 start_clobber() {
     cp "$SOURCE_DIR/examples/clobber.hex" "$E2E_WORK/clobber.hex"
@@ -118,6 +144,36 @@ who-wrote-messages)
     e2e_expect_at 21 0 '│Executing at 0000, Stopped at 0017 after 784 instructions in '
     e2e_expect_at 22 0 '│Breakpoints: '
     e2e_expect_at 23 0 '│001D wrote 0040, 6 instructions ago '
+    e2e_terminate
+    ;;
+keys-again)
+    start_example greeting.hex
+    go_non_stop
+    e2e_wait_for 'Type something and it comes back.'
+    e2e_tmux send-keys -t e2e -l 'hi'
+    deadline=$((SECONDS + E2E_TIMEOUT))
+    until after_last_greeting hi; do
+        ((SECONDS < deadline)) || e2e_fail "the program did not echo hi"
+        sleep 0.1
+    done
+    end_the_run
+    e2e_keys x
+    e2e_wait_for 'No breakpoint in the history: back at its start'
+    # Made again without a key typed: the greeting, then the recorded keys.
+    go_non_stop
+    deadline=$((SECONDS + E2E_TIMEOUT))
+    until after_last_greeting hi; do
+        ((SECONDS < deadline)) || e2e_fail "the run made again did not give the program its keys"
+        sleep 0.1
+    done
+    # And the run goes on waiting for new keys.
+    e2e_tmux send-keys -t e2e -l '!'
+    deadline=$((SECONDS + E2E_TIMEOUT))
+    until after_last_greeting 'hi!'; do
+        ((SECONDS < deadline)) || e2e_fail "a key typed after the replay did not reach the program"
+        sleep 0.1
+    done
+    end_the_run
     e2e_terminate
     ;;
 *)

@@ -21,7 +21,7 @@ if(TARNO_TMUX)
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/animation_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.animation.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)
   endforeach()
-  foreach(scenario step-back back-to-breakpoint who-wrote who-wrote-messages)
+  foreach(scenario step-back back-to-breakpoint who-wrote who-wrote-messages keys-again)
     add_test(NAME e2e.history.${scenario}
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/history_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.history.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)

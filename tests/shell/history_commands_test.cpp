@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "session_fixture.h"
 #include "shell/command_loop.h"
@@ -94,6 +97,27 @@ TEST_F(HistoryCommandTest, GoingBackIsRefusedInTimedModeOnceKeysWentToTheProgram
     EXPECT_EQ(machine().cpu.pc, 0x0002);
 }
 
+// X with a condition set: the hit two instructions back is the one found,
+// then each hit before it in turn.
+TEST_F(HistoryCommandTest, XWithAConditionFindsTheHitTwoInstructionsBack) {
+    // MOV R7,#10; L: CPL C; DJNZ R7,L; A5
+    uint16_t at = 0;
+    for (uint8_t b : {0x7F, 0x0A, 0xB3, 0xDF, 0xFD, 0xA5}) (*machine().program)[at++] = b;
+    terminal.pushKeys("15");
+    terminal.pushKey(key::Enter);
+    goCommand(*session);
+    ASSERT_EQ(machine().cpu.pc, 0x0002);
+    ASSERT_EQ(machine().iram[7], 3);
+    terminal.pushKeys("0002:R7!=00");
+    terminal.pushKey(key::Enter);
+    executeCommand(*session, 'H');
+    for (const uint8_t r7 : {4, 5, 6}) {
+        press('X');
+        EXPECT_TRUE(messagesShow("Back at the breakpoint at 0002, 2 instructions back")) << "R7 " << int{r7};
+        EXPECT_EQ(machine().iram[7], r7);
+    }
+}
+
 // Keys typed during a G run are recorded at the instruction the program got
 // each one: made again from the start, the run ends as it did.
 TEST_F(HistoryCommandTest, KeysTypedDuringARunComeAgainWhenItIsMadeAgain) {
@@ -121,6 +145,134 @@ TEST_F(HistoryCommandTest, KeysTypedDuringARunComeAgainWhenItIsMadeAgain) {
     EXPECT_TRUE(sameMachine(machine(), atTheEnd));
     EXPECT_EQ(session->runControl.keysDelivered, given);
     EXPECT_EQ(session->serialPort.written, given);
+}
+
+// After going back, a G run without limit gives the program the keys the
+// record holds, each at its instruction, before it waits for a new one.
+TEST_F(HistoryCommandTest, AGoRunAfterGoingBackReplaysTheRecordedKeysBeforeItWaits) {
+    // wait: JNB RI,wait; MOV A,SBUF; CLR RI; MOV SBUF,A; SJMP wait
+    uint16_t at = 0;
+    for (uint8_t b : {0x30, 0x98, 0xFD, 0xE5, 0x99, 0xC2, 0x98, 0xF5, 0x99, 0x80, 0xF5}) (*machine().program)[at++] = b;
+    // Each key comes once the program has taken the one before and the run
+    // sleeps, waiting for input; the keys it had by each sleep.
+    std::string toType = "hi";
+    std::vector<uint64_t> keysBySleep;
+    terminal.whenIdle = [&](int) {
+        keysBySleep.push_back(session->runControl.keysDelivered);
+        if (toType.empty()) {
+            for (KeyCode k : {key::Esc, key::Home, key::Enter}) terminal.pushKey(k);  // End simulation
+            return;
+        }
+        terminal.pushKey(static_cast<uint8_t>(toType.front()));
+        toType.erase(0, 1);
+    };
+    terminal.pushKey(key::Enter);
+    goCommand(*session);
+    ASSERT_EQ(keysBySleep, (std::vector<uint64_t>{0, 1, 2}));
+    ASSERT_EQ(session->serialPort.written, 2u);
+    ASSERT_EQ(machine().cpu.a, 'i');
+
+    press('X');
+    ASSERT_TRUE(messagesShow("No breakpoint in the history: back at its start"));
+    ASSERT_EQ(session->serialPort.written, 0u);
+    ASSERT_EQ(session->runControl.keysDelivered, 0u);
+
+    keysBySleep.clear();
+    terminal.pushKey(key::Enter);
+    goCommand(*session);
+    EXPECT_EQ(keysBySleep, (std::vector<uint64_t>{2})) << "the run slept before the recorded keys came";
+    EXPECT_EQ(session->serialPort.written, 2u);
+    EXPECT_EQ(machine().cpu.a, 'i');
+}
+
+// A search back that goes on long shows how far it has gone on one line of
+// the message window, which its answer then takes over; Esc ends it with
+// the machine where it was, for X and for F4 alike.
+class LongSearchTest : public HistoryCommandTest {
+protected:
+    void SetUp() override {
+        HistoryCommandTest::SetUp();
+        // Reports every 100 instructions, over a record of 5000 (the SJMP to itself
+        // going round): the searches below give many of them.
+        session->history = RunHistory(HistoryBounds{std::size_t{64} << 20, uint64_t{1} << 23, 100});
+        terminal.pushKeys("5000");
+        terminal.pushKey(key::Enter);
+        goCommand(*session);
+    }
+    // The clock moves 200 ms at each look and notes the message window's rows
+    // as they are: the first report is quiet, the ones from the half second on show.
+    void noteTheRowsAtEachLook() {
+        session->searchTiming.now = [&] {
+            for (int y = 18; y < 25; ++y) seen.push_back(terminal.text(y));
+            clock += std::chrono::milliseconds(200);
+            return clock;
+        };
+    }
+    int rowShowing(const std::string& text) {
+        for (int y = 18; y < 25; ++y)
+            if (row(y).find(text) != std::string::npos) return y;
+        return -1;
+    }
+    std::vector<std::string> seen;
+    std::chrono::steady_clock::time_point clock{};
+};
+
+TEST_F(LongSearchTest, XShowsItsProgressAndThenItsAnswerOnTheSameLine) {
+    noteTheRowsAtEachLook();
+    press('X');
+    std::vector<uint64_t> shown;
+    for (const std::string& line : seen) {
+        const std::size_t at = line.find("Searching back: ");
+        if (at == std::string::npos) continue;
+        EXPECT_NE(line.find(" instructions looked through, Esc ends it"), std::string::npos) << line;
+        const uint64_t n = std::stoull(line.substr(at + 16));
+        if (shown.empty() || shown.back() != n) shown.push_back(n);
+    }
+    ASSERT_GE(shown.size(), 3u) << "no progress was shown while the search went on";
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_EQ(shown.front() % 100, 0u);
+    EXPECT_EQ(rowShowing("Searching back"), -1) << "the answer did not replace the progress";
+    EXPECT_NE(rowShowing("No breakpoint in the history: back at its start, 5000 instructions back"), -1);
+    EXPECT_EQ(machine().cpu.pc, 0x0000);
+}
+
+TEST_F(LongSearchTest, EscEndsXAndTheMachineStaysWhereItWas) {
+    const MachineImage before = captureMachine(machine());
+    terminal.pushKey(key::Esc);
+    terminal.pushKey(' ');
+    press('X');
+    EXPECT_NE(rowShowing("Search back ended by Esc after 100 instructions: nothing changed"), -1);
+    EXPECT_EQ(session->history.now(), 5000u);
+    EXPECT_TRUE(sameMachine(machine(), before));
+    EXPECT_EQ(terminal.keysLeft() + (session->console.keysPending() ? 1 : 0), 1u) << "the key after the Esc stays for the commands";
+    // Nothing was lost: the search, made again, goes to the start.
+    session->console.dropWaitingKeys();
+    press('X');
+    EXPECT_NE(rowShowing("No breakpoint in the history: back at its start, 5000 instructions back"), -1);
+}
+
+TEST_F(LongSearchTest, EscEndsWhoWroteAndTheMachineStaysWhereItWas) {
+    const MachineImage before = captureMachine(machine());
+    terminal.pushKey(key::Esc);
+    EXPECT_EQ(lastWriterAnswer(*session, MemorySpace::Internal, 0x0031),
+              "Who wrote 0031: search ended by Esc after 100 instructions");
+    EXPECT_EQ(session->history.now(), 5000u);
+    EXPECT_TRUE(sameMachine(machine(), before));
+    EXPECT_EQ(lastWriterAnswer(*session, MemorySpace::Internal, 0x0030), "0004 wrote 0030, 4998 instructions ago");
+}
+
+// F4 before the first instruction: a byte an editor changed was changed by
+// hand; one that nothing changed, by no instruction since none has run.
+TEST_F(HistoryCommandTest, WhoWroteBeforeTheFirstInstructionTellsAChangeByHand) {
+    machine().iram[0x40] = 0x99;  // as the editor would
+    EXPECT_EQ(lastWriterAnswer(*session, MemorySpace::Internal, 0x0040),
+              "0040 was changed by hand before the first instruction");
+    EXPECT_EQ(lastWriterAnswer(*session, MemorySpace::Internal, 0x0041), "No instruction wrote 0041: none has run yet");
+    press(' ');
+    machine().iram[0x41] = 0x01;
+    EXPECT_EQ(lastWriterAnswer(*session, MemorySpace::Internal, 0x0041),
+              "0041 was changed by hand after the last instruction");
+    EXPECT_EQ(lastWriterAnswer(*session, MemorySpace::Internal, 0x0040), "0040 was changed by hand 1 instruction ago");
 }
 
 }  // namespace
