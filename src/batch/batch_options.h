@@ -33,9 +33,12 @@ struct BatchOptions {
     bool overlapped = false;
     uint64_t maxInstructions = 0;  // 0: no limit
     std::vector<uint16_t> breakpoints;
-    // Every --break as typed, for the names and C lines that the program's
-    // symbols resolve once it is loaded (and a name before a number: `add`).
+    // Every --break and --watch as typed, for the names and C lines that the
+    // program's symbols resolve once it is loaded (and a name before a
+    // number: `add`). Until then breakpoints and stopConditions hold what
+    // reads without symbols.
     std::vector<std::string> breakTexts;
+    std::vector<std::string> watchTexts;
     std::string symbolsFile;  // --symbols FILE; empty: the files beside the program
     // --watch, and the --break addresses given with a condition or a count
     // (their addresses are in breakpoints too): a run with any of them is
@@ -97,6 +100,7 @@ inline constexpr std::string_view batchUsage =
     "       SPACE is internal, data or program (a --watch also sfr or bit); ADDR and LEN are hexadecimal,\n"
     "       N decimal; CONDITION is REGISTER TEST or [xx] TEST, TEST one of ==, !=, <, <=, >, >=, & and a\n"
     "       hexadecimal byte (A==00, R7>10, [30]==FF, &80)\n"
-    "       ADDR may also be a name or a C line (main, demo.c:27) of the program's symbols\n";
+    "       ADDR may also be a name or a C line (main, demo.c:27) of the program's symbols,\n"
+    "       and a --watch NAME[:r|w][TEST] a variable, in its own space and size (counter:w)\n";
 
 }  // namespace tarno
