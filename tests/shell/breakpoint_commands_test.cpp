@@ -7,6 +7,7 @@
 
 #include "session_fixture.h"
 #include "shell/command_loop.h"
+#include "shell/run_control.h"
 
 namespace tarno::test {
 namespace {
@@ -71,6 +72,17 @@ TEST_F(BreakpointCommandsTest, ZeroIsABreakpointWhetherTypedOrThePc) {
     EXPECT_EQ(messageLine(23), "Breakpoints: 0100");
     EXPECT_EQ(messageLine(22), "Breakpoints: 0000 0100");
     EXPECT_EQ(slots(), (std::vector<uint16_t>{0x0100}));
+}
+
+// The reset vector, where a jump to 0 restarts the program.
+TEST_F(BreakpointCommandsTest, ARunStopsAtABreakpointAt0000) {
+    const uint8_t restart[] = {0x00, 0x80, 0xFD};  // NOP; SJMP 0000
+    for (uint16_t at = 0; at < sizeof restart; ++at) (*session->machine->program)[at] = restart[at];
+    add("0");
+    const RunResult run = runProgram(*session, 100);
+    EXPECT_EQ(run.stop, RunStop::Breakpoint);
+    EXPECT_EQ(run.executed, 2u);
+    EXPECT_EQ(session->machine->cpu.pc, 0x0000);
 }
 
 TEST_F(BreakpointCommandsTest, AddressesShowInUpperCase) {
