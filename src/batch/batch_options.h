@@ -100,7 +100,7 @@ inline constexpr std::string_view batchUsage =
     "       SPACE is internal, data or program (a --watch also sfr or bit); ADDR and LEN are hexadecimal,\n"
     "       N decimal; CONDITION is REGISTER TEST or [xx] TEST, TEST one of ==, !=, <, <=, >, >=, & and a\n"
     "       hexadecimal byte (A==00, R7>10, [30]==FF, &80)\n"
-    "       ADDR may also be a name or a C line (main, demo.c:27) of the program's symbols,\n"
-    "       and a --watch NAME[:r|w][TEST] a variable, in its own space and size (counter:w)\n";
+    "       ADDR may also be a name or a C line (main, demo.c:27) of the program's symbols\n"
+    "       --watch NAME[:r|w][TEST] watches a variable in its own space and size\n";
 
 }  // namespace tarno

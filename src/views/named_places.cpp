@@ -297,7 +297,7 @@ TypedWatchpoints readWatchpoint(const ProgramSymbols* symbols, std::string_view 
     const std::size_t firstEnd = std::min(text.find_first_of(placeStops), text.size());
     const std::string_view first = std::string_view(text).substr(0, firstEnd);
     const std::optional<WatchSpaceRange> space = watchSpaceNamed(first);
-    const bool firstIsName = symbols != nullptr && hasName(*symbols, first);
+    const bool firstIsName = readPlace(symbols, first, 0xFFFF).isName;
     TypedWatchpoints out;
     if (space && firstEnd < text.size() && text[firstEnd] == ':') {
         const std::size_t secondEnd = std::min(text.find_first_of(placeStops, firstEnd + 1), text.size());
