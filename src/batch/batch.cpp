@@ -21,7 +21,7 @@
 #include "batch/pin_file.h"
 #include "batch/batch_report.h"
 #include "symbols/symbol_files.h"
-#include "views/address_prompt.h"
+#include "views/named_places.h"
 #include "batch/batch_signals.h"
 #include "batch/batch_trace.h"
 #include "console/escape_controls.h"
@@ -75,27 +75,57 @@ RunStop batchStop(RunStop stop, OutsideStop outside, bool deviceFailed) {
     return RunStop::Interrupted;
 }
 
-// The program's symbols, told in one line on standard error, and the
-// --break names and C lines resolved with them; false after telling one
-// that is not known.
-bool resolveSymbols(BatchOptions& options, std::optional<ProgramSymbols>& symbols, int errorFd) {
+// The program's symbols, told in one line on standard error, and every
+// --break and --watch read again with them, names before numbers; false
+// after telling one that is not known. A name taken before a number is told
+// in a line of its own.
+bool resolveSymbols(BatchOptions& options, std::optional<ProgramSymbols>& symbols, uint16_t pc, int errorFd) {
     SymbolLoad load = options.symbolsFile.empty() ? loadSymbolsBeside(options.fileName) : loadSymbolFile(options.symbolsFile);
     symbols = std::move(load.symbols);
     if (!load.message.empty()) writeAll(errorFd, escapeControls(load.message) + '\n');
     if (!symbols) {
         if (!options.symbolsFile.empty()) return false;  // the file asked for is not there or not read
+        // A name kept for the symbols that did not read would be dropped without a word.
+        for (const std::string& text : options.breakTexts)
+            if (!readBreakpoint(nullptr, text).error.empty()) {
+                tellFailure(errorFd, "--break " + text + ": no symbols were read, so names and C lines are not known", 0);
+                return false;
+            }
+        for (const std::string& text : options.watchTexts)
+            if (!readWatchpoint(nullptr, text, pc).error.empty()) {
+                tellFailure(errorFd, "--watch " + text + ": no symbols were read, so names are not known", 0);
+                return false;
+            }
         return true;
     }
     std::vector<uint16_t> breakpoints;
+    StopConditions conditions;
     for (const std::string& text : options.breakTexts) {
-        const AddressEntry entry = resolveAddress(&*symbols, text);
-        if (entry.answer != AddressAnswer::Accepted) {
-            tellFailure(errorFd, "--break " + text + ": " + entry.message, 0);
+        const TypedBreakpoints typed = readBreakpoint(&*symbols, text);
+        if (!typed.error.empty()) {
+            // A breakpoint is an address of code: a variable is watched.
+            std::string why = typed.error;
+            if (typed.dataVariable) why += "; --watch " + text + " watches it";
+            tellFailure(errorFd, "--break " + text + ": " + why, 0);
             return false;
         }
-        breakpoints.insert(breakpoints.end(), entry.addresses.begin(), entry.addresses.end());
+        if (!typed.note.empty()) writeAll(errorFd, "--break " + text + ": " + typed.note + '\n');
+        for (const BreakpointCondition& b : typed.breakpoints) {
+            breakpoints.push_back(b.address);
+            if (typed.conditional) conditions.breakpoints.push_back(b);
+        }
+    }
+    for (const std::string& text : options.watchTexts) {
+        const TypedWatchpoints typed = readWatchpoint(&*symbols, text, pc);
+        if (!typed.error.empty()) {
+            tellFailure(errorFd, "--watch " + text + ": " + typed.error, 0);
+            return false;
+        }
+        if (!typed.note.empty()) writeAll(errorFd, "--watch " + text + ": " + typed.note + '\n');
+        conditions.watchpoints.insert(conditions.watchpoints.end(), typed.watchpoints.begin(), typed.watchpoints.end());
     }
     options.breakpoints = std::move(breakpoints);
+    options.stopConditions = std::move(conditions);
     return true;
 }
 
@@ -322,7 +352,7 @@ int runBatch(const BatchOptions& options, const BatchStreams& streams) {
         }
         BatchOptions resolved = options;
         std::optional<ProgramSymbols> symbols;
-        if (!resolveSymbols(resolved, symbols, streams.errorFd)) return batchFailed;
+        if (!resolveSymbols(resolved, symbols, m.cpu.pc, streams.errorFd)) return batchFailed;
         return runLoaded(resolved, streams, m, signals, symbols ? &*symbols : nullptr);
     } catch (const std::bad_alloc&) {
         tellFailure(streams.errorFd, "not enough memory for the batch run", 0);

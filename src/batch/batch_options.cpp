@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "console/format.h"
 #include "io/hex_digits.h"
 #include "io/line_rates.h"
 #include "shell/clock_option.h"
 #include "shell/options.h"
+#include "views/named_places.h"
 
 namespace tarno {
 namespace {
@@ -111,13 +111,6 @@ std::optional<uint64_t> parseSeconds(std::string_view text) {
 
 BatchParse failure(std::string why) { return BatchParse{std::nullopt, std::move(why)}; }
 
-// `main`, `_ticks`, `sum_to.s` or `demo.c:27`.
-bool looksLikeSymbol(std::string_view text) {
-    if (text.empty()) return false;
-    const char first = text.front();
-    return (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first == '_';
-}
-
 bool symbolFileFor(const BatchOptions& options) {
     if (!options.symbolsFile.empty()) return true;
     std::string stem = options.fileName;
@@ -136,6 +129,7 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
     bool fileGiven = false;
     bool baudGiven = false;
     bool xtalGiven = false;
+    bool conditionsGiven = false;  // names among them are read only with the symbols
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         const auto value = [&]() -> std::optional<std::string_view> {
@@ -170,21 +164,18 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
         } else if (arg == "--break") {
             const auto text = value();
             if (!text) return failure("--break needs an address");
-            if (const auto address = parseHex(*text, 0xFFFF)) {
-                options.breakpoints.push_back(static_cast<uint16_t>(*address));
-                options.breakTexts.emplace_back(*text);
-                continue;
-            }
-            const Parsed<BreakpointCondition> breakpoint = parseBreakpointCondition(*text);
-            if (breakpoint.value) {
-                options.breakpoints.push_back(breakpoint.value->address);
-                options.breakTexts.push_back(format("%X", static_cast<unsigned>(breakpoint.value->address)));
-                options.stopConditions.breakpoints.push_back(*breakpoint.value);
-                continue;
-            }
-            if (!looksLikeSymbol(*text))
+            // Read as numbers until the symbols are there, which read the names first.
+            const TypedBreakpoints typed = readBreakpoint(nullptr, *text);
+            if (typed.error.empty()) {
+                for (const BreakpointCondition& b : typed.breakpoints) {
+                    options.breakpoints.push_back(b.address);
+                    if (typed.conditional) options.stopConditions.breakpoints.push_back(b);
+                }
+            } else if (!typed.needsSymbols) {
                 return failure("--break needs a hexadecimal address 0-FFFF, with a :CONDITION and a #COUNT if "
-                               "wanted, not \"" + std::string(*text) + "\": " + breakpoint.error);
+                               "wanted, not \"" + std::string(*text) + "\": " + typed.error);
+            }
+            conditionsGiven |= typed.conditional;
             options.breakTexts.emplace_back(*text);
         } else if (arg == "--symbols") {
             const auto text = value();
@@ -192,10 +183,12 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
             options.symbolsFile = std::string(*text);
         } else if (arg == "--watch") {
             const auto text = value();
-            if (!text) return failure("--watch needs SPACE:ADDR[:r|w][TEST]");
-            const Parsed<Watchpoint> watch = parseWatchpoint(*text);
-            if (!watch.value) return failure("--watch: " + watch.error);
-            options.stopConditions.watchpoints.push_back(*watch.value);
+            if (!text) return failure("--watch needs SPACE:ADDR[:r|w][TEST] or NAME[:r|w][TEST]");
+            const TypedWatchpoints typed = readWatchpoint(nullptr, *text, 0);
+            if (!typed.error.empty() && !typed.needsSymbols) return failure("--watch: " + typed.error);
+            for (const Watchpoint& watch : typed.watchpoints) options.stopConditions.watchpoints.push_back(watch);
+            conditionsGiven = true;
+            options.watchTexts.emplace_back(*text);
         } else if (arg == "--baud") {
             const auto text = value();
             if (!text) return failure("--baud needs a rate");
@@ -279,15 +272,22 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
         if (!why.empty()) return failure(std::move(why));
     }
     if (options.timed && options.link.hardware) return failure(std::string(timedWithHardwareError));
-    if (options.timed && !options.stopConditions.empty()) return failure(std::string(timedWatchRefusal));
+    if (options.timed && conditionsGiven) return failure(std::string(timedWatchRefusal));
     if (!options.timed && (xtalGiven || !options.pinsFile.empty()))
         return failure(timedOnlyError(xtalGiven ? "--xtal" : "--pins"));
     if (options.trace && options.traceLast != 0) return failure("--trace and --trace-last exclude each other");
     // A name needs symbols: without a file to read them from it is no address.
-    for (const std::string& text : options.breakTexts) {
-        if (parseHex(text, 0xFFFF) || symbolFileFor(options)) continue;
-        return failure("--break needs a hexadecimal address 0-FFFF, not \"" + text + "\"" +
-                       " (names and C lines need the program's symbols)");
+    if (!symbolFileFor(options)) {
+        for (const std::string& text : options.breakTexts) {
+            if (readBreakpoint(nullptr, text).error.empty()) continue;
+            return failure("--break needs a hexadecimal address 0-FFFF, not \"" + text + "\"" +
+                           " (names and C lines need the program's symbols)");
+        }
+        for (const std::string& text : options.watchTexts) {
+            if (readWatchpoint(nullptr, text, 0).error.empty()) continue;
+            return failure("--watch needs SPACE:ADDR[:r|w][TEST], not \"" + text + "\"" +
+                           " (names need the program's symbols)");
+        }
     }
     return BatchParse{std::move(options), {}};
 }

@@ -33,9 +33,12 @@ struct BatchOptions {
     bool overlapped = false;
     uint64_t maxInstructions = 0;  // 0: no limit
     std::vector<uint16_t> breakpoints;
-    // Every --break as typed, for the names and C lines that the program's
-    // symbols resolve once it is loaded (and a name before a number: `add`).
+    // Every --break and --watch as typed, for the names and C lines that the
+    // program's symbols resolve once it is loaded (and a name before a
+    // number: `add`). Until then breakpoints and stopConditions hold what
+    // reads without symbols.
     std::vector<std::string> breakTexts;
+    std::vector<std::string> watchTexts;
     std::string symbolsFile;  // --symbols FILE; empty: the files beside the program
     // --watch, and the --break addresses given with a condition or a count
     // (their addresses are in breakpoints too): a run with any of them is
@@ -95,10 +98,17 @@ inline constexpr std::string_view batchUsage =
     "       [--exit-on data:ADDR | sfr:ADDR] [--stdin FILE] [--stdout FILE]\n"
     "       [--timed [--xtal HZ] [--pins FILE]]\n"
     "       [--com1 PATH] [--com2 PATH] [--baud N] [/Hardware[:baud] /Reset /Swapcom]\n"
-    "       SPACE is internal, data or program (a --watch also sfr or bit); ADDR and\n"
-    "       LEN are hexadecimal, N decimal; CONDITION is REGISTER TEST or [xx] TEST,\n"
-    "       TEST one of ==, !=, <, <=, >, >=, & and a hexadecimal byte (A==00, R7>10,\n"
-    "       [30]==FF, &80)\n"
-    "       ADDR may also be a name or a C line of the symbols (main, demo.c:27)\n";
+    "       SPACE is internal, data or program (a --watch also sfr or bit); ADDR and
+"
+    "       LEN are hexadecimal, N decimal; CONDITION is REGISTER TEST or [xx] TEST,
+"
+    "       TEST one of ==, !=, <, <=, >, >=, & and a hexadecimal byte (A==00, R7>10,
+"
+    "       [30]==FF, &80)
+"
+    "       ADDR may also be a name or a C line of the symbols (main, demo.c:27)
+"
+    "       --watch NAME[:r|w][TEST] watches a variable in its own space and size
+";
 
 }  // namespace tarno

@@ -8,61 +8,48 @@
 namespace tarno {
 
 // Up to ten breakpoint addresses, packed from slot 0 in the order they were
-// added and ended by 0000; the eleventh word is the end mark that is always
-// there. Address 0000 therefore cannot be held.
+// added. The count says how many are held, so that 0000, the reset vector,
+// is a breakpoint like any other; the slots past it hold 0000 and mean nothing.
 struct BreakpointTable {
     static constexpr std::size_t slots = 10;
-    static constexpr uint16_t endMark = 0x0000;
-    std::array<uint16_t, slots + 1> addresses{};
+    std::array<uint16_t, slots> addresses{};
+    std::size_t count = 0;
 };
 
-inline void clearBreakpoints(BreakpointTable& table) { table.addresses.fill(BreakpointTable::endMark); }
-
-// The slots before the end mark.
-constexpr std::size_t breakpointCount(const BreakpointTable& table) {
-    std::size_t n = 0;
-    while (n < BreakpointTable::slots && table.addresses[n] != BreakpointTable::endMark) ++n;
-    return n;
+inline void clearBreakpoints(BreakpointTable& table) {
+    table.addresses.fill(0x0000);
+    table.count = 0;
 }
 
-// The breakpoints themselves, without the end mark: what a run is to stop at.
-// Never holds 0000, so a run cannot take the mark for a breakpoint there.
+constexpr std::size_t breakpointCount(const BreakpointTable& table) { return table.count; }
+
+// The breakpoints themselves: what a run is to stop at.
 constexpr std::span<const uint16_t> activeBreakpoints(const BreakpointTable& table) {
-    return std::span<const uint16_t>(table.addresses).first(breakpointCount(table));
+    return std::span<const uint16_t>(table.addresses).first(table.count);
 }
 
-// Only the slots before the end mark count, so 0000 never is a breakpoint.
 constexpr bool isBreakpoint(const BreakpointTable& table, uint16_t address) {
     return std::ranges::find(activeBreakpoints(table), address) != activeBreakpoints(table).end();
 }
 
 enum class AddBreakpoint { Added, AlreadySet, Full };
 
-// Slot by slot: an equal slot answers AlreadySet, the end mark takes the
-// address. 0000 meets the end mark as an equal entry and is never added.
 constexpr AddBreakpoint addBreakpoint(BreakpointTable& table, uint16_t address) {
-    for (std::size_t i = 0; i < BreakpointTable::slots; ++i) {
-        uint16_t& slot = table.addresses[i];
-        if (slot == address) return AddBreakpoint::AlreadySet;
-        if (slot == BreakpointTable::endMark) {
-            slot = address;
-            return AddBreakpoint::Added;
-        }
-    }
-    return AddBreakpoint::Full;
+    if (isBreakpoint(table, address)) return AddBreakpoint::AlreadySet;
+    if (table.count == BreakpointTable::slots) return AddBreakpoint::Full;
+    table.addresses[table.count++] = address;
+    return AddBreakpoint::Added;
 }
 
-// The later slots move down one place, the end mark following them. False
-// when the address was not held.
+// The later slots move down one place. False when the address was not held.
 constexpr bool removeBreakpoint(BreakpointTable& table, uint16_t address) {
-    if (address == BreakpointTable::endMark) return false;
-    for (std::size_t i = 0; i < BreakpointTable::slots; ++i) {
-        if (table.addresses[i] != address) continue;
-        for (std::size_t j = i; j < BreakpointTable::slots; ++j) table.addresses[j] = table.addresses[j + 1];
-        table.addresses[BreakpointTable::slots] = BreakpointTable::endMark;
-        return true;
-    }
-    return false;
+    const auto held = activeBreakpoints(table);
+    const auto found = std::ranges::find(held, address);
+    if (found == held.end()) return false;
+    for (auto i = static_cast<std::size_t>(found - held.begin()); i + 1 < table.count; ++i)
+        table.addresses[i] = table.addresses[i + 1];
+    table.addresses[--table.count] = 0x0000;
+    return true;
 }
 
 }  // namespace tarno

@@ -77,8 +77,6 @@ std::string_view operatorText(ValueTest test) {
     return "";
 }
 
-constexpr std::string_view testOperatorChars = "=!<>&";
-
 // A test's byte: hexadecimal, never a name.
 std::optional<uint32_t> parseByteValue(std::string_view text) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
@@ -152,7 +150,7 @@ std::optional<StateCondition> parseStateCondition(std::string_view text) {
         condition.subject = ConditionSubject::InternalByte;
         condition.index = static_cast<uint8_t>(*address);
     } else {
-        std::string name(cursor.takeUntil(testOperatorChars));
+        std::string name(cursor.takeUntil(testOperatorCharacters));
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         bool known = false;
         for (const SubjectName& s : subjectNames) {
@@ -272,67 +270,96 @@ std::optional<uint32_t> parseAddress(std::string_view text, uint32_t maximum) {
     return value;
 }
 
-Parsed<Watchpoint> parseWatchpoint(std::string_view given) {
-    const std::string text = withoutSpaces(given);
-    const Parsed<Watchpoint> malformed{
-        std::nullopt, "a watchpoint is SPACE:ADDR[:r|w][TEST] with SPACE internal, sfr, bit, data or program and a "
-                      "TEST such as ==05, !=00 or &80, not \"" + std::string(given) + "\""};
-    Cursor cursor(text);
-    const std::string spaceText = lowerCase(cursor.takeUntil(":"));
-    const SpaceName* space = nullptr;
+std::string malformedWatchpoint(std::string_view given) {
+    return "a watchpoint is SPACE:ADDR[:r|w][TEST] with SPACE internal, sfr, bit, data or program and a "
+           "TEST such as ==05, !=00 or &80, not \"" + std::string(given) + "\"";
+}
+
+std::string malformedBreakpoint(std::string_view given) {
+    return "a breakpoint is ADDR[:CONDITION][#N], ADDR up to FFFF, a CONDITION such as A==00, R7>10 or "
+           "[30]==FF, N a count from 1, not \"" + std::string(given) + "\"";
+}
+
+std::optional<WatchSpaceRange> watchSpaceNamed(std::string_view text) {
+    const std::string name = lowerCase(text);
     for (const SpaceName& s : spaceNames)
-        if (spaceText == s.name || spaceText == s.letter) space = &s;
-    if (space == nullptr || !cursor.take(":")) return malformed;
-    Watchpoint watch;
-    watch.space = space->space;
-    const std::string_view addressText = cursor.takeUntil(std::string(":") + std::string(testOperatorChars));
-    const auto address = parseAddress(addressText, space->highest);
-    if (!address || *address < space->lowest) {
-        return {std::nullopt, "the watchpoint's address " + std::string(addressText) + " is not in " +
-                                  std::string(space->name) + " " + hexText(space->lowest, addressDigits(space->space)) +
-                                  "-" + hexText(space->highest, addressDigits(space->space))};
-    }
-    watch.address = static_cast<uint16_t>(*address);
+        if (name == s.name || name == s.letter) return WatchSpaceRange{s.space, s.name, s.lowest, s.highest};
+    return std::nullopt;
+}
+
+WatchSpaceRange watchSpaceRange(AccessSpace space) {
+    const SpaceName& s = spaceNameOf(space);
+    return {s.space, s.name, s.lowest, s.highest};
+}
+
+std::string watchRangeText(const WatchSpaceRange& range) {
+    return std::string(range.name) + " " + hexText(range.lowest, addressDigits(range.space)) + "-" +
+           hexText(range.highest, addressDigits(range.space));
+}
+
+bool parseWatchTail(std::string_view tail, Watchpoint& watch) {
+    const std::string text = withoutSpaces(tail);
+    Cursor cursor(text);
     bool accessGiven = false;
     if (cursor.take(":")) {
-        const std::string access = lowerCase(cursor.takeUntil(testOperatorChars));
+        const std::string access = lowerCase(cursor.takeUntil(testOperatorCharacters));
         if (access == "r") watch.access = WatchAccess::Read;
         else if (access == "w") watch.access = WatchAccess::Write;
         else if (access == "rw") watch.access = WatchAccess::ReadOrWrite;
-        else return malformed;
+        else return false;
         accessGiven = true;
     }
     if (!cursor.atEnd()) {
         const auto test = parseTest(cursor);
-        if (!test) return malformed;
+        if (!test) return false;
         watch.condition = *test;
         if (!accessGiven) watch.access = WatchAccess::Write;
     }
+    return true;
+}
+
+Parsed<Watchpoint> parseWatchpoint(std::string_view given) {
+    const std::string text = withoutSpaces(given);
+    Cursor cursor(text);
+    const auto space = watchSpaceNamed(cursor.takeUntil(":"));
+    if (!space || !cursor.take(":")) return {std::nullopt, malformedWatchpoint(given)};
+    Watchpoint watch;
+    watch.space = space->space;
+    const std::string_view addressText = cursor.takeUntil(std::string(":") + std::string(testOperatorCharacters));
+    const auto address = parseAddress(addressText, space->highest);
+    if (!address || *address < space->lowest) {
+        return {std::nullopt,
+                "the watchpoint's address " + std::string(addressText) + " is not in " + watchRangeText(*space)};
+    }
+    watch.address = static_cast<uint16_t>(*address);
+    if (!parseWatchTail(cursor.rest(), watch)) return {std::nullopt, malformedWatchpoint(given)};
     return {watch, {}};
 }
 
-Parsed<BreakpointCondition> parseBreakpointCondition(std::string_view given) {
-    const std::string text = withoutSpaces(given);
-    const Parsed<BreakpointCondition> malformed{
-        std::nullopt, "a breakpoint is ADDR[:CONDITION][#N], ADDR up to FFFF, a CONDITION such as A==00, R7>10 or "
-                      "[30]==FF, N a count from 1, not \"" + std::string(given) + "\""};
+bool parseBreakpointTail(std::string_view tail, BreakpointCondition& breakpoint) {
+    const std::string text = withoutSpaces(tail);
     Cursor cursor(text);
-    BreakpointCondition breakpoint;
-    const auto address = parseAddress(cursor.takeUntil(":#"), 0xFFFF);
-    if (!address) return malformed;
-    breakpoint.address = static_cast<uint16_t>(*address);
     if (cursor.take(":")) {
         const auto condition = parseStateCondition(cursor.takeUntil("#"));
-        if (!condition) return malformed;
+        if (!condition) return false;
         breakpoint.condition = *condition;
     }
     if (cursor.take("#")) {
         const auto count = parseDecimalCount(cursor.rest());
-        if (!count || *count == 0) return malformed;
+        if (!count || *count == 0) return false;
         breakpoint.hitCount = *count;
-        return {breakpoint, {}};
+        return true;
     }
-    if (!cursor.atEnd()) return malformed;
+    return cursor.atEnd();
+}
+
+Parsed<BreakpointCondition> parseBreakpointCondition(std::string_view given) {
+    const std::string text = withoutSpaces(given);
+    Cursor cursor(text);
+    BreakpointCondition breakpoint;
+    const auto address = parseAddress(cursor.takeUntil(":#"), 0xFFFF);
+    if (!address || !parseBreakpointTail(cursor.rest(), breakpoint)) return {std::nullopt, malformedBreakpoint(given)};
+    breakpoint.address = static_cast<uint16_t>(*address);
     return {breakpoint, {}};
 }
 

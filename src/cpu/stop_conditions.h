@@ -127,6 +127,33 @@ struct Parsed {
 Parsed<Watchpoint> parseWatchpoint(std::string_view text);
 Parsed<BreakpointCondition> parseBreakpointCondition(std::string_view text);
 
+// What the parsers say of a text that is not of their form.
+std::string malformedWatchpoint(std::string_view given);
+std::string malformedBreakpoint(std::string_view given);
+
+// The characters a TEST's operator begins with: where a watchpoint's place ends.
+inline constexpr std::string_view testOperatorCharacters = "=!<>&";
+
+// What follows the place, for the readers that find the place themselves
+// (a name, a C line): a watchpoint's [:r|w|rw][TEST] and a breakpoint's
+// [:CONDITION][#N], put into the given value; false when the text is not
+// of that form.
+bool parseWatchTail(std::string_view tail, Watchpoint& watch);
+bool parseBreakpointTail(std::string_view tail, BreakpointCondition& breakpoint);
+
+// A watchpoint's space as its text names it (`internal`, `i`, ...), with the
+// addresses it spans.
+struct WatchSpaceRange {
+    AccessSpace space = AccessSpace::Internal;
+    std::string_view name;
+    uint32_t lowest = 0;
+    uint32_t highest = 0;
+};
+std::optional<WatchSpaceRange> watchSpaceNamed(std::string_view text);
+WatchSpaceRange watchSpaceRange(AccessSpace space);
+// "internal 00-FF"
+std::string watchRangeText(const WatchSpaceRange& range);
+
 // The forms the parsers read back: "internal:30:w==05", "0200:R7>10#3".
 std::string watchpointText(const Watchpoint& watch);
 std::string conditionText(const BreakpointCondition& condition);

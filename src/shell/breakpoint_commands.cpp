@@ -14,6 +14,18 @@ std::size_t newBreakpointLine(Session& session) {
     return listBreakpoints(session.console, session.windows.messages, session.breakpoints);
 }
 
+// Why a breakpoint address was refused; for a variable, where to watch it instead.
+void tellRefusal(Session& session, const AddressEntry& entry) {
+    session.console.putString(entry.message + (entry.dataVariable ? ": W watches it" : ""), session.windows.messages);
+}
+
+// A name taken before a number is said on a line of its own.
+void tellNote(Session& session, const std::string& note) {
+    if (note.empty()) return;
+    session.console.putString("\n" + note, session.windows.messages);
+    session.console.clearToEndOfLine(session.windows.messages);
+}
+
 }  // namespace
 
 std::size_t listBreakpoints(Console& console, WindowHandle messages, const BreakpointTable& table) {
@@ -30,10 +42,10 @@ CommandFinish setBreakpointCommand(Session& session) {
         return CommandFinish::Refresh;
     }
     ViewContext view = session.view();
-    AddressEntry entry = enterAddress(view, "Add breakpoint at (CR=PC)? ");
+    AddressEntry entry = enterAddress(view, "Add breakpoint at (CR=PC)? ", AddressUse::Code);
     if (entry.answer == AddressAnswer::Escaped) return CommandFinish::Direct;
     if (entry.answer == AddressAnswer::Unknown) {
-        session.console.putString(entry.message, session.windows.messages);
+        tellRefusal(session, entry);
         return CommandFinish::Code;
     }
     if (entry.answer == AddressAnswer::EnterAlone) entry.addresses = {session.machine->cpu.pc};
@@ -52,22 +64,24 @@ CommandFinish setBreakpointCommand(Session& session) {
     } else {
         session.console.putString(full ? "All used!" : "Already set!", session.windows.messages);
     }
+    tellNote(session, entry.note);
     return CommandFinish::Code;
 }
 
 CommandFinish removeBreakpointCommand(Session& session) {
     newBreakpointLine(session);
     ViewContext view = session.view();
-    AddressEntry entry = enterAddress(view, "Remove breakpoint at (CR=PC)? ");
+    AddressEntry entry = enterAddress(view, "Remove breakpoint at (CR=PC)? ", AddressUse::Code);
     if (entry.answer == AddressAnswer::Escaped) return CommandFinish::Direct;
     if (entry.answer == AddressAnswer::Unknown) {
-        session.console.putString(entry.message, session.windows.messages);
+        tellRefusal(session, entry);
         return CommandFinish::Code;
     }
     if (entry.answer == AddressAnswer::EnterAlone) entry.addresses = {session.machine->cpu.pc};
     for (const uint16_t address : entry.addresses) removeBreakpoint(session.breakpoints, address);
     dropConditionsOfRemovedBreakpoints(session);
     listBreakpoints(session.console, session.windows.messages, session.breakpoints);
+    tellNote(session, entry.note);
     return CommandFinish::Code;
 }
 

@@ -5,6 +5,7 @@
 
 #include "console/prompts.h"
 #include "shell/session.h"
+#include "views/named_places.h"
 
 namespace tarno {
 namespace {
@@ -40,6 +41,15 @@ std::optional<std::size_t> removalNumber(std::string_view text) {
     }
     if (text.size() < 2 || n == 0) return std::nullopt;
     return n;
+}
+
+const ProgramSymbols* symbolsOf(const Session& session) { return session.symbols ? &*session.symbols : nullptr; }
+
+// A name taken before a number is said on a line of its own.
+void tellNote(Console& console, WindowHandle messages, const std::string& note) {
+    if (note.empty()) return;
+    console.putString("\n" + note, messages);
+    console.clearToEndOfLine(messages);
 }
 
 std::string trimmed(std::string_view text) {
@@ -108,21 +118,26 @@ CommandFinish watchpointCommand(Session& session) {
         listWatchpoints(console, messages, conditions);
         return CommandFinish::Direct;
     }
-    const Parsed<Watchpoint> watch = parseWatchpoint(text);
-    if (!watch.value) {
-        console.putString("\n" + watch.error, messages);
+    const TypedWatchpoints typed = readWatchpoint(symbolsOf(session), text, session.machine->cpu.pc);
+    if (!typed.error.empty()) {
+        console.putString("\n" + typed.error, messages);
         return CommandFinish::Direct;
     }
-    if (std::ranges::find(watchpoints, *watch.value) != watchpoints.end()) {
+    // A variable of several bytes takes a watchpoint for each.
+    std::vector<Watchpoint> added;
+    for (const Watchpoint& watch : typed.watchpoints)
+        if (std::ranges::find(watchpoints, watch) == watchpoints.end()) added.push_back(watch);
+    if (added.empty()) {
         console.putString("Already set!", messages);
         return CommandFinish::Direct;
     }
-    if (watchpoints.size() >= watchpointSlots) {
+    if (watchpoints.size() + added.size() > watchpointSlots) {
         console.putString("All used!", messages);
         return CommandFinish::Direct;
     }
-    watchpoints.push_back(*watch.value);
+    watchpoints.insert(watchpoints.end(), added.begin(), added.end());
     listWatchpoints(console, messages, conditions);
+    tellNote(console, messages, typed.note);
     return CommandFinish::Direct;
 }
 
@@ -135,29 +150,36 @@ CommandFinish conditionCommand(Session& session) {
     const std::string& text = *asked.text;
     auto& breakpoints = conditions.breakpoints;
     if (text.starts_with('-')) {
-        if (const auto address = parseAddress(trimmed(text.substr(1)), 0xFFFF)) {
-            std::erase_if(breakpoints, [&](const BreakpointCondition& b) { return b.address == *address; });
+        const AddressEntry place = resolveAddress(symbolsOf(session), trimmed(text.substr(1)), AddressUse::Code);
+        if (place.answer == AddressAnswer::Unknown) {
+            console.putString("\n" + place.message, messages);
+            return CommandFinish::Direct;
         }
+        for (const uint16_t address : place.addresses)
+            std::erase_if(breakpoints, [&](const BreakpointCondition& b) { return b.address == address; });
         listConditions(console, messages, conditions);
+        tellNote(console, messages, place.note);
         return CommandFinish::Direct;
     }
-    const Parsed<BreakpointCondition> parsed = parseBreakpointCondition(text);
-    if (!parsed.value) {
-        console.putString("\n" + parsed.error, messages);
+    const TypedBreakpoints typed = readBreakpoint(symbolsOf(session), text);
+    if (!typed.error.empty()) {
+        console.putString("\n" + typed.error + (typed.dataVariable ? ": W watches it" : ""), messages);
         return CommandFinish::Direct;
     }
-    const uint16_t address = parsed.value->address;
-    if (!isBreakpoint(session.breakpoints, address) &&
-        addBreakpoint(session.breakpoints, address) != AddBreakpoint::Added) {
-        // The table is full, or the address is 0000, which it cannot hold.
-        console.putString(breakpointCount(session.breakpoints) >= BreakpointTable::slots ? "All used!"
-                                                                                       : "Already set!",
-                          messages);
+    // Every address of a C line, or none of them.
+    std::size_t needed = 0;
+    for (const BreakpointCondition& b : typed.breakpoints) needed += isBreakpoint(session.breakpoints, b.address) ? 0 : 1;
+    if (breakpointCount(session.breakpoints) + needed > BreakpointTable::slots) {
+        console.putString("All used!", messages);
         return CommandFinish::Direct;
     }
-    std::erase_if(breakpoints, [&](const BreakpointCondition& b) { return b.address == address; });
-    breakpoints.push_back(*parsed.value);
+    for (const BreakpointCondition& b : typed.breakpoints) {
+        addBreakpoint(session.breakpoints, b.address);
+        std::erase_if(breakpoints, [&](const BreakpointCondition& held) { return held.address == b.address; });
+        breakpoints.push_back(b);
+    }
     listConditions(console, messages, conditions);
+    tellNote(console, messages, typed.note);
     return CommandFinish::Code;
 }
 

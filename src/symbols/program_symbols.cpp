@@ -168,29 +168,53 @@ std::vector<uint16_t> addressesOfLine(const ProgramSymbols& symbols, std::string
     return found;
 }
 
+namespace {
+
+// `main` and `_main` name the label main; `_start` names a label _start by
+// its own name only. `bare` is the name without a leading `_`, or empty.
+bool labelNamed(const CodeLabel& l, std::string_view name, std::string_view bare) {
+    return l.name == name || (!bare.empty() && l.name == bare) ||
+           (l.name.size() == name.size() + 1 && l.name[0] == '_' && std::string_view(l.name).substr(1) == name);
+}
+
+bool variableNamed(const Variable& v, std::string_view name, std::string_view bare) {
+    return v.name == name || (!bare.empty() && v.name == bare) || v.assemblerName == name ||
+           (v.scope == SymbolScope::Local && v.function + "." + v.name == name);
+}
+
+std::string_view withoutUnderscore(std::string_view name) {
+    return !name.empty() && name.front() == '_' ? name.substr(1) : std::string_view{};
+}
+
+}  // namespace
+
 std::vector<NamedAddress> addressesOfName(const ProgramSymbols& symbols, std::string_view name) {
     std::vector<NamedAddress> found;
     if (name.empty()) return found;
-    const std::string_view bare = name.front() == '_' ? name.substr(1) : std::string_view{};
+    const std::string_view bare = withoutUnderscore(name);
     auto add = [&](NamedAddress a) {
         for (const NamedAddress& f : found)
             if (f.address == a.address && f.code == a.code && f.space == a.space) return;
         found.push_back(a);
     };
     for (const CodeLabel& l : symbols.labels)
-        if (l.name == name || (!bare.empty() && l.name == bare) || (l.name.size() == name.size() + 1 && l.name[0] == '_' && std::string_view(l.name).substr(1) == name))
-            add({l.address, true, 'C'});
+        if (labelNamed(l, name, bare)) add({l.address, true, 'C'});
     for (int pass = 0; pass < 2; ++pass) {
         for (const Variable& v : symbols.variables) {
             if (!v.address || (v.scope == SymbolScope::Local) != (pass == 1)) continue;
-            const bool match = v.name == name || (!bare.empty() && v.name == bare) || v.assemblerName == name ||
-                               (v.scope == SymbolScope::Local && v.function + "." + v.name == name);
-            if (!match) continue;
+            if (!variableNamed(v, name, bare)) continue;
             const bool code = v.space == 'C' || v.space == 'D';
-            add({*v.address, code, v.space});
+            add({*v.address, code, v.space, true});
         }
     }
     return found;
+}
+
+bool hasName(const ProgramSymbols& symbols, std::string_view name) {
+    if (name.empty()) return false;
+    const std::string_view bare = withoutUnderscore(name);
+    return std::ranges::any_of(symbols.labels, [&](const CodeLabel& l) { return labelNamed(l, name, bare); }) ||
+           std::ranges::any_of(symbols.variables, [&](const Variable& v) { return variableNamed(v, name, bare); });
 }
 
 VariablePlace dataVariableAt(const ProgramSymbols& symbols, uint8_t direct) {

@@ -194,8 +194,12 @@ struct NamedAddress {
     uint32_t address = 0;
     bool code = false;
     char space = '?';
+    bool variable = false;  // a variable or constant, not a function or label
 };
 std::vector<NamedAddress> addressesOfName(const ProgramSymbols& symbols, std::string_view name);
+// Whether the program has anything of that name, with an address or without
+// one (a local held in registers): the names that go before numbers.
+bool hasName(const ProgramSymbols& symbols, std::string_view name);
 
 // A variable and the byte of it an address reaches.
 struct VariablePlace {

@@ -1,7 +1,5 @@
 #include "views/address_prompt.h"
 
-#include <charconv>
-
 #include "console/prompts.h"
 
 namespace tarno {
@@ -17,58 +15,23 @@ bool nameCharacter(KeyCode key) {
            c == ':' || c == '$' || c == '-';
 }
 
-std::optional<uint16_t> hexValue(std::string_view text) {
-    if (text.empty() || text.size() > 4) return std::nullopt;
-    uint16_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
+AddressEntry answered(AddressAnswer answer, std::optional<uint16_t> address = std::nullopt) {
+    AddressEntry entry;
+    entry.answer = answer;
+    if (address) entry.addresses.push_back(*address);
+    return entry;
 }
 
 }  // namespace
 
-AddressEntry resolveAddress(const ProgramSymbols* symbols, std::string_view text) {
-    AddressEntry entry;
-    if (text.empty()) return entry;
-    if (symbols != nullptr) {
-        // `demo.c:27`
-        if (const auto colon = text.rfind(':'); colon != std::string_view::npos && colon > 0) {
-            uint32_t line = 0;
-            const std::string_view number = text.substr(colon + 1);
-            const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), line);
-            if (error == std::errc{} && end == number.data() + number.size() && !number.empty()) {
-                entry.addresses = addressesOfLine(*symbols, text.substr(0, colon), line);
-                entry.answer = entry.addresses.empty() ? AddressAnswer::Unknown : AddressAnswer::Accepted;
-                if (entry.addresses.empty()) entry.message = "No code for " + std::string(text);
-                return entry;
-            }
-        }
-        const auto named = addressesOfName(*symbols, text);
-        if (!named.empty()) {
-            entry.answer = AddressAnswer::Accepted;
-            entry.addresses.push_back(static_cast<uint16_t>(named.front().address));
-            return entry;
-        }
-    }
-    if (const auto value = hexValue(text)) {
-        entry.answer = AddressAnswer::Accepted;
-        entry.addresses.push_back(*value);
-        return entry;
-    }
-    entry.answer = AddressAnswer::Unknown;
-    entry.message = symbols == nullptr ? "No symbols loaded: " + std::string(text) + " is not an address"
-                                       : "No symbol " + std::string(text);
-    return entry;
-}
-
-AddressEntry enterAddress(ViewContext& view, std::string_view prompt) {
+AddressEntry enterAddress(ViewContext& view, std::string_view prompt, AddressUse use) {
     Console& console = view.console;
     if (view.symbols == nullptr) {
         uint16_t value = 0;
         const int answer = enterNumber(console, prompt, 16, value);
-        if (answer == key::Esc) return {AddressAnswer::Escaped, {}, {}};
+        if (answer == key::Esc) return answered(AddressAnswer::Escaped);
         if (answer == key::Enter) return {};
-        return {AddressAnswer::Accepted, {value}, {}};
+        return answered(AddressAnswer::Accepted, value);
     }
     const int width = static_cast<int>(fieldLength + prompt.size()) + 3;
     const WindowHandle window = console.openWindow((screenColumns - width) / 2, promptRow, width, 3, promptStyle);
@@ -79,11 +42,11 @@ AddressEntry enterAddress(ViewContext& view, std::string_view prompt) {
         const KeyCode key = waitKey(console);
         if (key == key::Enter) {
             console.closeWindow(window);
-            return resolveAddress(view.symbols, text);
+            return resolveAddress(view.symbols, text, use);
         }
         if (key == key::Esc) {
             console.closeWindow(window);
-            return {AddressAnswer::Escaped, {}, {}};
+            return answered(AddressAnswer::Escaped);
         }
         if (key == key::Backspace || key == key::Left) {
             if (!text.empty()) {
@@ -107,7 +70,13 @@ int enterAddressValue(ViewContext& view, std::string_view prompt, uint16_t& valu
         view.console.putString("\n" + entry.message, view.windows.messages);
         view.console.clearToEndOfLine(view.windows.messages);
         return key::Esc;
-    case AddressAnswer::Accepted: value = entry.addresses.front(); return numberAccepted;
+    case AddressAnswer::Accepted:
+        if (!entry.note.empty()) {
+            view.console.putString("\n" + entry.note, view.windows.messages);
+            view.console.clearToEndOfLine(view.windows.messages);
+        }
+        value = entry.addresses.front();
+        return numberAccepted;
     }
     return key::Esc;
 }

@@ -180,7 +180,10 @@ TEST(BatchOptions, TheScreenKnowsEveryBatchOption) {
 TEST(BatchOptions, WatchpointsAndConditionsAreRefusedInTimedMode) {
     for (const std::vector<std::string_view>& args : std::vector<std::vector<std::string_view>>{
              {"--batch", "p.hex", "--timed", "--watch", "internal:30:w"},
-             {"--batch", "p.hex", "--break", "10:A==00", "--timed"}}) {
+             {"--batch", "p.hex", "--break", "10:A==00", "--timed"},
+             // Names wait for the symbols; what they are is known at once.
+             {"--batch", "p.hex", "--break", "main:A==00", "--timed"},
+             {"--batch", "p.hex", "--timed", "--watch", "counter:w"}}) {
         const BatchParse parsed = parseBatchOptions(args);
         EXPECT_FALSE(parsed.options) << args[3];
         EXPECT_EQ(parsed.error, timedWatchRefusal) << args[3];

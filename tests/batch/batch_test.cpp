@@ -1038,6 +1038,107 @@ TEST_F(BatchSymbolsTest, BreakByNameAndTheStopsFunctionAndLineInTheReport) {
     EXPECT_NE(text.err.find("\nIn bump at p.c:9\n"), std::string::npos) << text.err;
 }
 
+// main calls add round a loop, and counts in ticks and in total's high byte;
+// add's name reads as hexadecimal.
+class BatchNamesTest : public BatchTest {
+protected:
+    void SetUp() override {
+        file = program({
+            0x75, 0x81, 0x30,  // 0000 MOV SP,#30h: the stack above the variables
+            0x12, 0x00, 0x10,  // 0003 main: LCALL add
+            0x05, 0x08,        // 0006 INC ticks
+            0x05, 0x0A,        // 0008 INC total+1
+            0x80, 0xF7,        // 000A SJMP main
+            0, 0, 0, 0,
+            0x22,  // 0010 add: RET
+        });
+        writeFile("prog.cdb",
+                  "M:p\nF:G$main$0_0$0({2}DF,SV:S),C,0,0,0,0,0\nF:G$add$0_0$0({2}DF,SI:S),C,0,0,0,0,0\n"
+                  "S:G$ticks$0_0$0({1}SC:U),E,0,0\nS:G$total$0_0$0({2}SI:S),E,0,0\nL:G$ticks$0_0$0:8\n"
+                  "L:G$total$0_0$0:9\nL:G$main$0$0:3\nL:C$p.c$3$1_0$1:3\nL:XG$main$0$0:B\nL:G$add$0$0:10\n"
+                  "L:C$p.c$9$1_0$2:10\nL:XG$add$0$0:10\n");
+    }
+    std::string file;
+};
+
+// add#3 once was a breakpoint at 0ADD, never reached: a run without --max went on for ever.
+TEST_F(BatchNamesTest, ANameWithACountStopsAtItsNthArrival) {
+    const BatchRun run3 = run({"--batch", file, "--break", "add#3", "--max", "1000"});
+    EXPECT_EQ(run3.status, batchStopped) << run3.err;
+    EXPECT_NE(run3.err.find("--break add#3: add is the program's name, not the number 0ADD (write 0x0ADD for that)\n"),
+              std::string::npos) << run3.err;
+    EXPECT_NE(run3.err.find("Stopped at 0010 after 12 instructions (breakpoint)"), std::string::npos) << run3.err;
+    const BatchRun number = run({"--batch", file, "--break", "0x0add#3", "--max", "1000"});
+    EXPECT_NE(number.err.find("after 1000 instructions (count)"), std::string::npos) << number.err;
+}
+
+TEST_F(BatchNamesTest, NamesAndCLinesWithConditions) {
+    struct Case {
+        const char* breakpoint;
+        const char* stop;
+    };
+    const Case cases[] = {
+        {"add:[08]==01", "Stopped at 0010 after 7 instructions (breakpoint)"},
+        {"add : [08] == 02 # 1", "Stopped at 0010 after 12 instructions (breakpoint)"},
+        {"p.c:9:[08]>00#2", "Stopped at 0010 after 12 instructions (breakpoint)"},
+        {"main#3", "Stopped at 0003 after 11 instructions (breakpoint)"},
+        {"p.c:3:[0A]==01", "Stopped at 0003 after 6 instructions (breakpoint)"},
+    };
+    for (const Case& c : cases) {
+        const BatchRun result = run({"--batch", file, "--break", c.breakpoint, "--max", "1000"});
+        EXPECT_EQ(result.status, batchStopped) << c.breakpoint << ": " << result.err;
+        EXPECT_NE(result.err.find(c.stop), std::string::npos) << c.breakpoint << ": " << result.err;
+    }
+}
+
+TEST_F(BatchNamesTest, AVariableIsWatchedInItsOwnSpaceAndSizeAndIsNoBreakpoint) {
+    // total's second byte is watched as well as its first.
+    for (const char* watch : {"total:w", "internal:total:w", "_total:w"}) {
+        const BatchRun result = run({"--batch", file, "--watch", watch, "--max", "1000"});
+        EXPECT_EQ(result.status, batchStopped) << watch << ": " << result.err;
+        EXPECT_NE(result.err.find("Stopped at 000A after 5 instructions (watchpoint)"), std::string::npos)
+            << watch << ": " << result.err;
+        EXPECT_NE(result.err.find(": 0008 wrote 01 (was 00)"), std::string::npos) << watch << ": " << result.err;
+    }
+    const BatchRun second = run({"--batch", file, "--watch", "ticks:w==02", "--max", "1000"});
+    EXPECT_NE(second.err.find("Watchpoint internal:08:w==02: 0006 wrote 02 (was 01)"), std::string::npos) << second.err;
+    const BatchRun json = run({"--batch", file, "--watch", "total:w", "--max", "1000", "--json"});
+    EXPECT_NE(json.out.find("\"watch\":\"internal:0A:w\""), std::string::npos) << json.out;
+
+    const BatchRun wide = run({"--batch", file, "--watch", "total:w==01"});
+    EXPECT_EQ(wide.status, batchFailed);
+    EXPECT_NE(wide.err.find("tarno: --watch total:w==01: total is 2 bytes and a TEST compares one: watch one "
+                            "byte, as internal:09:w==01"),
+              std::string::npos) << wide.err;
+    const BatchRun code = run({"--batch", file, "--watch", "add"});
+    EXPECT_EQ(code.status, batchFailed);
+    EXPECT_NE(code.err.find("add is a function"), std::string::npos) << code.err;
+
+    const BatchRun data = run({"--batch", file, "--break", "ticks"});
+    EXPECT_EQ(data.status, batchFailed);
+    EXPECT_NE(data.err.find("tarno: --break ticks: ticks is a variable at internal:08, not code; --watch ticks "
+                            "watches it\n"),
+              std::string::npos) << data.err;
+    EXPECT_EQ(data.err.find("Stopped"), std::string::npos) << "no run: " << data.err;
+}
+
+TEST_F(BatchNamesTest, NamesNeedSymbolsThatRead) {
+    std::filesystem::remove(directory / "prog.cdb");
+    for (const auto& [option, name] : {std::pair{"--break", "total"}, std::pair{"--watch", "total:w"}}) {
+        const BatchRun result = run({"--batch", file, option, name});
+        EXPECT_EQ(result.status, batchBadUsage) << option;
+        EXPECT_NE(result.err.find("need the program's symbols"), std::string::npos) << result.err;
+    }
+    // A file that is there and does not read: the name is told, not dropped.
+    writeFile("prog.cdb", "nothing of SDCC's here\n");
+    for (const char* option : {"--break", "--watch"}) {
+        const BatchRun result = run({"--batch", file, option, "ticks", "--max", "10"});
+        EXPECT_EQ(result.status, batchFailed) << option << ": " << result.err;
+        EXPECT_NE(result.err.find(std::string("tarno: ") + option + " ticks: no symbols were read"), std::string::npos)
+            << result.err;
+    }
+}
+
 TEST_F(BatchSymbolsTest, NamesThatCannotBeResolvedEndTheRunWithAMessage) {
     const BatchRun unknown = run({"--batch", file, "--break", "nosuch"});
     EXPECT_EQ(unknown.status, batchFailed);

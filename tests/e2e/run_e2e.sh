@@ -326,6 +326,30 @@ wait-asleep)
     e2e_wait_for 'wake, Stopped at 000F'
     e2e_terminate
     ;;
+breakpoint-zero)
+    # The reset vector takes a breakpoint like any other address: NOP, SJMP 0000.
+    printf ':030000000080FD80\n:00000001FF\n' >"$E2E_WORK/restart.hex"
+    e2e_start_shell
+    e2e_type "cd $E2E_WORK"
+    e2e_keys Enter
+    e2e_start_tarno restart.hex
+    e2e_skip_banner
+    e2e_keys b
+    e2e_wait_for 'Add breakpoint at (CR=PC)? '
+    e2e_keys Enter
+    e2e_wait_for 'Breakpoints: 0000'
+    e2e_screen | grep -qF 'Already set!' && e2e_fail "0000 was refused"
+    e2e_expect_at 1 1 '0000 00'
+    e2e_expect_at 1 41 '*'
+    go_non_stop
+    e2e_wait_for 'Executing at 0000, Stopped at 0000 after 2 instructions'
+    e2e_keys r
+    e2e_wait_for 'Remove breakpoint at (CR=PC)? '
+    e2e_keys Enter
+    e2e_wait_for 'Breakpoints:          '
+    e2e_expect_at 1 41 ' '
+    e2e_terminate
+    ;;
 *)
     echo "unknown scenario $scenario" >&2
     exit 2

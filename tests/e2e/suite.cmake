@@ -11,7 +11,7 @@ if(TARNO_TMUX)
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/load_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)
   endforeach()
-  foreach(scenario go-echo send-escape zoom paste breakpoint watchpoint animate traceback keys-after-stop esc-ahead resize-silent wait-asleep step-over-waits)
+  foreach(scenario go-echo send-escape zoom paste breakpoint breakpoint-zero watchpoint animate traceback keys-after-stop esc-ahead resize-silent wait-asleep step-over-waits)
     add_test(NAME e2e.run.${scenario}
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.run.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)
@@ -41,7 +41,7 @@ endif()
 
 # A C program built with sdcc --debug: names in the code window and the prompts.
 if(TARNO_TMUX)
-  foreach(scenario code-window-names)
+  foreach(scenario code-window-names names-before-numbers)
     add_test(NAME e2e.symbols.${scenario}
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/symbols_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.symbols.${scenario} PROPERTIES LABELS e2e TIMEOUT 60 SKIP_RETURN_CODE 77)

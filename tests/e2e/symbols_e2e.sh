@@ -56,6 +56,46 @@ code-window-names)
     e2e_wait_for 'No symbol nosuch'
     e2e_terminate
     ;;
+names-before-numbers)
+    start_demo
+    e2e_wait_for 'Symbols from demo.cdb: 4 functions'
+    # add reads as hexadecimal; the program's add goes first, and says so.
+    e2e_keys B
+    e2e_wait_for 'Add breakpoint at (CR=PC)?'
+    e2e_tmux send-keys -t e2e -l add
+    e2e_keys Enter
+    e2e_wait_for 'Breakpoints: 0070'
+    e2e_wait_for "add is the program's name, not the number 0ADD (write 0x0ADD for that)"
+    e2e_keys R
+    e2e_wait_for 'Remove breakpoint at (CR=PC)?'
+    e2e_tmux send-keys -t e2e -l add
+    e2e_keys Enter
+    e2e_wait_for 'Breakpoints:          '
+    # A variable is no address of code.
+    e2e_keys B
+    e2e_wait_for 'Add breakpoint at (CR=PC)?'
+    e2e_tmux send-keys -t e2e -l ticks
+    e2e_keys Enter
+    e2e_wait_for 'Breakpoints: ticks is a variable at internal:08, not code: W watches it'
+    # The third call of add: sum_to(10) passes s = 1 + 2 and i = 3.
+    e2e_keys H
+    e2e_wait_for 'Condition (ADDR[:CONDITION][#N], -ADDR removes)? '
+    e2e_tmux send-keys -t e2e -l 'add#3'
+    e2e_keys Enter
+    e2e_wait_for 'Conditions: 0070#3'
+    e2e_keys G
+    e2e_wait_for 'Execute how many instructions'
+    e2e_keys Enter
+    e2e_wait_for 'Stopped at 0070'
+    e2e_wait_for 'DPTR:0003'
+    # total, an int, is watched in both its bytes.
+    e2e_keys W
+    e2e_wait_for 'Watch (SPACE:ADDR[:r|w][TEST], -N removes)? '
+    e2e_tmux send-keys -t e2e -l 'total:w'
+    e2e_keys Enter
+    e2e_wait_for 'Watchpoints: 1 internal:09:w  2 internal:0A:w'
+    e2e_terminate
+    ;;
 *)
     echo "unknown scenario $scenario" >&2
     exit 2

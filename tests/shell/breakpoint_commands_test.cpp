@@ -7,6 +7,7 @@
 
 #include "session_fixture.h"
 #include "shell/command_loop.h"
+#include "shell/run_control.h"
 
 namespace tarno::test {
 namespace {
@@ -15,7 +16,11 @@ class BreakpointCommandsTest : public SessionTest {
 protected:
     void SetUp() override { start(); }
     BreakpointTable& table() { return session->breakpoints; }
-    std::vector<uint16_t> slots() { return {table().addresses.begin(), table().addresses.end()}; }
+    // The breakpoints held, in their order.
+    std::vector<uint16_t> slots() {
+        const auto held = activeBreakpoints(table());
+        return {held.begin(), held.end()};
+    }
     // The message window's interior on a row, blanks at the end dropped.
     std::string messageLine(int y) {
         std::string text = row(y).substr(1, 78);
@@ -43,7 +48,7 @@ TEST_F(BreakpointCommandsTest, AddAndRemoveKeepTheOrderOnTheBreakpointLine) {
     EXPECT_EQ(remove("200"), CommandFinish::Code);
     EXPECT_EQ(messageLine(23), "Breakpoints: 0100 0300");
     EXPECT_EQ(messageLine(22), "Breakpoints: 0100 0200 0300") << "each command starts a line of its own";
-    EXPECT_EQ(slots(), (std::vector<uint16_t>{0x0100, 0x0300, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(slots(), (std::vector<uint16_t>{0x0100, 0x0300}));
 }
 
 TEST_F(BreakpointCommandsTest, EnterTakesThePcAndASecondTimeIsAlreadySet) {
@@ -52,16 +57,32 @@ TEST_F(BreakpointCommandsTest, EnterTakesThePcAndASecondTimeIsAlreadySet) {
     EXPECT_EQ(messageLine(21), "Breakpoints: 0123");
     add("");
     EXPECT_EQ(messageLine(22), "Breakpoints: 0123 Already set!");
-    EXPECT_EQ(slots()[1], 0x0000);
+    EXPECT_EQ(slots(), (std::vector<uint16_t>{0x0123}));
 }
 
-TEST_F(BreakpointCommandsTest, ZeroIsAlreadySetWhetherTypedOrThePc) {
+TEST_F(BreakpointCommandsTest, ZeroIsABreakpointWhetherTypedOrThePc) {
     add("0");
-    EXPECT_EQ(messageLine(21), "Breakpoints: Already set!");
+    EXPECT_EQ(messageLine(21), "Breakpoints: 0000");
     session->machine->cpu.pc = 0x0000;
     add("");
-    EXPECT_EQ(messageLine(22), "Breakpoints: Already set!");
-    EXPECT_EQ(breakpointCount(table()), 0u);
+    EXPECT_EQ(messageLine(22), "Breakpoints: 0000 Already set!");
+    add("100");
+    EXPECT_EQ(messageLine(23), "Breakpoints: 0000 0100");
+    remove("");
+    EXPECT_EQ(messageLine(23), "Breakpoints: 0100");
+    EXPECT_EQ(messageLine(22), "Breakpoints: 0000 0100");
+    EXPECT_EQ(slots(), (std::vector<uint16_t>{0x0100}));
+}
+
+// The reset vector, where a jump to 0 restarts the program.
+TEST_F(BreakpointCommandsTest, ARunStopsAtABreakpointAt0000) {
+    const uint8_t restart[] = {0x00, 0x80, 0xFD};  // NOP; SJMP 0000
+    for (uint16_t at = 0; at < sizeof restart; ++at) (*session->machine->program)[at] = restart[at];
+    add("0");
+    const RunResult run = runProgram(*session, 100);
+    EXPECT_EQ(run.stop, RunStop::Breakpoint);
+    EXPECT_EQ(run.executed, 2u);
+    EXPECT_EQ(session->machine->cpu.pc, 0x0000);
 }
 
 TEST_F(BreakpointCommandsTest, AddressesShowInUpperCase) {
@@ -83,8 +104,7 @@ TEST_F(BreakpointCommandsTest, EscAtTheQuestionChangesNothing) {
     EXPECT_EQ(setBreakpointCommand(*session), CommandFinish::Direct);
     terminal.pushKey(key::Esc);
     EXPECT_EQ(removeBreakpointCommand(*session), CommandFinish::Direct);
-    EXPECT_EQ(slots()[0], 0x0100);
-    EXPECT_EQ(slots()[1], 0x0000);
+    EXPECT_EQ(slots(), (std::vector<uint16_t>{0x0100}));
 }
 
 TEST_F(BreakpointCommandsTest, RemovingAnAddressNotSetSaysNothing) {
@@ -106,7 +126,7 @@ TEST_F(BreakpointCommandsTest, KillClearsOnlyAfterYes) {
     }
     terminal.pushKey('y');
     EXPECT_EQ(killBreakpointsCommand(*session), CommandFinish::Code);
-    EXPECT_EQ(slots(), std::vector<uint16_t>(11, 0));
+    EXPECT_TRUE(slots().empty());
     EXPECT_EQ(messageLine(23), "Breakpoints:");
 }
 
@@ -117,7 +137,7 @@ TEST_F(BreakpointCommandsTest, TheCodeWindowMarksTheLinesAfterEachChange) {
     EXPECT_TRUE(runCommand(*session, 'b'));
     EXPECT_EQ(row(8).substr(41, 1), "*");
     EXPECT_EQ(row(7).substr(41, 1), " ");
-    EXPECT_EQ(row(1).substr(41, 1), " ") << "the end mark marks no line at 0000";
+    EXPECT_EQ(row(1).substr(41, 1), " ") << "a free slot marks the line of 0000";
     terminal.pushKeys("7");
     terminal.pushKey(key::Enter);
     EXPECT_TRUE(runCommand(*session, 'r'));

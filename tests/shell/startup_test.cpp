@@ -112,7 +112,7 @@ TEST_F(StartupTest, ProcessorStartsInItsResetState) {
     EXPECT_EQ(m.sfr.at(0xB0), 0xFF);
     EXPECT_EQ(m.sfr.at(0x98), 0x00);
     EXPECT_EQ(m.serial, &session->serialPort);
-    for (uint16_t a : session->breakpoints.addresses) EXPECT_EQ(a, 0x0000);
+    EXPECT_TRUE(activeBreakpoints(session->breakpoints).empty());
 }
 
 TEST_F(StartupTest, NamedFileIsLoadedAndTheCodeWindowStartsAtItsPc) {

@@ -34,10 +34,8 @@ protected:
         ASSERT_TRUE(session->symbols);
     }
     std::vector<uint16_t> set() {
-        std::vector<uint16_t> list;
-        for (uint16_t a : session->breakpoints.addresses)
-            if (a != 0) list.push_back(a);
-        return list;
+        const auto held = activeBreakpoints(session->breakpoints);
+        return {held.begin(), held.end()};
     }
     std::string messageLine(int y) {
         std::string text = row(y).substr(1, 78);
@@ -58,12 +56,30 @@ TEST_F(SymbolPromptsTest, BreakpointsByNameByLineAndByNumber) {
     EXPECT_EQ(set(), (std::vector<uint16_t>{0x00AC, 0x0085, 0x00A4}));
     add("add");  // a name before a number
     add("0add");
-    add("_ticks");
-    EXPECT_EQ(set(), (std::vector<uint16_t>{0x00AC, 0x0085, 0x00A4, 0x0070, 0x0ADD, 0x0008}));
+    EXPECT_EQ(set(), (std::vector<uint16_t>{0x00AC, 0x0085, 0x00A4, 0x0070, 0x0ADD}));
     terminal.pushKeys("demo.c:30");
     terminal.pushKey(key::Enter);
     removeBreakpointCommand(*session);
-    EXPECT_EQ(set(), (std::vector<uint16_t>{0x00AC, 0x0070, 0x0ADD, 0x0008}));
+    EXPECT_EQ(set(), (std::vector<uint16_t>{0x00AC, 0x0070, 0x0ADD}));
+}
+
+TEST_F(SymbolPromptsTest, ANameThatReadsAsANumberIsTheNameAndTheMessageWindowSaysSo) {
+    add("add");
+    EXPECT_EQ(messageLine(21), "Breakpoints: 0070");
+    EXPECT_EQ(messageLine(22), "add is the program's name, not the number 0ADD (write 0x0ADD for that)");
+    add("0x0add");
+    EXPECT_EQ(messageLine(23), "Breakpoints: 0070 0ADD");
+    EXPECT_EQ(set(), (std::vector<uint16_t>{0x0070, 0x0ADD}));
+}
+
+// A breakpoint is an address of code: at a variable's address it would stop
+// at whatever instruction happens to lie there, or never.
+TEST_F(SymbolPromptsTest, DataVariablesAreNoBreakpointsAndSayWhereTheyAre) {
+    add("_ticks");
+    EXPECT_EQ(messageLine(21), "Breakpoints: _ticks is a variable at internal:08, not code: W watches it");
+    add("ticks");
+    EXPECT_EQ(messageLine(22), "Breakpoints: ticks is a variable at internal:08, not code: W watches it");
+    EXPECT_TRUE(set().empty());
 }
 
 TEST_F(SymbolPromptsTest, UnknownNamesAndLinesAreToldAndChangeNothing) {

@@ -107,6 +107,15 @@ TEST_F(WatchCommandsTest, AConditionSetsItsBreakpointAndGoesWithIt) {
     EXPECT_TRUE(conditions().breakpoints.empty()) << "and so does K";
 }
 
+TEST_F(WatchCommandsTest, AConditionAt0000SetsItsBreakpointThere) {
+    EXPECT_EQ(condition("0:A==00#2"), CommandFinish::Code);
+    EXPECT_EQ(lastMessage(), "Conditions: 0000:A==00#2");
+    EXPECT_TRUE(isBreakpoint(session->breakpoints, 0x0000));
+    condition("-0");
+    EXPECT_EQ(lastMessage(), "Conditions:");
+    EXPECT_TRUE(isBreakpoint(session->breakpoints, 0x0000)) << "the breakpoint stays, plain";
+}
+
 TEST_F(WatchCommandsTest, AConditionNeedsRoomForItsBreakpoint) {
     for (uint16_t a = 1; a <= 10; ++a) addBreakpoint(session->breakpoints, a);
     condition("200:A==0");

@@ -100,14 +100,17 @@ TEST_F(CodeWindow, LinesGoOnPastFFFFAtTheStart) {
     EXPECT_EQ(codeLine(2), expectedLine("0002", " E4", "CLR   A"));
 }
 
-TEST_F(CodeWindow, BreakpointsAreMarkedButNeverAt0000) {
-    breakpoints.addresses[0] = 0x0003;
-    breakpoints.addresses[1] = 0x0005;
+TEST_F(CodeWindow, BreakpointsAreMarkedOnTheirLinesAnd0000OnlyWhenSet) {
+    addBreakpoint(breakpoints, 0x0003);
+    addBreakpoint(breakpoints, 0x0005);
     draw();
-    EXPECT_EQ(codeLine(0).back(), ' ') << "the end mark shown as a breakpoint at 0000";
+    EXPECT_EQ(codeLine(0).back(), ' ') << "a free slot shown as a breakpoint at 0000";
     EXPECT_EQ(codeLine(3).back(), '*');
     EXPECT_EQ(codeLine(4).back(), ' ');
     EXPECT_EQ(codeLine(5).back(), '*');
+    addBreakpoint(breakpoints, 0x0000);
+    draw();
+    EXPECT_EQ(codeLine(0).back(), '*');
 }
 
 struct FollowCase {
