@@ -75,10 +75,13 @@ RunStop batchStop(RunStop stop, OutsideStop outside, bool deviceFailed) {
 // The program's symbols, told in one line on standard error, and the
 // --break names and C lines resolved with them; false after telling one
 // that is not known.
-bool resolveSymbols(BatchOptions& options, std::optional<ProgramSymbols>& symbols, int errorFd) {
-    SymbolLoad load = options.symbolsFile.empty() ? loadSymbolsBeside(options.fileName) : loadSymbolFile(options.symbolsFile);
+bool resolveSymbols(BatchOptions& options, const Machine& m, std::optional<ProgramSymbols>& symbols, int errorFd) {
+    const LoadedCode code(*m.program);
+    SymbolLoad load = options.symbolsFile.empty() ? loadSymbolsBeside(options.fileName, code)
+                                                  : loadSymbolFile(options.symbolsFile, code);
     symbols = std::move(load.symbols);
     if (!load.message.empty()) writeAll(errorFd, load.message + '\n');
+    if (!load.warning.empty()) writeAll(errorFd, load.warning + '\n');
     if (!symbols) {
         if (!options.symbolsFile.empty()) return false;  // the file asked for is not there or not read
         return true;
@@ -293,7 +296,7 @@ int runBatch(const BatchOptions& options, const BatchStreams& streams) {
         }
         BatchOptions resolved = options;
         std::optional<ProgramSymbols> symbols;
-        if (!resolveSymbols(resolved, symbols, streams.errorFd)) return batchFailed;
+        if (!resolveSymbols(resolved, m, symbols, streams.errorFd)) return batchFailed;
         return runLoaded(resolved, streams, m, signals, symbols ? &*symbols : nullptr);
     } catch (const std::bad_alloc&) {
         tellFailure(streams.errorFd, "not enough memory for the batch run", 0);
