@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "c_program_fixture.h"
@@ -24,6 +25,9 @@ struct Build {
     const char* name;
     const char* flags;
 };
+
+// The case's name in the list of tests, not its bytes.
+void PrintTo(const Build& build, std::ostream* out) { *out << build.name; }
 
 constexpr Build builds[] = {
     {"Small", ""},

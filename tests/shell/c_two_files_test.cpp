@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "c_program_fixture.h"
@@ -15,6 +16,9 @@ struct Build {
     const char* name;
     const char* flags;
 };
+
+// The case's name in the list of tests, not its bytes.
+void PrintTo(const Build& build, std::ostream* out) { *out << build.name; }
 
 constexpr Build builds[] = {
     {"Small", ""},
