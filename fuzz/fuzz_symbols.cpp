@@ -2,12 +2,14 @@
 // which): whatever the text, a reader must neither crash nor hang, must
 // give symbols or a reason, and what it gives must hold together: labels in
 // order, every C line's function around it, and every line of the code
-// window with those names still 41 columns.
+// window with those names still 41 columns. A listing's bytes and a map's
+// objects are read from the same text.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
+#include "symbols/module_listings.h"
 #include "symbols/symbol_parsers.h"
 #include "views/code_line.h"
 
@@ -22,6 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const auto reader = readers[data[0] % std::size(readers)];
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    // A listing's bytes stay in the 64 KiB of code, and are no more than the text holds.
+    std::size_t listed = 0;
+    for (const tarno::ListedBytes& run : tarno::parseListedBytes(text)) {
+        if (run.bytes.empty() || run.address + run.bytes.size() > 0x10000) __builtin_trap();
+        listed += run.bytes.size();
+    }
+    if (listed > text.size()) __builtin_trap();
+    (void)tarno::linkedObjects(text);
     const tarno::SymbolParse parse = reader(text);
     if (!parse.symbols) {
         if (parse.error.empty()) __builtin_trap();

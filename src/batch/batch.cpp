@@ -79,10 +79,14 @@ RunStop batchStop(RunStop stop, OutsideStop outside, bool deviceFailed) {
 // --break and --watch read again with them, names before numbers; false
 // after telling one that is not known. A name taken before a number is told
 // in a line of its own.
-bool resolveSymbols(BatchOptions& options, std::optional<ProgramSymbols>& symbols, uint16_t pc, int errorFd) {
-    SymbolLoad load = options.symbolsFile.empty() ? loadSymbolsBeside(options.fileName) : loadSymbolFile(options.symbolsFile);
+bool resolveSymbols(BatchOptions& options, const Machine& m, std::optional<ProgramSymbols>& symbols, int errorFd) {
+    const uint16_t pc = m.cpu.pc;
+    const LoadedCode code(*m.program);
+    SymbolLoad load = options.symbolsFile.empty() ? loadSymbolsBeside(options.fileName, code)
+                                                  : loadSymbolFile(options.symbolsFile, code);
     symbols = std::move(load.symbols);
     if (!load.message.empty()) writeAll(errorFd, escapeControls(load.message) + '\n');
+    if (!load.warning.empty()) writeAll(errorFd, escapeControls(load.warning) + '\n');
     if (!symbols) {
         if (!options.symbolsFile.empty()) return false;  // the file asked for is not there or not read
         // A name kept for the symbols that did not read would be dropped without a word.
@@ -352,7 +356,7 @@ int runBatch(const BatchOptions& options, const BatchStreams& streams) {
         }
         BatchOptions resolved = options;
         std::optional<ProgramSymbols> symbols;
-        if (!resolveSymbols(resolved, symbols, m.cpu.pc, streams.errorFd)) return batchFailed;
+        if (!resolveSymbols(resolved, m, symbols, streams.errorFd)) return batchFailed;
         return runLoaded(resolved, streams, m, signals, symbols ? &*symbols : nullptr);
     } catch (const std::bad_alloc&) {
         tellFailure(streams.errorFd, "not enough memory for the batch run", 0);

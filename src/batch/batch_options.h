@@ -98,17 +98,11 @@ inline constexpr std::string_view batchUsage =
     "       [--exit-on data:ADDR | sfr:ADDR] [--stdin FILE] [--stdout FILE]\n"
     "       [--timed [--xtal HZ] [--pins FILE]]\n"
     "       [--com1 PATH] [--com2 PATH] [--baud N] [/Hardware[:baud] /Reset /Swapcom]\n"
-    "       SPACE is internal, data or program (a --watch also sfr or bit); ADDR and
-"
-    "       LEN are hexadecimal, N decimal; CONDITION is REGISTER TEST or [xx] TEST,
-"
-    "       TEST one of ==, !=, <, <=, >, >=, & and a hexadecimal byte (A==00, R7>10,
-"
-    "       [30]==FF, &80)
-"
-    "       ADDR may also be a name or a C line of the symbols (main, demo.c:27)
-"
-    "       --watch NAME[:r|w][TEST] watches a variable in its own space and size
-";
+    "       SPACE is internal, data or program (a --watch also sfr or bit); ADDR and\n"
+    "       LEN are hexadecimal, N decimal; CONDITION is REGISTER TEST or [xx] TEST,\n"
+    "       TEST one of ==, !=, <, <=, >, >=, & and a hexadecimal byte (A==00, R7>10,\n"
+    "       [30]==FF, &80)\n"
+    "       ADDR may also be a name or a C line of the symbols (main, demo.c:27)\n"
+    "       --watch NAME[:r|w][TEST] watches a variable in its own space and size\n";
 
 }  // namespace tarno

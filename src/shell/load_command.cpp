@@ -21,16 +21,19 @@ constexpr int fieldColumn = 11;
 }  // namespace
 
 void loadProgramSymbols(Session& session) {
-    SymbolLoad load = session.symbolsFile.empty() ? loadSymbolsBeside(session.currentFileName)
-                                                  : loadSymbolFile(session.symbolsFile);
+    const LoadedCode code(*session.machine->program);
+    SymbolLoad load = session.symbolsFile.empty() ? loadSymbolsBeside(session.currentFileName, code)
+                                                  : loadSymbolFile(session.symbolsFile, code);
     session.symbols = std::move(load.symbols);
     // The sources are read again with the program: they may have changed with it.
     session.sources.forget();
-    if (load.message.empty()) return;
     Console& console = session.console;
-    console.putString("\n", session.windows.messages);
-    console.putString(utf8ToCp437(escapeControls(load.message)), session.windows.messages);
-    console.clearToEndOfLine(session.windows.messages);
+    for (const std::string* line : {&load.message, &load.warning}) {
+        if (line->empty()) continue;
+        console.putString("\n", session.windows.messages);
+        console.putString(utf8ToCp437(escapeControls(*line)), session.windows.messages);
+        console.clearToEndOfLine(session.windows.messages);
+    }
 }
 
 bool loadCurrentFile(Session& session) {

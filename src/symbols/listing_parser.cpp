@@ -3,6 +3,7 @@
 // line before it (`;	demo.c:27: ...`), names functions (`;	 function main`)
 // and gives labels in every area, the bit labels the other files leave out.
 #include <cctype>
+#include <set>
 
 #include "symbols/symbol_parsers.h"
 #include "symbols/symbol_text.h"
@@ -75,7 +76,44 @@ bool cMarker(std::string_view source, std::string& file, uint32_t& line) {
     return true;
 }
 
+// The bytes of the columns 13 to 33 (seven at most), before the clocks of an instruction.
+bool bytesOf(std::string_view line, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    const std::string_view field = line.substr(13, 20);
+    for (std::size_t i = 0; i + 2 <= field.size(); i += 3) {
+        const auto hex = [&](std::size_t at) { return std::isxdigit(static_cast<unsigned char>(field[at])) != 0; };
+        if (!hex(i) || !hex(i + 1) || (i + 2 < field.size() && field[i + 2] != ' ')) break;
+        bytes.push_back(static_cast<uint8_t>(*hexNumber(field.substr(i, 2))));
+    }
+    return !bytes.empty();
+}
+
 }  // namespace
+
+std::vector<ListedBytes> parseListedBytes(std::string_view text) {
+    std::vector<ListedBytes> runs;
+    // Where the next byte goes: a data directive's continuation lines carry no address.
+    std::optional<uint32_t> next;
+    std::vector<uint8_t> bytes;
+    forEachLine(text, [&](std::string_view line) {
+        std::optional<uint32_t> at;
+        if (line.size() > 14 && line.substr(0, 6) == "      " && line[12] == ' ') {
+            if (line.substr(6, 6).find(' ') == std::string_view::npos)
+                at = hexNumber(line.substr(6, 6));
+            else if (line.substr(6, 6) == "      ")
+                at = next;
+        }
+        if (!at || !bytesOf(line, bytes) || *at + bytes.size() > 0x10000) {
+            next.reset();
+            return;
+        }
+        if (runs.empty() || runs.back().address + runs.back().bytes.size() != *at)
+            runs.push_back({static_cast<uint16_t>(*at), {}});
+        runs.back().bytes.insert(runs.back().bytes.end(), bytes.begin(), bytes.end());
+        next = *at + static_cast<uint32_t>(bytes.size());
+    });
+    return runs;
+}
 
 SymbolParse parseRst(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) return {std::nullopt, "not a text file"};
@@ -87,6 +125,7 @@ SymbolParse parseRst(std::string_view text) {
     bool markerPending = false;
     std::string pendingFunction;
     std::vector<CodeLabel> functions;
+    std::set<std::string, std::less<>> exported;
     forEachLine(text, [&](std::string_view raw) {
         const ListingLine l = splitListingLine(raw);
         if (!l.hasSource) return;
@@ -110,6 +149,13 @@ SymbolParse parseRst(std::string_view text) {
             const auto words = splitWords(source, 3);
             if (words.size() >= 2) space = areaSpace(words[1], words.size() == 3 ? words[2] : std::string_view{});
             markerPending = false;
+            return;
+        }
+        if (source.substr(0, 7) == ".globl\t" || source.substr(0, 7) == ".globl ") {
+            for (std::string_view name : splitWords(source.substr(7), 64)) {
+                while (!name.empty() && name.back() == ',') name.remove_suffix(1);
+                if (!name.empty()) exported.emplace(name);
+            }
             return;
         }
         if (!l.address) return;
@@ -140,7 +186,11 @@ SymbolParse parseRst(std::string_view text) {
     });
     if (listingLines == 0) return {std::nullopt, "not a linked listing"};
     ProgramSymbols symbols = resolveRecords(std::move(records), {}, {});
-    for (CodeLabel& f : functions) symbols.labels.push_back(std::move(f));
+    for (CodeLabel& f : functions) {
+        // A function no `.globl` exports is a static of its module.
+        if (exported.count("_" + f.name) == 0 && exported.count(f.name) == 0) f.scope = SymbolScope::File;
+        symbols.labels.push_back(std::move(f));
+    }
     finishSymbols(symbols);
     return {std::move(symbols), {}};
 }

@@ -152,10 +152,17 @@ const CLine* lineAt(const ProgramSymbols& symbols, uint16_t pc) {
     }
     if (above == lines.begin()) return nullptr;
     const CLine& candidate = *std::prev(above);
-    // Startup code: an initialiser's record holds only up to the next record.
+    // A function's line ends with the function: past its RET come the
+    // library's routines (__mulint), which have no C line.
+    if (candidate.function >= 0) return nullptr;
+    // Startup code: an initialiser's record holds only up to the next
+    // record, or the next label, where other code (a library module's) begins.
     const auto nextAsm = std::upper_bound(symbols.asmLines.begin(), symbols.asmLines.end(), candidate.address,
                                           [](uint16_t a, const AsmLine& l) { return a < l.address; });
     if (nextAsm != symbols.asmLines.end() && nextAsm->address <= pc) return nullptr;
+    const auto nextLabel = std::upper_bound(symbols.labels.begin(), symbols.labels.end(), candidate.address,
+                                            [](uint16_t a, const CodeLabel& l) { return a < l.address; });
+    if (nextLabel != symbols.labels.end() && nextLabel->address <= pc) return nullptr;
     return &candidate;
 }
 

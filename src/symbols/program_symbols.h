@@ -158,6 +158,7 @@ struct ProgramSymbols {
     std::vector<Variable> variables;
     std::vector<StructType> structs;
     LinkerFacts linker;
+    std::vector<std::string> modules;  // a .cdb's modules (`M:` records), in link order
     SymbolIndex index;
 
     bool empty() const { return labels.empty() && cLines.empty() && asmLines.empty() && variables.empty(); }
@@ -182,8 +183,9 @@ LabelPlace labelAtOrBelow(const ProgramSymbols& symbols, uint16_t address);
 // The function whose range [start, end] holds the address.
 const CodeLabel* functionContaining(const ProgramSymbols& symbols, uint16_t address);
 // Where the pc stands in the C source: the greatest line record at or below
-// it within its function; outside every function only a record for exactly
-// the stretch of code up to the next line record.
+// it within its function; outside every function only an initialiser's
+// record (one outside every function too) for exactly the stretch of code
+// up to the next line record or label.
 const CLine* lineAt(const ProgramSymbols& symbols, uint16_t pc);
 // Every address of a C line, lowest first. The file is matched on its base name.
 std::vector<uint16_t> addressesOfLine(const ProgramSymbols& symbols, std::string_view file, uint32_t line);

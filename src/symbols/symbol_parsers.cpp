@@ -430,6 +430,8 @@ SymbolParse parseCdb(std::string_view text) {
     std::vector<StructType> structs;
     std::map<FunctionKey, FunctionFacts> facts;
     std::string module;
+    std::vector<std::string> modules;
+    std::set<std::string, std::less<>> seenModules;
     std::size_t known = 0;
     std::size_t lines = 0;
     forEachLine(text, [&](std::string_view line) {
@@ -439,6 +441,7 @@ SymbolParse parseCdb(std::string_view text) {
         switch (line[0]) {
         case 'M':
             module = std::string(body);
+            if (seenModules.insert(module).second) modules.push_back(module);
             ++known;
             return;
         case 'F': {
@@ -494,6 +497,7 @@ SymbolParse parseCdb(std::string_view text) {
     if (known == 0) return {std::nullopt, lines == 0 ? "empty" : "no SDCC debug records"};
     ProgramSymbols symbols = resolveRecords(std::move(records), std::move(declared), facts);
     symbols.structs = std::move(structs);
+    symbols.modules = std::move(modules);
     return {std::move(symbols), {}};
 }
 
@@ -526,8 +530,15 @@ SymbolParse parseMap(std::string_view text) {
         const auto words = splitWords(line, 12);
         if (words.empty()) return;
         // An area line: `DSEG    00000000    00000080 =   128. bytes (REL,CON)`.
-        if (line.front() != ' ' && line.substr(0, 2) != "C:" && words.size() >= 4 && words[3] == "=") {
+        // The absolute symbols' area, `.  .ABS.`, holds the SFRs' names and
+        // equates: no space of their own, and no code.
+        const bool areaLine = line.front() != ' ' && line.substr(0, 2) != "C:";
+        if (areaLine && words.size() >= 4 && words[3] == "=") {
             space = areaSpace(words[0], line.substr(line.find('(') == std::string_view::npos ? line.size() : line.find('(')));
+            return;
+        }
+        if (areaLine && words.size() >= 5 && words[0] == "." && words[1] == ".ABS." && words[4] == "=") {
+            space = '?';
             return;
         }
         // A symbol line: `     00000008  _ticks   demo`, or `C:   ...` in a code area.

@@ -1,7 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "symbols/program_symbols.h"
 
@@ -22,6 +24,14 @@ SymbolParse parseRst(std::string_view text);  // the linked listing: prog.rst
 SymbolParse parseNoi(std::string_view text);  // NoICE: prog.noi (`DEF name 0xaddr`)
 SymbolParse parseMap(std::string_view text);  // the linker's map: prog.map
 SymbolParse parseSym(std::string_view text);  // the assembler's table: prog.sym
+
+// The code bytes a linked listing shows, at their linked addresses: what
+// the build that wrote it put in the HEX file.
+struct ListedBytes {
+    uint16_t address = 0;
+    std::vector<uint8_t> bytes;
+};
+std::vector<ListedBytes> parseListedBytes(std::string_view text);
 
 // A type chain such as `({8}DA4d,SI:U)`; `known` is false when it does not read.
 ParsedType parseTypeChain(std::string_view chain);

@@ -1146,9 +1146,12 @@ TEST_F(BatchSymbolsTest, NamesThatCannotBeResolvedEndTheRunWithAMessage) {
     const BatchRun noLine = run({"--batch", file, "--break", "p.c:5"});
     EXPECT_EQ(noLine.status, batchFailed);
     EXPECT_NE(noLine.err.find("No code for p.c:5"), std::string::npos) << noLine.err;
-    const BatchRun missing = run({"--batch", file, "--symbols", (directory / "other.cdb").string()});
+    const std::string other = (directory / "other.cdb").string();
+    const BatchRun missing = run({"--batch", file, "--symbols", other});
     EXPECT_EQ(missing.status, batchFailed);
-    EXPECT_NE(missing.err.find("other.cdb: not found, symbols not loaded"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("\n" + other + ": Unable to access (No such file or directory), symbols not loaded\n"),
+              std::string::npos)
+        << missing.err;
     std::filesystem::remove(directory / "prog.cdb");
     const BatchRun noSymbols = run({"--batch", file, "--break", "main"});
     EXPECT_EQ(noSymbols.status, batchBadUsage);

@@ -48,6 +48,15 @@ if(TARNO_TMUX)
   endforeach()
 endif()
 
+# A C program of two files: the library's code, the second module's bits, a .cdb of another build.
+if(TARNO_TMUX)
+  foreach(scenario library-code other-build)
+    add_test(NAME e2e.c-modules.${scenario}
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/c_modules_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
+    set_tests_properties(e2e.c-modules.${scenario} PROPERTIES LABELS e2e TIMEOUT 60 SKIP_RETURN_CODE 77)
+  endforeach()
+endif()
+
 # The same kind of program stepped by line, over and out, in the code window's C modes.
 if(TARNO_TMUX)
   foreach(scenario source-modes variable step-over-out)
