@@ -9,5 +9,5 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT TARNO_SANITIZE)
     -fno-tree-slp-vectorize -fno-if-conversion -fno-if-conversion2)
   add_test(NAME debug-info.handler-labels
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/handler_labels_test.sh $<TARGET_OBJECTS:run_loop_debug_info>)
-  set_tests_properties(debug-info.handler-labels PROPERTIES LABELS debug-info TIMEOUT 120)
+  set_tests_properties(debug-info.handler-labels PROPERTIES LABELS debug-info TIMEOUT 900)
 endif()

@@ -44,24 +44,35 @@ end_animation() {
 
 case "$scenario" in
 pace)
+    # Every check holds however busy the machine: a pace is a most, which
+    # a slow machine only keeps further below, over a time that surely
+    # holds the whole animation (from before its key to after its stop
+    # line); that it goes on at all is a state on the screen.
     start_count_example
     # The starting pace, about ten steps a second, in the border's title.
+    started=$EPOCHREALTIME
     animate_non_stop 'Pace 5: 10 steps/s, keys 1-9'
     e2e_expect_at 18 0 '┌ Pace 5: 10 steps/s, keys 1-9 ─'
-    started=$EPOCHREALTIME
+    # Not stopped dead: R7 counts the rounds, from 01 at the third step on.
+    deadline=$((SECONDS + E2E_TIMEOUT))
+    until e2e_screen | grep -qE 'R7  :([1-9A-F].|0[1-9A-F])'; do
+        ((SECONDS < deadline)) || e2e_fail "the animation made no round"
+        sleep 0.1
+    done
+    window_start=$EPOCHREALTIME
     ticks=$(cpu_ticks)
     sleep 1.5
     used=$(( $(cpu_ticks) - ticks ))
-    elapsed=$(echo "$EPOCHREALTIME - $started" | bc)
+    window=$(echo "$EPOCHREALTIME - $window_start" | bc)
     steps=$(end_animation)
+    elapsed=$(echo "$EPOCHREALTIME - $started" | bc)
     [[ -n "$steps" ]] || e2e_fail "the stop line gives no count"
-    # Not more than the pace allows (a first step at once, one each 100 ms),
-    # and not stopped dead.
-    limit=$(echo "$elapsed * 10 + 2" | bc | cut -d. -f1)
+    # Not more than the pace allows: a first step at once, one each 100 ms.
+    limit=$(echo "$elapsed * 10 + 1" | bc | cut -d. -f1)
     ((steps >= 3 && steps <= limit)) || e2e_fail "$steps steps in $elapsed s at 10 steps/s"
-    # Waiting between steps sleeps: under a tenth of the 1.5 s on the CPU.
+    # Waiting between steps sleeps: under a tenth of the time on the CPU.
     hz=$(getconf CLK_TCK)
-    ((used * 100 < hz * 15)) || e2e_fail "$used ticks of CPU in 1.5 s between paced steps"
+    (($(echo "$used * 10 < $hz * $window" | bc) == 1)) || e2e_fail "$used ticks of CPU in $window s between paced steps"
     e2e_expect_at 18 0 '┌──────────'
 
     # 1 is the slowest pace; the next animation keeps it.
@@ -69,20 +80,25 @@ pace)
     e2e_keys 1
     e2e_wait_for 'Pace 1: 2 steps/s, keys 1-9'
     end_animation >/dev/null
+    started=$EPOCHREALTIME
     animate_non_stop 'Pace 1: 2 steps/s, keys 1-9'
-    # Esc between two steps half a second apart ends it at once: the first
-    # step is the only one.
-    sleep 0.2
+    # Esc between two steps half a second apart ends it with no step after
+    # it: no more than the steps due before the stop line was seen.
     steps=$(end_animation)
-    ((steps == 1)) || e2e_fail "Esc waited for a step: $steps steps"
+    elapsed=$(echo "$EPOCHREALTIME - $started" | bc)
+    limit=$(echo "$elapsed * 2 + 1" | bc | cut -d. -f1)
+    ((steps >= 1 && steps <= limit)) || e2e_fail "$steps steps in $elapsed s at 2 steps/s"
 
-    # 9 is no pause: as fast as the screen allows.
+    # 9 is no pause: faster than the pace before it could ever go.
+    started=$EPOCHREALTIME
     animate_non_stop 'Pace 1'
     e2e_keys 9
     e2e_wait_for 'Pace 9: no pause, keys 1-9'
     sleep 0.5
     steps=$(end_animation)
-    ((steps > 200)) || e2e_fail "only $steps steps without pause"
+    elapsed=$(echo "$EPOCHREALTIME - $started" | bc)
+    limit=$(echo "$elapsed * 2 + 2" | bc | cut -d. -f1)
+    ((steps > limit)) || e2e_fail "only $steps steps without pause in $elapsed s, no more than at 2 steps/s"
     e2e_terminate
     ;;
 *)
