@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "console/cp437.h"
 #include "console/screen_area.h"
@@ -33,8 +34,31 @@ void ScriptedTerminal::noticeQueue() {
 }
 
 void ScriptedTerminal::pushKey(KeyCode key) {
-    keys_.push_back(key);
+    keys_.push_back(Queued{key, {}});
     noticeQueue();
+}
+
+void ScriptedTerminal::pushPauseUntil(std::function<bool()> ready) {
+    keys_.push_back(Queued{key::None, std::move(ready)});
+    noticeQueue();
+}
+
+bool ScriptedTerminal::frontReady() {
+    while (!keys_.empty() && keys_.front().until) {
+        if (!keys_.front().until()) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!waiting_) {
+                waiting_ = true;
+                waitingSince_ = now;
+            } else if (now - waitingSince_ > stateWaitLimit) {
+                throw std::runtime_error("scripted terminal: the state a pause waited for never came");
+            }
+            return false;
+        }
+        waiting_ = false;
+        keys_.pop_front();
+    }
+    return !keys_.empty();
 }
 
 bool ScriptedTerminal::waitForInput(int otherFd, int) {
@@ -53,7 +77,13 @@ void ScriptedTerminal::show(const Screen& screen) {
 KeyCode ScriptedTerminal::readKey(int timeoutMs) {
     if (!keys_.empty()) {
         idleReads_ = 0;
-        const KeyCode k = keys_.front();
+        // Until its state has come the pause stays at the front, the queue
+        // readable: looks for a key keep coming, and find none.
+        if (!frontReady()) {
+            noticeQueue();
+            return key::None;
+        }
+        const KeyCode k = keys_.front().key;
         keys_.pop_front();
         noticeQueue();
         return k;

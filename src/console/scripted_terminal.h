@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -17,8 +18,11 @@ namespace tarno {
 // keys"), and so does the idleLimit-th empty read in a row with a limit, so
 // that a program polling for a key that never comes fails instead of hanging.
 // A pause in the queue is a moment when nothing has come: one read finds no
-// key there, as if what follows were typed later. While the queue holds
-// anything, keyNoticeFd is readable, as a terminal's input is.
+// key there, as if what follows were typed later. A pause until a state
+// lasts until the state has come: every read finds no key there until then,
+// as if what follows were typed once the program had got that far, however
+// slowly the host ran it. While the queue holds anything, keyNoticeFd is
+// readable, as a terminal's input is.
 class ScriptedTerminal : public Terminal {
 public:
     ScriptedTerminal();
@@ -40,6 +44,12 @@ public:
     // Every character of the text as one key.
     void pushKeys(std::string_view text);
     void pushPause() { pushKey(key::None); }
+    // ready is asked by the reading thread (during a run, the run's own, with
+    // the machine's registers up to date), at every read that reaches the
+    // pause. A state that has not come within stateWaitLimit throws, as a
+    // queue that runs out does: the limit is a safety net, never the wait.
+    void pushPauseUntil(std::function<bool()> ready);
+    static constexpr std::chrono::seconds stateWaitLimit{120};
     std::function<void(int otherFd)> whenIdle;
     std::size_t keysLeft() const { return keys_.size(); }
 
@@ -61,7 +71,17 @@ public:
 private:
     void noticeQueue();
 
-    std::deque<KeyCode> keys_;
+    struct Queued {
+        KeyCode key;
+        std::function<bool()> until;  // a pause until a state, with key::None
+    };
+    // True when the entry at the front may be read: a pause until a state
+    // that has come is taken out of the way.
+    bool frontReady();
+
+    std::deque<Queued> keys_;
+    std::chrono::steady_clock::time_point waitingSince_{};
+    bool waiting_ = false;
     int notice_[2] = {-1, -1};
     bool noticeUp_ = false;
     Screen shown_;

@@ -363,8 +363,12 @@ selfLoop:
             goto stopped;
         }
     }
-    // A breakpoint on the jump stops the run after its next round, like any other.
-    if (nextEvent > cycles && executed < limit && !(anyBreakpoint && breakpoints.has(start))) {
+    // A breakpoint on the jump stops the run after its next round, like any
+    // other. A key request the event call-out raised (a frame starting, a
+    // byte taken) is served before the next round, as after any call-out:
+    // the rounds are skipped only once it has been.
+    if (nextEvent > cycles && executed < limit && !(anyBreakpoint && breakpoints.has(start)) &&
+        !m.keyRequest.load(std::memory_order_relaxed)) {
         // Round the loop until the instruction at whose end the event is due.
         const uint64_t each = opcodeFacts(current).cycles;
         const uint64_t rounds = nextEvent == never ? longestIdleSkip : (nextEvent - cycles + each - 1) / each;

@@ -5,29 +5,28 @@
 namespace tarno {
 
 void HardwareLink::checkFailure() {
-    if (device_.failed() && !reported_) {
+    if (line_.failed() && !reported_) {
         reported_ = true;
-        if (failed) failed(device_.failure());
+        if (failed) failed(line_.failure());
     }
 }
 
 void HardwareLink::linkSend(uint8_t byte) {
-    device_.sendByte(byte, linkSendLimit);
+    line_.sendByte(byte, linkSendLimit);
     checkFailure();
 }
 
 void HardwareLink::waitForQuietLine() {
-    using Clock = std::chrono::steady_clock;
-    const auto giveUp = Clock::now() + linkQuietLimit;
+    const auto giveUp = line_.now() + linkQuietLimit;
     // A byte already waiting came at some time unknown: as if just now.
     auto quietSince = timedOutAt_;
     for (;;) {
-        if (device_.failed()) return;
-        const auto now = Clock::now();
+        if (line_.failed()) return;
+        const auto now = line_.now();
         const auto quietUntil = std::min(quietSince + linkReplyWait, giveUp);
         if (now >= quietUntil) return;
         const auto left = std::chrono::ceil<std::chrono::microseconds>(quietUntil - now);
-        if (device_.waitByte(left)) quietSince = Clock::now();
+        if (line_.waitByte(left)) quietSince = line_.now();
     }
 }
 
@@ -36,13 +35,13 @@ uint8_t HardwareLink::linkRequest(uint8_t byte) {
         waitForQuietLine();
         resynchronising_ = false;
     }
-    device_.discardInput();
+    line_.discardInput();
     linkSend(byte);
-    const auto reply = device_.waitByte(linkReplyWait);
+    const auto reply = line_.waitByte(linkReplyWait);
     checkFailure();
     if (!reply) {
         resynchronising_ = true;
-        timedOutAt_ = std::chrono::steady_clock::now();
+        timedOutAt_ = line_.now();
     }
     return reply.value_or(0x00);
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cpu/peripherals.h"
-#include "io/uart_device.h"
+#include "io/link_line.h"
 
 namespace tarno {
 
@@ -25,7 +25,7 @@ inline constexpr std::chrono::milliseconds linkQuietLimit{1000};
 // (00-7F) followed by the value; the target sends nothing unasked.
 class HardwareLink : public HardwareLinkAccess {
 public:
-    explicit HardwareLink(UartDevice& device) : device_(device) {}
+    explicit HardwareLink(LinkLine& line) : line_(line) {}
 
     // Told once, with the device's "name: reason", when the device fails.
     // Every access after that sends nothing, and a read gives 0.
@@ -48,10 +48,10 @@ private:
     void checkFailure();
     void waitForQuietLine();
 
-    UartDevice& device_;
+    LinkLine& line_;
     bool reported_ = false;
     bool resynchronising_ = false;  // the last request got no reply
-    std::chrono::steady_clock::time_point timedOutAt_{};
+    LinkLine::Clock::time_point timedOutAt_{};
 };
 
 }  // namespace tarno

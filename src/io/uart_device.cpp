@@ -178,7 +178,15 @@ UartDevice::~UartDevice() {
     if (slaveFd_ >= 0) ::close(slaveFd_);
 }
 
-bool UartDevice::fail(int error) { return fail(systemReason(error)); }
+// A line whose far end has gone (a pseudo-terminal's other side closed, an
+// adapter unplugged) is hung up: a write or a drain meets EIO, a read meets
+// the end, a poll POLLHUP. Which of them comes first depends on the moment
+// the line went, so all of them give the one reason.
+bool UartDevice::fail(int error) {
+    pollfd p{fd_, 0, 0};
+    if (error == EIO && ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0) return fail("closed at the far end");
+    return fail(systemReason(error));
+}
 
 bool UartDevice::fail(std::string_view why) {
     if (failure_.empty()) failure_ = name_ + ": " + std::string(why);

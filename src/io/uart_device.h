@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+#include "io/link_line.h"
+
 namespace tarno {
 
 // The line a device is programmed for: always 8 data bits, no parity, 1 stop
@@ -43,14 +45,14 @@ struct UartOpening {
 // Every operation that meets a failing device (an adapter unplugged, the far
 // end of a pseudo-terminal closed) gives false or nothing and keeps the
 // system's reason in failure(); the device is then useless and stays failed.
-class UartDevice {
+class UartDevice : public LinkLine {
 public:
     // Opens and programs the device at path; "pty" makes a new pseudo-terminal
     // whose name() is the path that other programs open. A new pseudo-terminal
     // made by opening the multiplexer (/dev/ptmx) is refused: nobody could
     // reach its other end.
     static UartOpening open(const std::string& path, const LineSettings& line);
-    ~UartDevice();
+    ~UartDevice() override;
     UartDevice(const UartDevice&) = delete;
     UartDevice& operator=(const UartDevice&) = delete;
 
@@ -61,9 +63,9 @@ public:
     dev_t deviceNumber() const { return deviceNumber_; }
     // Readable when a byte has come, for a caller that sleeps until one does.
     int descriptor() const { return fd_; }
-    bool failed() const { return !failure_.empty(); }
+    bool failed() const override { return !failure_.empty(); }
     // "name: reason" of the failure, empty while the device works.
-    const std::string& failure() const { return failure_; }
+    const std::string& failure() const override { return failure_; }
 
     // Programs the line again (the serial set-up changes the rate).
     bool configure(const LineSettings& line);
@@ -77,11 +79,11 @@ public:
     bool putByte(uint8_t byte);
     // Puts a byte out and waits until it has left the device. A device that
     // cannot take it within the given time has failed.
-    bool sendByte(uint8_t byte, std::chrono::milliseconds limit);
+    bool sendByte(uint8_t byte, std::chrono::milliseconds limit) override;
     // Waits up to limit for a byte, asleep, and takes it.
-    std::optional<uint8_t> waitByte(std::chrono::microseconds limit);
+    std::optional<uint8_t> waitByte(std::chrono::microseconds limit) override;
     // Throws away whatever has been received and not taken.
-    void discardInput();
+    void discardInput() override;
 
 private:
     UartDevice(int fd, int slaveFd, int restoreSlot, dev_t deviceNumber, std::string name);

@@ -22,6 +22,11 @@ namespace tarno::pty {
 
 class PtyChild {
 public:
+    // How long the waits below go on for what they wait for at the most: a
+    // safety net, never the wait itself, long enough for a sanitizer build
+    // on a machine whose every core is busy.
+    static constexpr std::chrono::seconds patience{120};
+
     // Runs body in a child whose standard input and output are the slave side,
     // opened once for both or, with separateStreams, read-only and write-only
     // as a shell does for "tarno </dev/tty >/dev/tty".
@@ -60,7 +65,8 @@ public:
             setenv("TERM", "xterm-256color", 1);
             setenv("LANG", "C.UTF-8", 1);
             unsetenv("NO_COLOR");
-            alarm(20);  // a child that lost its way must not outlive the test
+            // A child that lost its way must not outlive the test.
+            alarm(static_cast<unsigned>(patience.count()) + 60);
             body(pipeFds[1]);
             _exit(0);
         }
@@ -83,7 +89,7 @@ public:
 
     // Collects terminal output until `count` reports have come, or the child ended.
     std::vector<int> waitForReports(std::size_t count) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto limit = std::chrono::steady_clock::now() + patience;
         while (reports_.size() < count && std::chrono::steady_clock::now() < limit) {
             if (!pump(100)) break;
         }
@@ -92,7 +98,7 @@ public:
 
     // Collects terminal output until it holds text after position from; gives its position.
     std::size_t waitForOutput(std::string_view text, std::size_t from = 0) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto limit = std::chrono::steady_clock::now() + patience;
         while (output_.find(text, from) == std::string::npos && std::chrono::steady_clock::now() < limit) {
             if (!pump(100)) break;
         }
@@ -101,7 +107,7 @@ public:
 
     // Waits for the child to end, collecting the rest of its output; gives the wait status.
     int finish() {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto limit = std::chrono::steady_clock::now() + patience;
         int status = 0;
         while (std::chrono::steady_clock::now() < limit) {
             pump(50);

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -468,11 +468,22 @@ INSTANTIATE_TEST_SUITE_P(Layouts, EveryPair, ::testing::ValuesIn(pairRunCases),
                          [](const ::testing::TestParamInfo<PairRunCase>& info) { return info.param.name; });
 
 // A run with no limit, during which another thread arms the key request as
-// the key reader of a full-speed run does.
-RunResult runArmedFromAnotherThread(Machine& m) {
+// the key reader of a full-speed run does, once the run is under way: the
+// request is armed at the start too, and the poll before the first
+// instruction lets the run go on and the other thread arm it, however late
+// the run's own thread started. Every later poll is the test's.
+RunResult runArmedFromAnotherThread(Machine& m, const std::function<bool()>& poll) {
+    std::atomic<bool> underWay{false};
+    m.hooks.keyboardPoll = [&] {
+        if (underWay.load()) return poll();
+        underWay.store(true);
+        underWay.notify_one();
+        return true;
+    };
     beginRun(m);
+    m.keyRequest.store(true, std::memory_order_relaxed);
     std::thread notifier([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        underWay.wait(false);
         m.keyRequest.store(true, std::memory_order_relaxed);
     });
     const RunResult result = runInstructions(m, RunLimits{});
@@ -486,9 +497,9 @@ RunResult runArmedFromAnotherThread(Machine& m) {
 TEST(KeyRequest, ArmedFromAnotherThreadEndsAStraightRunRoundAllOfMemory) {
     Machine m;
     resetProcessor(m);
-    m.hooks.keyboardPoll = [] { return false; };
-    const RunResult result = runArmedFromAnotherThread(m);
+    const RunResult result = runArmedFromAnotherThread(m, [] { return false; });
     EXPECT_EQ(result.stop, RunStop::UserStop);
+    ASSERT_GE(result.executed, 1u);
     EXPECT_EQ(m.cpu.pc, result.executed & 0xFFFF) << "every NOP counted";
     EXPECT_EQ(m.trace.next, result.executed % TraceBuffer::size);
     EXPECT_EQ(m.trace.entries[(m.trace.next + TraceBuffer::size - 1) % TraceBuffer::size],
@@ -502,11 +513,10 @@ TEST(KeyRequest, ArmedFromAnotherThreadEndsAnEndlessRun) {
     resetProcessor(m);
     loadCode(m, 0x0000, {0x04, 0x80, 0xFD});  // INC A; SJMP back
     std::atomic<bool> polled{false};
-    m.hooks.keyboardPoll = [&] {
+    const RunResult result = runArmedFromAnotherThread(m, [&] {
         polled = true;
         return false;
-    };
-    const RunResult result = runArmedFromAnotherThread(m);
+    });
     EXPECT_EQ(result.stop, RunStop::UserStop);
     EXPECT_TRUE(polled.load());
     EXPECT_FALSE(m.keyRequest.load());

@@ -725,3 +725,70 @@ TEST(TimedLockstep, AFlagThePollSetsIsSeenAsSoonInStepsAsInARun) {
 
 }  // namespace
 }  // namespace tarno::test
+
+namespace tarno::test {
+namespace {
+
+// The INT0 routine is a jump to itself that waits for ever (no interrupt
+// can end it: it is of the one priority level there is), with the serial
+// receiver on. Each frame that starts hands the receiver a byte and arms the
+// key request, as a key typed for the line does: the request comes during
+// the event call-out that starts the frame, and is served before the next
+// instruction, in the run as in single steps, not only after the run has
+// skipped the rounds of the jump up to the next event.
+void loadWaitInTheInterrupt(Machine& m, SerialPort& port, std::vector<uint64_t>& polls) {
+    m.timed.on = true;
+    resetProcessor(m);
+    loadCode(m, 0x0000, {0x02, 0x01, 0x00});  // LJMP 0100
+    loadCode(m, 0x0003, {0x02, 0x00, 0x40});  // LJMP 0040
+    loadCode(m, 0x0040, {0x80, 0xFE});        // SJMP $
+    loadCode(m, 0x0100, {
+                            0x75, 0x89, 0x20,  // MOV TMOD,#20 (Timer 1 mode 2)
+                            0x75, 0x8D, 0xFD,  // MOV TH1,#FD
+                            0x75, 0x98, 0x50,  // MOV SCON,#50 (mode 1, REN)
+                            0xD2, 0x8E,        // SETB TR1
+                            0xD2, 0x88,        // SETB IT0
+                            0x75, 0xA8, 0x81,  // MOV IE,#81 (EA EX0)
+                            0xC2, 0xB2,        // CLR P3.2: INT0's falling edge
+                            0x80, 0xFE,        // SJMP $
+                        });
+    port.takeInput = [&m](uint8_t& byte) {
+        byte = 'k';
+        m.keyRequest.store(true, std::memory_order_relaxed);
+        return true;
+    };
+    m.serial = &port;
+    m.hooks.keyboardPoll = [&m, &polls] {
+        polls.push_back(m.timed.cycles);
+        return true;
+    };
+}
+
+TEST(TimedLockstep, AKeyRequestRaisedByTheReceiverInAWaitingJumpIsServedAtOnce) {
+    constexpr uint64_t count = 20000;
+    Machine run;
+    SerialPort runPort;
+    std::vector<uint64_t> runPolls;
+    loadWaitInTheInterrupt(run, runPort, runPolls);
+    const RunResult ran = runFor(run, count);
+
+    Machine steps;
+    SerialPort stepsPort;
+    std::vector<uint64_t> stepsPolls;
+    loadWaitInTheInterrupt(steps, stepsPort, stepsPolls);
+    beginRun(steps);
+    const RunResult stepped = runStepped(steps, RunLimits{count, {}, false}, {});
+    endRun(steps);
+
+    ASSERT_EQ(ran.stop, RunStop::Count);
+    ASSERT_EQ(stepped.stop, RunStop::Count);
+    EXPECT_EQ(run.cpu.pc, 0x0040) << "the wait in the INT0 routine";
+    ASSERT_GE(stepsPolls.size(), 2u) << "frames came during the wait";
+    EXPECT_EQ(runPolls, stepsPolls) << "the cycles at which the key request was served";
+    EXPECT_EQ(run.timed, steps.timed);
+    EXPECT_EQ(run.cpu, steps.cpu);
+    EXPECT_EQ(run.trace.entries, steps.trace.entries);
+}
+
+}  // namespace
+}  // namespace tarno::test

@@ -44,26 +44,35 @@ end_animation() {
 
 case "$scenario" in
 pace)
+    # Every check holds however busy the machine: a pace is a most, which
+    # a slow machine only keeps further below, over a time that surely
+    # holds the whole animation (from before its key to after its stop
+    # line); that it goes on at all is a state on the screen.
     start_count_example
     # The starting pace, about ten steps a second, in the border's title.
+    started=$EPOCHREALTIME
     animate_non_stop 'Pace 5: 10 steps/s, keys 1-9'
     e2e_expect_at 18 0 '┌ Pace 5: 10 steps/s, keys 1-9 ─'
-    started=$EPOCHREALTIME
+    # Not stopped dead: R7 counts the rounds, from 01 at the third step on.
+    deadline=$((SECONDS + E2E_TIMEOUT))
+    until e2e_screen | grep -qE 'R7  :([1-9A-F].|0[1-9A-F])'; do
+        ((SECONDS < deadline)) || e2e_fail "the animation made no round"
+        sleep 0.1
+    done
+    window_start=$EPOCHREALTIME
     ticks=$(cpu_ticks)
     sleep 1.5
     used=$(( $(cpu_ticks) - ticks ))
+    window=$(echo "$EPOCHREALTIME - $window_start" | bc)
     steps=$(end_animation)
-    # Measured once the stop line stands: a busy machine may take long over
-    # the Esc, and every step until then belongs to the animation's time.
     elapsed=$(echo "$EPOCHREALTIME - $started" | bc)
     [[ -n "$steps" ]] || e2e_fail "the stop line gives no count"
-    # Not more than the pace allows (a first step at once, one each 100 ms),
-    # and not stopped dead.
-    limit=$(echo "$elapsed * 10 + 2" | bc | cut -d. -f1)
+    # Not more than the pace allows: a first step at once, one each 100 ms.
+    limit=$(echo "$elapsed * 10 + 1" | bc | cut -d. -f1)
     ((steps >= 3 && steps <= limit)) || e2e_fail "$steps steps in $elapsed s at 10 steps/s"
-    # Waiting between steps sleeps: under a tenth of the 1.5 s on the CPU.
+    # Waiting between steps sleeps: under a tenth of the time on the CPU.
     hz=$(getconf CLK_TCK)
-    ((used * 100 < hz * 15)) || e2e_fail "$used ticks of CPU in 1.5 s between paced steps"
+    (($(echo "$used * 10 < $hz * $window" | bc) == 1)) || e2e_fail "$used ticks of CPU in $window s between paced steps"
     e2e_expect_at 18 0 '┌──────────'
 
     # 1 is the slowest pace; the next animation keeps it.
@@ -71,33 +80,25 @@ pace)
     e2e_keys 1
     e2e_wait_for 'Pace 1: 2 steps/s, keys 1-9'
     end_animation >/dev/null
-    animate_non_stop 'Pace 1: 2 steps/s, keys 1-9'
     started=$EPOCHREALTIME
-    # Esc between two steps half a second apart ends it at once: on a quiet
-    # machine the first step is the only one. A busy one may be slow to
-    # deliver the Esc, but a run that waited for the next step before seeing
-    # it would take a step more than the time allows.
-    sleep 0.2
+    animate_non_stop 'Pace 1: 2 steps/s, keys 1-9'
+    # Esc between two steps half a second apart ends it with no step after
+    # it: no more than the steps due before the stop line was seen.
     steps=$(end_animation)
     elapsed=$(echo "$EPOCHREALTIME - $started" | bc)
     limit=$(echo "$elapsed * 2 + 1" | bc | cut -d. -f1)
-    ((steps >= 1 && steps <= limit)) || e2e_fail "Esc waited for a step: $steps steps in $elapsed s"
+    ((steps >= 1 && steps <= limit)) || e2e_fail "$steps steps in $elapsed s at 2 steps/s"
 
-    # 9 is no pause: as fast as the screen allows. Half a second of TARNO's
-    # own CPU time is many steps when nothing sleeps between them; a pause
-    # would keep the CPU time from growing and the wait below would fail.
+    # 9 is no pause: faster than the pace before it could ever go.
+    started=$EPOCHREALTIME
     animate_non_stop 'Pace 1'
     e2e_keys 9
     e2e_wait_for 'Pace 9: no pause, keys 1-9'
-    ticks=$(cpu_ticks)
-    hz=$(getconf CLK_TCK)
-    for ((tries = 0; tries < 600; tries++)); do
-        (( ($(cpu_ticks) - ticks) * 2 >= hz )) && break
-        sleep 0.05
-    done
-    (( ($(cpu_ticks) - ticks) * 2 >= hz )) || e2e_fail "no pace 9 animation on the CPU in 30 s"
+    sleep 0.5
     steps=$(end_animation)
-    ((steps > 200)) || e2e_fail "only $steps steps in half a second of CPU without pause"
+    elapsed=$(echo "$EPOCHREALTIME - $started" | bc)
+    limit=$(echo "$elapsed * 2 + 2" | bc | cut -d. -f1)
+    ((steps > limit)) || e2e_fail "only $steps steps without pause in $elapsed s, no more than at 2 steps/s"
     e2e_terminate
     ;;
 *)

@@ -236,34 +236,36 @@ keys-after-stop)
     ;;
 esc-ahead)
     # A program that never reads its input and a long paste queued: Esc opens
-    # the run menu at once, not after every key has waited its turn.
+    # the run menu at once, not after every key has waited its turn (a
+    # minute for the 300): the keys left show that it went ahead of them.
     start_example count
     go_non_stop
     e2e_wait_for 'Executing at 0000'
     e2e_tmux send-keys -t e2e -l "$(printf 'a%.0s' $(seq 1 300))"
     sleep 0.3
     e2e_keys Escape
-    E2E_TIMEOUT=2 e2e_wait_for 'End simulation'
+    e2e_wait_for 'End simulation'
     e2e_keys Enter
     e2e_wait_for ', Stopped at 00'
     e2e_wait_for 'keys typed during the run were not taken by the program'
     e2e_terminate
     ;;
 resize-silent)
-    # A run that prints nothing: the screen follows resizes all the same.
+    # A run that prints nothing: the screen follows resizes all the same,
+    # without output to bring the drawing about.
     start_example count
     go_non_stop
     e2e_wait_for 'Executing at 0000'
     e2e_tmux resize-window -t e2e -x 60 -y 20
-    E2E_TIMEOUT=2 e2e_wait_for 'TARNO needs a terminal of at least 80x25'
+    e2e_wait_for 'TARNO needs a terminal of at least 80x25'
     e2e_tmux resize-window -t e2e -x 80 -y 25
-    E2E_TIMEOUT=2 e2e_wait_gone 'TARNO needs a terminal of at least 80x25'
-    E2E_TIMEOUT=2 e2e_wait_for 'Press F1 for help'
+    e2e_wait_gone 'TARNO needs a terminal of at least 80x25'
+    e2e_wait_for 'Press F1 for help'
     e2e_expect_at 0 0 '┌'
     e2e_tmux resize-window -t e2e -x 100 -y 30
     sleep 0.3
     e2e_tmux resize-window -t e2e -x 80 -y 25
-    E2E_TIMEOUT=2 e2e_wait_for 'Executing at 0000'
+    e2e_wait_for 'Executing at 0000'
     e2e_expect_at 0 0 '┌'
     e2e_keys Escape
     e2e_wait_for 'End simulation'

@@ -4,7 +4,9 @@
 set -u
 
 E2E_SOCKET="tarno-e2e-$$-${RANDOM}"
-E2E_TIMEOUT="${E2E_TIMEOUT:-10}"
+# How long a wait for the screen goes on at the most: a safety net, never
+# the wait itself, long enough for a machine whose every core is busy.
+E2E_TIMEOUT="${E2E_TIMEOUT:-60}"
 E2E_WORK="$(mktemp -d)"
 export LC_ALL=C.UTF-8
 unset TMUX  # a private server even when the tests run inside tmux

@@ -1,37 +1,63 @@
-// The bytes on the hardware link's wire, with a fake target board at the far end.
+// The bytes on the hardware link's wire, with a fake target board at the far
+// end. The link's waits are checked on a line of their own clock
+// (hardware_link_timing_test.cpp); here every reply may take as long as a
+// busy machine needs to run the fake target's thread.
 #include "io/hardware_link.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <array>
-#include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "../cpu/machine_image.h"
 #include "cpu/addressing.h"
+#include "io/uart_device.h"
 #include "support/pseudo_terminal.h"
 
 namespace tarno::test {
 namespace {
 
+// The device with a reply wait that only a target that never answers runs out.
+class PatientLine : public LinkLine {
+public:
+    explicit PatientLine(UartDevice& device) : device_(device) {}
+    bool failed() const override { return device_.failed(); }
+    const std::string& failure() const override { return device_.failure(); }
+    bool sendByte(uint8_t byte, std::chrono::milliseconds limit) override { return device_.sendByte(byte, limit); }
+    std::optional<uint8_t> waitByte(std::chrono::microseconds) override { return device_.waitByte(patience); }
+    void discardInput() override { device_.discardInput(); }
+
+private:
+    static constexpr std::chrono::microseconds patience = 60s;
+    UartDevice& device_;
+};
+
+// A write of this to FF after the bytes a test looks at: once it has come,
+// they have too.
+const Bytes endMark{0x7F, 0xE7};
+
 class LinkWire : public ::testing::Test {
 protected:
     void SetUp() override { connect(FakeTarget::Answer::AtOnce); }
 
-    void connect(FakeTarget::Answer answer, std::chrono::milliseconds lateness = 150ms) {
+    // patient: replies are waited for as long as they take; otherwise the
+    // link waits on the device itself, as TARNO's does.
+    void connect(FakeTarget::Answer answer, bool patient = true) {
         target.reset();
         link.reset();
+        patientLine.reset();
         device.reset();
         UartOpening opening = UartDevice::open(line.path(), LineSettings{28800, true});
         ASSERT_TRUE(opening.device) << opening.error;
         device = std::move(opening.device);
-        link.emplace(*device);
+        if (patient) patientLine.emplace(*device);
+        link.emplace(patient ? static_cast<LinkLine&>(*patientLine) : *device);
         link->failed = [this](const std::string& why) { failures.push_back(why); };
         resetProcessor(m);
         m.link = &*link;
         m.hardwareEmulation = true;
-        target = std::make_unique<FakeTarget>(line, answer, lateness);
+        target = std::make_unique<FakeTarget>(line, answer);
     }
 
     // Runs the instruction at 0000 and gives what the target received for it.
@@ -40,11 +66,17 @@ protected:
         loadCode(m, 0x0000, code);
         m.cpu.pc = 0x0000;
         stepOnce(m);
-        return target->receivedSoFar();
+        return receivedUntilHere();
+    }
+    // What the target has received since the last clear, up to now.
+    Bytes receivedUntilHere() {
+        link->linkWriteSfr(0xFF, endMark[1]);
+        return target->receivedBefore(endMark);
     }
 
     TestLine line;
     std::unique_ptr<UartDevice> device;
+    std::optional<PatientLine> patientLine;
     std::optional<HardwareLink> link;
     std::unique_ptr<FakeTarget> target;
     std::vector<std::string> failures;
@@ -101,7 +133,7 @@ TEST_F(LinkWire, CoreRegistersAndTheSerialPortAreNeverForwarded) {
         loadCode(m, 0x0000, std::span<const uint8_t>(code));
         m.cpu.pc = 0x0000;
         stepOnce(m);
-        EXPECT_EQ(hexBytes(target->receivedSoFar()), "") << name;
+        EXPECT_EQ(hexBytes(receivedUntilHere()), "") << name;
     }
 }
 
@@ -118,7 +150,7 @@ TEST_F(LinkWire, ShowingTheSfrListAsksOnceForEachForwardedRegister) {
 }
 
 TEST_F(LinkWire, SilentTargetGivesZeroAfterTheWait) {
-    connect(FakeTarget::Answer::Never);
+    connect(FakeTarget::Answer::Never, false);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(link->linkReadSfr(0x90), 0x00);
     const auto waited = std::chrono::steady_clock::now() - started;
@@ -126,74 +158,11 @@ TEST_F(LinkWire, SilentTargetGivesZeroAfterTheWait) {
     EXPECT_TRUE(failures.empty()) << "a silent target is no failure";
 }
 
-TEST_F(LinkWire, LateReplyIsThrownAwayBeforeTheNextRequest) {
-    connect(FakeTarget::Answer::TooLate);
-    target->setReg(0x90, 0x11);
-    EXPECT_EQ(link->linkReadSfr(0x90), 0x00);  // the answer comes after the wait
-    std::this_thread::sleep_for(200ms);         // and is now in the receiver
-    target->setReg(0xA0, 0x22);
-    // The next request must not take P1's late answer as P2's: it gets none in time either.
-    EXPECT_EQ(link->linkReadSfr(0xA0), 0x00);
-    std::this_thread::sleep_for(200ms);
-    connect(FakeTarget::Answer::AtOnce);
-    target->setReg(0xA0, 0x22);
-    EXPECT_EQ(link->linkReadSfr(0xA0), 0x22);
-}
-
-// A target a little slower than the reply wait: its late answer reaches the
-// receiver while the next request waits for its own, and must not pass for it.
-TEST_F(LinkWire, LateAnswerIsNeverTakenByTheNextReadBackToBack) {
-    for (const auto lateness : {70ms, 85ms, 100ms}) {
-        SCOPED_TRACE(testing::Message() << "answer " << lateness.count() << " ms late");
-        connect(FakeTarget::Answer::LateOnce, lateness);
-        target->setReg(0xB0, 0x33);  // P3
-        target->setReg(0x8A, 0x44);  // TL0
-        EXPECT_EQ(link->linkReadSfr(0xB0), 0x00);
-        EXPECT_EQ(link->linkReadSfr(0x8A), 0x44) << "P3's late answer was taken as TL0's";
-        EXPECT_EQ(hexBytes(target->received(2)), "B0 8A");
-    }
-}
-
-TEST_F(LinkWire, ReadAfterATimeOutWaitsOnlyForTheLineToBeQuiet) {
-    connect(FakeTarget::Answer::Never);
-    using Clock = std::chrono::steady_clock;
-    EXPECT_EQ(link->linkReadSfr(0x90), 0x00);
-    // Nothing comes: the next request goes out one reply wait after the time-out.
-    auto started = Clock::now();
-    EXPECT_EQ(link->linkReadSfr(0x90), 0x00);
-    EXPECT_GE(Clock::now() - started, 2 * linkReplyWait);
-    EXPECT_LT(Clock::now() - started, 2 * linkReplyWait + 100ms);
-    // A line that was quiet long enough since the time-out costs nothing more.
-    std::this_thread::sleep_for(linkReplyWait + 10ms);
-    started = Clock::now();
-    EXPECT_EQ(link->linkReadSfr(0x90), 0x00);
-    EXPECT_LT(Clock::now() - started, linkReplyWait + 50ms);
-}
-
-TEST_F(LinkWire, LineThatNeverFallsQuietHoldsTheReadOnlyForAWhile) {
-    connect(FakeTarget::Answer::Never);
-    EXPECT_EQ(link->linkReadSfr(0x90), 0x00);
-    std::atomic<bool> stop{false};
-    std::thread chatter([&] {
-        while (!stop) {
-            line.send({0x55});
-            std::this_thread::sleep_for(5ms);
-        }
-    });
-    const auto started = std::chrono::steady_clock::now();
-    link->linkReadSfr(0xA0);
-    const auto waited = std::chrono::steady_clock::now() - started;
-    stop = true;
-    chatter.join();
-    EXPECT_GE(waited, linkQuietLimit);
-    EXPECT_LT(waited, linkQuietLimit + linkReplyWait + 200ms);
-    EXPECT_TRUE(failures.empty()) << "a chattering target is no failure";
-}
-
 TEST_F(LinkWire, NoiseInTheReceiverIsNoAnswer) {
     target->setReg(0x90, 0x5A);
     line.send({0x77});  // a stray byte before the request
-    std::this_thread::sleep_for(20ms);
+    pollfd stray{device->descriptor(), POLLIN, 0};
+    ASSERT_EQ(::poll(&stray, 1, 60'000), 1) << "the stray byte never reached the receiver";
     EXPECT_EQ(link->linkReadSfr(0x90), 0x5A);
 }
 

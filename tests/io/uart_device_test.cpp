@@ -77,8 +77,10 @@ TEST(UartOpening, PseudoTerminalCarriesBytesBothWaysWithNoClientNeeded) {
     ASSERT_GE(client, 0);
     ::tcflush(client, TCIFLUSH);
     ASSERT_EQ(::write(client, "\r\x7F", 2), 2);
-    EXPECT_EQ(device.waitByte(std::chrono::milliseconds(500)), uint8_t{'\r'}) << "no CR to LF on the way";
-    EXPECT_EQ(device.waitByte(std::chrono::milliseconds(500)), uint8_t{0x7F});
+    // The bytes reach the device a little after they were written: waits
+    // that only a byte that never comes runs out.
+    EXPECT_EQ(device.waitByte(std::chrono::seconds(60)), uint8_t{'\r'}) << "no CR to LF on the way";
+    EXPECT_EQ(device.waitByte(std::chrono::seconds(60)), uint8_t{0x7F});
     EXPECT_TRUE(device.putByte('\n'));
     char got = 0;
     ASSERT_EQ(::read(client, &got, 1), 1);
@@ -87,6 +89,31 @@ TEST(UartOpening, PseudoTerminalCarriesBytesBothWaysWithNoClientNeeded) {
     // The client went away; the line stays, for the next one.
     EXPECT_TRUE(device.status());
     EXPECT_FALSE(device.failed());
+}
+
+// However the program meets a line whose far end closed, it is told the
+// same reason: by a write, a drain, a wait, a look at the status, a read.
+TEST(UartFailure, AFarEndThatClosedIsToldAsSoByEveryAccess) {
+    struct Access {
+        const char* name;
+        void (*meet)(UartDevice&);
+    };
+    const Access accesses[] = {
+        {"putByte", [](UartDevice& d) { d.putByte('a'); }},
+        {"sendByte", [](UartDevice& d) { d.sendByte('a', std::chrono::milliseconds(1000)); }},
+        {"waitByte", [](UartDevice& d) { d.waitByte(std::chrono::milliseconds(1000)); }},
+        {"status", [](UartDevice& d) { d.status(); }},
+        {"takeByte", [](UartDevice& d) { d.takeByte(); }},
+    };
+    for (const Access& access : accesses) {
+        TestLine line;
+        const UartOpening opening = UartDevice::open(line.path(), LineSettings{});
+        ASSERT_TRUE(opening.device) << opening.error;
+        line.closeMaster();
+        access.meet(*opening.device);
+        EXPECT_TRUE(opening.device->failed()) << access.name;
+        EXPECT_EQ(opening.device->failure(), line.path() + ": closed at the far end") << access.name;
+    }
 }
 
 TEST(UartOpening, WaitingForAByteSleepsForTheTimeGiven) {

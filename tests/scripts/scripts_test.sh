@@ -2,7 +2,8 @@
 # Checks of the scripts around the build, each run where it can change
 # nothing: install-deps.sh with stand-ins that report every package missing
 # and the user without root (it must only print its command), the Makefile
-# with make -n, choose_pairs.sh from a copy in a folder of its own.
+# with make -n, choose_pairs.sh from a copy in a folder of its own,
+# soak-tests.sh on a build folder of this test's own with a stand-in ctest.
 # Usage: scripts_test.sh <scenario> <source folder>
 set -u
 scenario=$1
@@ -116,6 +117,71 @@ choose-pairs-usage)
     ((status == 2)) || fail "exit status $status with a count, not 2: $(cat "$work/err")"
     grep -q '^usage: .* BUILD/tarno$' "$work/err" || fail "the usage line: $(cat "$work/err")"
     [[ $(cat "$work/tree/src/cpu/paired_opcodes.h") == untouched ]] || fail "the header was rewritten"
+    ;;
+soak-usage)
+    # Bad usage is refused with status 2 before any load starts.
+    bash "$root/scripts/soak-tests.sh" >/dev/null 2>"$work/err"
+    status=$?
+    ((status == 2)) || fail "exit status $status without a build folder, not 2"
+    grep -q '^usage: ' "$work/err" || fail "no usage line: $(cat "$work/err")"
+    mkdir -p "$work/empty"
+    bash "$root/scripts/soak-tests.sh" "$work/empty" >/dev/null 2>"$work/err"
+    status=$?
+    ((status == 2)) || fail "exit status $status for a folder without tests, not 2"
+    grep -qF "$work/empty" "$work/err" || fail "the folder is not named: $(cat "$work/err")"
+    mkdir -p "$work/build" && : >"$work/build/CTestTestfile.cmake"
+    bash "$root/scripts/soak-tests.sh" -n many "$work/build" >/dev/null 2>"$work/err"
+    status=$?
+    ((status == 2)) || fail "exit status $status for -n many, not 2"
+    ;;
+soak-failures|soak-signal)
+    # A sanitizer folder whose stand-in ctest fails one test in the second
+    # round; each round first notes the busy processes beside it and waits
+    # while a file named hold exists.
+    build=$work/build
+    mkdir -p "$build" "$work/bin"
+    : >"$build/CTestTestfile.cmake"
+    echo 'TARNO_SANITIZE:BOOL=ON' >"$build/CMakeCache.txt"
+    cat >"$work/bin/ctest" <<'CTEST'
+#!/usr/bin/env bash
+work=$SOAK_TEST_WORK
+echo "$*" >>"$work/ctest.args"
+round=$(($(cat "$work/rounds" 2>/dev/null || echo 0) + 1))
+echo "$round" >"$work/rounds"
+while [[ -e $work/hold ]]; do sleep 0.05; done
+if ((round == 2)); then
+    printf 'The following tests FAILED:\n\t  7 - Flaky.SometimesUnderLoad (Failed)\n'
+    exit 8
+fi
+echo '100% tests passed, 0 tests failed out of 1'
+CTEST
+    chmod +x "$work/bin/ctest"
+    : >"$work/hold"
+    SOAK_TEST_WORK=$work PATH="$work/bin:$PATH" bash "$root/scripts/soak-tests.sh" -n 3 -l 2 -j 1 -k "$work/logs" \
+        "$build" >"$work/out" 2>&1 &
+    soak=$!
+    until [[ -s $work/rounds ]]; do sleep 0.05; done
+    busy=$(pgrep -P "$soak" -f 'while :')
+    (($(wc -w <<<"$busy") == 2)) || fail "not two busy processes beside the tests: $busy"
+    if [[ $scenario == soak-signal ]]; then
+        kill -TERM "$soak"
+        wait "$soak"
+        status=$?
+        ((status == 143)) || fail "exit status $status after SIGTERM, not 143"
+        pgrep -f "$work/bin/ctest" >/dev/null && fail "the round's tests outlived the script"
+    else
+        rm "$work/hold"
+        wait "$soak"
+        status=$?
+        ((status == 1)) || fail "exit status $status with a failed test, not 1: $(cat "$work/out")"
+        grep -qE '^ +1 +.*Flaky\.SometimesUnderLoad$' "$work/out" || fail "the failed test is not named once: $(cat "$work/out")"
+        (($(wc -l <"$work/ctest.args") == 3)) || fail "not three rounds: $(cat "$work/ctest.args")"
+        grep -qv -- '--schedule-random' "$work/ctest.args" && fail "a round not in random order: $(cat "$work/ctest.args")"
+        grep -qv -- '-L unit' "$work/ctest.args" && fail "the sanitizer folder ran more than its unit tests"
+        [[ -s $work/logs/round-2-build.log ]] || fail "the failed round's log is not kept"
+        [[ -e $work/logs/round-1-build.log ]] && fail "a passed round's log is kept"
+    fi
+    for pid in $busy; do kill -0 "$pid" 2>/dev/null && fail "busy process $pid outlived the script"; done
     ;;
 *)
     echo "unknown scenario $scenario" >&2

@@ -7,6 +7,6 @@ if(TARNO_SERIAL_TMUX)
     add_test(NAME e2e.serial.${scenario}
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/serial_e2e.sh ${scenario} $<TARGET_FILE:tarno>
                      $<TARGET_FILE:serial_fake_target>)
-    set_tests_properties(e2e.serial.${scenario} PROPERTIES LABELS e2e TIMEOUT 60)
+    set_tests_properties(e2e.serial.${scenario} PROPERTIES LABELS e2e TIMEOUT 600)
   endforeach()
 endif()

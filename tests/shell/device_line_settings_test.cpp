@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,6 +28,13 @@ constexpr uint8_t countForEver[] = {0x04, 0x80, 0xFD};  // INC A; SJMP back to t
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     ::dup2(STDOUT_FILENO, STDERR_FILENO);
+    // A sanitizer build's own report of a SIGSEGV, which TARNO's handler
+    // hands the signal on to, is no part of giving the line back: it can take
+    // longer than the test waits on a busy machine, and it runs from a signal
+    // handler, where it may wait on a lock the interrupted thread holds.
+    std::string sanitizer = "handle_segv=0";
+    if (const char* given = std::getenv("ASAN_OPTIONS")) sanitizer = std::string(given) + ":" + sanitizer;
+    ::setenv("ASAN_OPTIONS", sanitizer.c_str(), 1);
     ::execv(TARNO_BINARY, argv.data());
     ::_exit(91);
 }
@@ -39,9 +47,10 @@ protected:
     }
     std::string program(std::span<const uint8_t> bytes) { return dir.write("prog.hex", intelHex(0x0000, bytes)); }
 
-    // Until TARNO has programmed the line raw, at most five seconds.
+    // Until TARNO has programmed the line raw; the limit is only a safety net.
     bool waitUntilRaw() const {
-        for (int i = 0; i < 500; ++i) {
+        const auto giveUp = std::chrono::steady_clock::now() + PtyChild::patience;
+        while (std::chrono::steady_clock::now() < giveUp) {
             if ((line.settings().c_lflag & ICANON) == 0) return true;
             std::this_thread::sleep_for(10ms);
         }

@@ -124,15 +124,19 @@ TEST_F(HistoryCommandTest, KeysTypedDuringARunComeAgainWhenItIsMadeAgain) {
     // wait: JNB RI,wait; MOV A,SBUF; CLR RI; MOV SBUF,A; SJMP wait
     uint16_t at = 0;
     for (uint8_t b : {0x30, 0x98, 0xFD, 0xE5, 0x99, 0xC2, 0x98, 0xF5, 0x99, 0x80, 0xF5}) (*machine().program)[at++] = b;
+    // Each key is typed once the program has echoed the one before, and the
+    // run is ended once it has echoed both, however slowly the host runs it.
+    const auto echoed = [this](uint64_t n) { return [this, n] { return session->serialPort.written >= n; }; };
     terminal.pushKey(key::Enter);
-    terminal.pushKeys("hi");
-    terminal.pushPause();
+    terminal.pushKey('h');
+    terminal.pushPauseUntil(echoed(1));
+    terminal.pushKey('i');
+    terminal.pushPauseUntil(echoed(2));
     for (KeyCode k : {key::Esc, key::Home, key::Enter}) terminal.pushKey(k);  // End simulation
     goCommand(*session);
-    // How many the program got before the Esc went ahead depends on the run.
     const uint64_t given = session->runControl.keysDelivered;
-    ASSERT_GE(given, 1u);
-    EXPECT_EQ(machine().cpu.a, given == 1 ? 'h' : 'i');
+    ASSERT_EQ(given, 2u);
+    EXPECT_EQ(machine().cpu.a, 'i');
     RunHistory& history = session->history;
     const uint64_t end = history.now();
     const MachineImage atTheEnd = captureMachine(machine());

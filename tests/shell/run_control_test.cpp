@@ -172,7 +172,10 @@ TEST_F(RunControlTest, KeysReachTheReceiverAsCharacterCodes) {
 
 TEST_F(RunControlTest, SendEscapeDeliversEscapeAndTheRunGoesOn) {
     code(0x0000, {0x30, 0x98, 0xFD, nop, 0x80, 0xFE});  // JNB RI,$; NOP; SJMP $
-    keys({key::Enter, key::Esc, key::Down, key::Enter, key::Esc, key::Up, key::Enter});
+    keys({key::Enter, key::Esc, key::Down, key::Enter});
+    // The Esc that ends the run comes once the program has gone on to its SJMP.
+    terminal.pushPauseUntil([this] { return machine().cpu.pc == 0x0004; });
+    keys({key::Esc, key::Up, key::Enter});
     goCommand(*session);
     EXPECT_EQ(sbuf(), 0x1B);
     EXPECT_TRUE(ri());
@@ -196,11 +199,12 @@ TEST_F(RunControlTest, TheRunMenuRemembersTheChoiceMadeWithEnter) {
 
 TEST_F(RunControlTest, EscInTheRunMenuContinuesTheRun) {
     code(0x0000, {0x30, 0x98, 0xFD, nop, 0x80, 0xFE});
-    // Pauses after the k: recording it for stepping back ends a piece of the
-    // run, and in a slow build the next looks for keys may come before the
-    // program has run on; each pause is one more look that finds none.
-    keys({key::Enter, key::Esc, pause, key::Esc, 'k', pause, pause, pause, pause, pause, pause, pause, pause,
-          key::Esc, key::Enter});
+    // After the k the looks for keys find none until the program has run on
+    // to its SJMP: recording the k for stepping back ends a piece of the run,
+    // and the next looks may come before the program has run at all.
+    keys({key::Enter, key::Esc, pause, key::Esc, 'k'});
+    terminal.pushPauseUntil([this] { return machine().cpu.pc == 0x0004; });
+    keys({key::Esc, key::Enter});
     goCommand(*session);
     EXPECT_EQ(machine().cpu.pc, 0x0004) << "the k after the menu reached the program";
     EXPECT_EQ(sbuf(), 'k');

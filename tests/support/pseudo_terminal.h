@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -125,17 +126,24 @@ public:
         registers[address & 0x7F] = value;
     }
 
-    // The bytes received so far, once count of them have come or after a second.
+    // The bytes received so far, once count of them have come. The limit
+    // only keeps a test whose bytes never come from hanging.
     Bytes received(std::size_t count) {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, 1s, [&] { return received_.size() >= count; });
+        changed_.wait_for(lock, receiveLimit, [&] { return received_.size() >= count; });
         return received_;
     }
-    // All received so far, after a short quiet time.
-    Bytes receivedSoFar() {
-        std::this_thread::sleep_for(30ms);
-        std::lock_guard lock(mutex_);
-        return received_;
+    // The bytes received before the given ones, once those have come last:
+    // a test sends them after the bytes it looks at, and the line keeps the
+    // order, so that nothing is still on its way when they are read.
+    Bytes receivedBefore(const Bytes& last) {
+        std::unique_lock lock(mutex_);
+        const auto endsThere = [&] {
+            return received_.size() >= last.size() &&
+                   std::equal(last.begin(), last.end(), received_.end() - static_cast<std::ptrdiff_t>(last.size()));
+        };
+        if (!changed_.wait_for(lock, receiveLimit, endsThere)) return received_;
+        return Bytes(received_.begin(), received_.end() - static_cast<std::ptrdiff_t>(last.size()));
     }
     void clear() {
         std::lock_guard lock(mutex_);
@@ -143,6 +151,8 @@ public:
     }
 
 private:
+    static constexpr auto receiveLimit = 60s;
+
     std::optional<uint8_t> next() {
         while (!stop_) {
             pollfd p{line_.fd(), POLLIN, 0};
