@@ -15,11 +15,14 @@
 #include <string>
 
 #include "../io/hex_records.h"
+#include "support/patience.h"
 #include "support/pseudo_terminal.h"
 #include "support/scratch_directory.h"
 
 namespace tarno::test {
 namespace {
+
+const int patienceMs = static_cast<int>(std::chrono::milliseconds(patience).count());
 
 // Echoes every byte it receives; stops on the undefined opcode after echoing a CR.
 constexpr uint8_t echoUntilReturn[] = {
@@ -68,7 +71,7 @@ Ended runToEnd(const ScratchDirectory& dir, std::vector<std::string> args, int c
         ::_exit(127);
     }
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     while (child > 0 && ::waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             ADD_FAILURE() << "tarno did not end";
@@ -111,19 +114,20 @@ public:
         }
         ::close(err_);
     }
-    // One line of standard error, waiting up to ten seconds.
+    // One line of standard error, waiting for it as long as patience.
     std::string errorLine() {
         std::string line;
         char c;
         while (true) {
             pollfd p{err_, POLLIN, 0};
-            if (::poll(&p, 1, 10000) <= 0 || ::read(err_, &c, 1) != 1 || c == '\n') return line;
+            if (::poll(&p, 1, patienceMs) <= 0 || ::read(err_, &c, 1) != 1 || c == '\n') return line;
             line += c;
         }
     }
     int wait() {
         int status = 0;
-        for (int i = 0; i < 1000; ++i) {
+        const auto giveUp = std::chrono::steady_clock::now() + patience;
+        while (std::chrono::steady_clock::now() < giveUp) {
             if (::waitpid(child_, &status, WNOHANG) == child_) {
                 child_ = -1;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -167,7 +171,7 @@ TEST_F(BatchSerial, PseudoTerminalIsNamedAndCarriesTheProgramsEcho) {
     while (echoed.size() < typed.size()) {
         pollfd p{fd, POLLIN, 0};
         char c;
-        if (::poll(&p, 1, 10000) <= 0 || ::read(fd, &c, 1) != 1) break;
+        if (::poll(&p, 1, patienceMs) <= 0 || ::read(fd, &c, 1) != 1) break;
         echoed += c;
     }
     EXPECT_EQ(echoed, typed);
@@ -197,7 +201,7 @@ TEST_F(BatchSerial, TimedModeWorksWithTheSerialPortOnADevice) {
     while (echoed.size() < typed.size()) {
         pollfd p{fd, POLLIN, 0};
         char c;
-        if (::poll(&p, 1, 10000) <= 0 || ::read(fd, &c, 1) != 1) break;
+        if (::poll(&p, 1, patienceMs) <= 0 || ::read(fd, &c, 1) != 1) break;
         echoed += c;
     }
     EXPECT_EQ(echoed, typed);
@@ -245,7 +249,8 @@ TEST_F(BatchSerial, BaudPutsTheSerialPortsDeviceAtThatRate) {
     constexpr uint8_t countForEver[] = {0x04, 0x80, 0xFD};  // INC A; SJMP back to the INC
     BatchProcess tarno({"--batch", program(countForEver), "--com1", line.path(), "--baud", "19200"});
     speed_t speed = 0;
-    for (int i = 0; i < 500 && speed != B19200; ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    while (speed != B19200 && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(10ms);
         termios t{};
         ::tcgetattr(line.fd(), &t);

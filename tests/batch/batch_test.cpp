@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../io/hex_records.h"
+#include "support/patience.h"
 #include "support/scratch_directory.h"
 
 namespace tarno {
@@ -690,7 +691,7 @@ TEST_F(BatchBinaryTest, PromptReachesTheReaderBeforeInputIsGiven) {
     ::close(fromTarno[1]);
     // The prompt must come while our end of the input pipe is still open and empty.
     pollfd ready{fromTarno[0], POLLIN, 0};
-    const bool prompted = ::poll(&ready, 1, 20000) == 1;
+    const bool prompted = ::poll(&ready, 1, static_cast<int>(std::chrono::milliseconds(test::patience).count())) == 1;
     char first = 0;
     if (prompted) {
         EXPECT_EQ(::read(fromTarno[0], &first, 1), 1);
@@ -806,7 +807,7 @@ public:
 
     // Everything it writes until it ends; killed if it has not ended in time.
     Finished finish() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = std::chrono::steady_clock::now() + test::patience;
         while ((out_ >= 0 || err_ >= 0) && std::chrono::steady_clock::now() < deadline) {
             std::vector<pollfd> fds;
             for (int fd : {out_, err_})
@@ -836,7 +837,7 @@ public:
 
 private:
     bool waitFor(int& fd, std::string& text, std::string_view wanted) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + test::patience;
         while (text.find(wanted) == std::string::npos) {
             if (fd < 0 || std::chrono::steady_clock::now() >= deadline) return false;
             pollfd ready{fd, POLLIN, 0};

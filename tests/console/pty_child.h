@@ -18,14 +18,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "support/patience.h"
+
 namespace tarno::pty {
 
 class PtyChild {
 public:
-    // How long the waits below go on for what they wait for at the most: a
-    // safety net, never the wait itself, long enough for a sanitizer build
-    // on a machine whose every core is busy.
-    static constexpr std::chrono::seconds patience{120};
+    // How long the waits below go on at the most (support/patience.h).
+    static constexpr std::chrono::seconds patience = test::patience;
 
     // Runs body in a child whose standard input and output are the slave side,
     // opened once for both or, with separateStreams, read-only and write-only

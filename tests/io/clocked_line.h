@@ -25,7 +25,9 @@ public:
 
     // The target board at the far end: a register file for 80-FF that
     // applies writes and answers the n-th read request (from 0) after
-    // replyDelays[n], at once past the end of the list, or never.
+    // replyDelays[n], at once past the end of the list, or never. It
+    // answers in turn, as a board does: a reply never comes before the one
+    // to the request before it.
     std::array<uint8_t, 128> registers{};
     std::vector<std::optional<Duration>> replyDelays;
 
@@ -48,7 +50,10 @@ public:
         } else if ((byte & 0x80) != 0) {
             const std::size_t n = reads_++;
             const std::optional<Duration> delay = n < replyDelays.size() ? replyDelays[n] : Duration{0};
-            if (delay) arrives(elapsed_ + *delay, registers[byte & 0x7F]);
+            if (delay) {
+                lastReplyAt_ = std::max(lastReplyAt_, elapsed_ + *delay);
+                arrives(lastReplyAt_, registers[byte & 0x7F]);
+            }
         } else {
             writeAddress_ = byte;
         }
@@ -74,6 +79,7 @@ public:
 
 private:
     Duration elapsed_{0};
+    Duration lastReplyAt_{0};
     std::multimap<Duration, uint8_t> arrivals_;  // in order of arrival, equal times as made
     std::vector<Sent> sent_;
     std::optional<uint8_t> writeAddress_;

@@ -25,11 +25,11 @@ public:
     bool failed() const override { return device_.failed(); }
     const std::string& failure() const override { return device_.failure(); }
     bool sendByte(uint8_t byte, std::chrono::milliseconds limit) override { return device_.sendByte(byte, limit); }
-    std::optional<uint8_t> waitByte(std::chrono::microseconds) override { return device_.waitByte(patience); }
+    std::optional<uint8_t> waitByte(std::chrono::microseconds) override { return device_.waitByte(waitForReply); }
     void discardInput() override { device_.discardInput(); }
 
 private:
-    static constexpr std::chrono::microseconds patience = 60s;
+    static constexpr std::chrono::microseconds waitForReply = patience;
     UartDevice& device_;
 };
 

@@ -18,6 +18,7 @@
 
 #include "hex_records.h"
 #include "support/case_names.h"
+#include "support/patience.h"
 #include "support/scratch_directory.h"
 
 namespace tarno {
@@ -512,7 +513,7 @@ TEST_F(HexLoaderFileTest, FifoIsRefusedWithoutWaitingForAWriter) {
     const std::string fifo = (directory / "pipe.hex").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     auto loading = std::async(std::launch::async, [&] { return loadFile(fifo); });
-    if (loading.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+    if (loading.wait_for(test::patience) == std::future_status::timeout) {
         ADD_FAILURE() << "the load waits for a writer";
         // A writer that comes and goes lets the waiting open and read return.
         const int writer = ::open(fifo.c_str(), O_WRONLY);

@@ -12,6 +12,7 @@
 
 #include "io/line_restore.h"
 
+#include "support/patience.h"
 #include "support/pseudo_terminal.h"
 #include "support/scratch_directory.h"
 
@@ -180,7 +181,7 @@ TEST_P(SignalEndingTheProgram, PutsTheDevicesSettingsBackFirst) {
     ::close(ready[1]);
     char state = 0;
     pollfd p{ready[0], POLLIN, 0};
-    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    ASSERT_EQ(::poll(&p, 1, static_cast<int>(std::chrono::milliseconds(patience).count())), 1);
     ASSERT_EQ(::read(ready[0], &state, 1), 1);
     ::close(ready[0]);
     EXPECT_EQ(state, 'y');

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "support/patience.h"
+
 namespace tarno::test {
 namespace {
 
@@ -15,7 +17,7 @@ using namespace std::chrono_literals;
 // Waits, without a time assertion, for the request to take a state; gives
 // up after long enough that a watcher that never arms fails the test.
 bool becomes(const std::atomic<bool>& request, bool wanted) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < deadline) {
         if (request.load() == wanted) return true;
         std::this_thread::sleep_for(1ms);

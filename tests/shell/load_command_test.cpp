@@ -15,6 +15,7 @@
 #include "../io/hex_records.h"
 #include "session_fixture.h"
 #include "shell/shown_file_name.h"
+#include "support/patience.h"
 #include "support/scratch_directory.h"
 
 namespace tarno {
@@ -35,7 +36,7 @@ public:
     template <typename F>
     void runWithoutWaiting(F&& run) const {
         auto running = std::async(std::launch::async, std::forward<F>(run));
-        if (running.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+        if (running.wait_for(test::patience) == std::future_status::timeout) {
             ADD_FAILURE() << "opening the FIFO waits for a writer";
             const int writer = ::open(path_.c_str(), O_WRONLY);
             if (writer >= 0) ::close(writer);

@@ -229,9 +229,11 @@ constexpr std::initializer_list<uint8_t> printZForever = {0x75, 0x99, 'Z', 0x80,
 TEST_F(RunControlTest, TheZoomWindowFillsTheScreenWithTheOutput) {
     code(0x0000, printZForever);
     keys({key::Enter, key::Esc, key::End, key::Enter});
-    // The second look for a key after the menu is one of the watcher's
-    // flushes: the screen it shows has the program's output on it.
-    terminal.setIdleLimit(3);
+    // Once two windowfuls of Z have gone out, the next look for a key finds
+    // none and ends the run there: the screen it shows is the one the user
+    // looks at then, however slowly the run went.
+    terminal.pushPauseUntil([this] { return session->serialPort.written >= 2 * 78 * 23; });
+    terminal.setIdleLimit(1);
     EXPECT_THROW(goCommand(*session), std::runtime_error);
     EXPECT_TRUE(session->runControl.zoomWindowOpen);
     EXPECT_EQ(shownAt(0, 0, 1), "+");

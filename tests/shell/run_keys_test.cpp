@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <initializer_list>
 #include <regex>
 #include <string>
@@ -31,8 +30,6 @@ constexpr std::array<uint8_t, 21> echoWithACycle = {0x75, 0x98, 0x50, 0x78, 0x00
                                                     0x99, 0xC2, 0x98, 0xF5, 0x99, 0x80, 0xF0};
 // JNB RI,$; A5.
 constexpr std::array<uint8_t, 4> waitThenStop = {0x30, 0x98, 0xFD, 0xA5};
-// SJMP $: takes no keys.
-constexpr std::array<uint8_t, 2> takesNoKeys = {0x80, 0xFE};
 // loop: MOV SBUF,#'.'; MOV A,SCON; SJMP loop: looks for input as it prints.
 constexpr std::array<uint8_t, 7> printsWhileLooking = {0x75, 0x99, '.', 0xE5, 0x98, 0x80, 0xF9};
 
@@ -103,21 +100,20 @@ TEST_F(RunKeysTest, KeysLeftAtTheStopAreDroppedAndCounted) {
 
 // Esc served ahead of keys the program does not take: the menu comes at
 // once; the keys after the Esc are the menu's, those before it stay the
-// program's and are dropped when the run ends.
+// program's and are dropped when the run ends. The program sees the Escape
+// sent and stops: had the Esc waited behind the others, each would have
+// gone to the program in turn, and the last of them would stand in SBUF.
 TEST_F(RunKeysTest, EscGoesAheadOfQueuedKeys) {
-    code(takesNoKeys);
+    code(waitThenStop);
     terminal.pushKey(key::Enter);
     std::string paste(500, 'a');
     terminal.pushKeys(paste);
     keys({key::Esc, key::Down, key::Enter});  // Send ESCAPE
-    terminal.pushPause();
-    keys({key::Esc, key::Home, key::Enter});  // End simulation
-    const auto started = std::chrono::steady_clock::now();
     goCommand(*session);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2))
-        << "each key waited for the program in front of the Esc";
+    EXPECT_EQ(machine().cpu.pc, 0x0003) << "the program saw RI and stopped";
     EXPECT_EQ(machine().sfr.at(sfr::SBUF), 0x1B) << "Send ESCAPE was chosen with the keys after the first Esc";
-    EXPECT_EQ(session->runControl.runMenuChoice, 0);
+    EXPECT_EQ(session->runControl.runMenuChoice, 1);
+    EXPECT_EQ(session->runControl.keysDelivered, 1u) << "only the Escape reached the program";
     EXPECT_EQ(messageLine(), padded("500 keys typed during the run were not taken by the program"));
 }
 

@@ -201,16 +201,16 @@ TEST_F(StepCommandsTest, AWatchpointEndsAStepAndAFalseConditionDoesNot) {
 TEST_F(StepCommandsTest, EscEndsAStepOverACallThatNeverReturns) {
     machine().cpu.sp = 0x07;
     at(0x0120, 0);
-    // Later, Esc, then Enter on "End simulation": the step's look for keys
-    // typed ahead of it takes the first pause.
+    // Esc once the call has been made, then Enter on "End simulation": the
+    // step's look for keys typed ahead of it takes the first pause.
     terminal.pushKey(key::None);
-    terminal.pushKey(key::None);
+    terminal.pushPauseUntil([this] { return machine().cpu.pc == 0x0130; });
     terminal.pushKey(key::Esc);
     terminal.pushKey(key::Enter);
     stepOverCommand(*session);
     EXPECT_EQ(machine().cpu.pc, 0x0130);
     // The Esc showed the step as a run, which ends as G's does.
-    EXPECT_TRUE(std::regex_match(runLine(), std::regex("Executing at 0120, Stopped at 0130 after [0-9]+ instructions in #")))
+    EXPECT_TRUE(std::regex_match(runLine(), std::regex("Executing at 0120, Stopped at 0130 after [0-9]+ instructions? in #")))
         << runLine();
     EXPECT_EQ(terminal.keysLeft(), 0u);
 }

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/patience.h"
+
 namespace tarno::test {
 
 using Bytes = std::vector<uint8_t>;
@@ -151,7 +153,7 @@ public:
     }
 
 private:
-    static constexpr auto receiveLimit = 60s;
+    static constexpr auto receiveLimit = patience;
 
     std::optional<uint8_t> next() {
         while (!stop_) {
