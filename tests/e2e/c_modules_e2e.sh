@@ -10,17 +10,7 @@ E2E_BINARY=$2
 SOURCE_DIR=$3
 source "$(dirname "$0")/tmux_driver.sh"
 
-if ! command -v sdcc >/dev/null; then
-    echo "SKIP: sdcc is not installed (Debian package sdcc)"
-    exit 77
-fi
-
-# Compiles each file apart and links them into prog.ihx; with --debug or not.
-build() {
-    (cd "$E2E_WORK" && sdcc -mmcs51 $1 -c main.c && sdcc -mmcs51 $1 -c util.c &&
-        sdcc -mmcs51 $1 -o prog.ihx main.rel util.rel) >/dev/null 2>&1 ||
-        { echo "FAIL: sdcc could not build the fixture" >&2; exit 1; }
-}
+e2e_require_sdcc
 
 start() {
     e2e_start_shell
@@ -44,7 +34,7 @@ cp "$SOURCE_DIR"/tests/shell/c_fixtures/two_files/* "$E2E_WORK/"
 
 case "$scenario" in
 library-code)
-    build --debug
+    e2e_build_two_files --debug
     start
     # The reset vector jumps into the startup code, which only the map names.
     e2e_wait_for '0000 __interr~: LJMP  __sdcc_gsinit_sta~'
@@ -69,10 +59,10 @@ library-code)
     e2e_terminate
     ;;
 other-build)
-    build --debug
+    e2e_build_two_files --debug
     # main grows, so util.c's functions move; linked again without --debug, prog.cdb stays.
     sed -i 's/P1 = s;/P1 = s; P2 = s;/' "$E2E_WORK/main.c"
-    build ""
+    e2e_build_two_files
     start
     e2e_wait_for 'Symbols of another build? prog.cdb puts bump at '
     e2e_wait_for 'Press F1 for help'

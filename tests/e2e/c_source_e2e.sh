@@ -8,10 +8,7 @@ E2E_BINARY=$2
 SOURCE_DIR=$3
 source "$(dirname "$0")/tmux_driver.sh"
 
-if ! command -v sdcc >/dev/null; then
-    echo "SKIP: sdcc is not installed (Debian package sdcc)"
-    exit 77
-fi
+e2e_require_sdcc
 
 # Builds the stepping fixture in the work folder, starts TARNO on it and runs
 # to main's first line.

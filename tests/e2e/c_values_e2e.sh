@@ -9,19 +9,15 @@ E2E_BINARY=$2
 SOURCE_DIR=$3
 source "$(dirname "$0")/tmux_driver.sh"
 
-if ! command -v sdcc >/dev/null; then
-    echo "SKIP: sdcc is not installed (Debian package sdcc)"
-    exit 77
-fi
+e2e_require_sdcc
 
 # Builds the fixture with the given flags as a project's makefile would,
 # starts TARNO on it and runs to the first arrival at a C line.
 start_at_line() {
     local line=$1 flags=${2:-}
-    cp "$SOURCE_DIR"/tests/shell/c_fixtures/two_files/* "$E2E_WORK/" &&
-        (cd "$E2E_WORK" && sdcc -mmcs51 --debug $flags -c main.c && sdcc -mmcs51 --debug $flags -c util.c &&
-            sdcc -mmcs51 --debug $flags -o prog.ihx main.rel util.rel) >/dev/null 2>&1 ||
-        { echo "FAIL: sdcc could not build the fixture" >&2; exit 1; }
+    cp "$SOURCE_DIR"/tests/shell/c_fixtures/two_files/* "$E2E_WORK/"
+    # shellcheck disable=SC2086 # no flags, or one
+    e2e_build_two_files --debug $flags
     e2e_start_shell
     e2e_type "cd $E2E_WORK"
     e2e_keys Enter

@@ -114,3 +114,19 @@ e2e_terminate() {
     e2e_keys y
     e2e_wait_for 'exit=0'
 }
+
+# Scenarios of C programs end with 77, CTest's skip, where SDCC is not there.
+e2e_require_sdcc() {
+    command -v sdcc >/dev/null && return
+    echo "SKIP: sdcc is not installed (Debian package sdcc)"
+    exit 77
+}
+
+# The two-file C fixture, as copied into $E2E_WORK (and perhaps changed
+# there), compiled a file at a time and linked into prog.ihx, as a project's
+# makefile builds it; the arguments are SDCC's flags for every step.
+e2e_build_two_files() {
+    (cd "$E2E_WORK" && sdcc -mmcs51 "$@" -c main.c && sdcc -mmcs51 "$@" -c util.c &&
+        sdcc -mmcs51 "$@" -o prog.ihx main.rel util.rel) >/dev/null 2>&1 ||
+        e2e_fail "sdcc could not build the two-file fixture"
+}
