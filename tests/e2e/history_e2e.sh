@@ -62,6 +62,17 @@ go_non_stop() {
     e2e_wait_gone 'Execute how many instructions'
 }
 
+# F4 in the internal memory editor on byte 40, once the editor shows it.
+who_wrote_40() {
+    e2e_keys i
+    e2e_wait_for ' Internal memory '
+    e2e_keys F2
+    e2e_wait_for 'Edit address? '
+    e2e_tmux send-keys -t e2e -l '40'
+    e2e_keys Enter
+    e2e_keys F4
+}
+
 case "$scenario" in
 step-back)
     start_clobber
@@ -101,13 +112,7 @@ who-wrote)
     start_clobber
     go_non_stop
     e2e_wait_for 'Stopped at 0017'
-    e2e_keys i
-    e2e_wait_for ' Internal memory '
-    e2e_keys F2
-    e2e_wait_for 'Edit address? '
-    e2e_tmux send-keys -t e2e -l '40'
-    e2e_keys Enter
-    e2e_keys F4
+    who_wrote_40
     # The last pass filled 17 bytes: its first MOV @R0,A wrote 40.
     e2e_wait_for ' 001D wrote 0040, 6 instructions ago '
     # The page is memory as it was then: 40 still holds 5A.
@@ -129,13 +134,7 @@ who-wrote-messages)
     e2e_wait_for 'Kill all breakpoints'
     e2e_keys Enter
     e2e_wait_for 'Breakpoints:'
-    e2e_keys i
-    e2e_wait_for ' Internal memory '
-    e2e_keys F2
-    e2e_wait_for 'Edit address? '
-    e2e_tmux send-keys -t e2e -l '40'
-    e2e_keys Enter
-    e2e_keys F4
+    who_wrote_40
     e2e_wait_for ' 001D wrote 0040, 6 instructions ago '
     e2e_keys Escape
     e2e_wait_gone ' Internal memory '
