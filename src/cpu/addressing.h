@@ -48,23 +48,27 @@ template <class M>
     m.cpu.psw = value;
 }
 
-// The access of the instruction under way, told to an observing core's observer.
-template <class M>
-[[gnu::always_inline]] inline void tellAccess(M& m, AccessSpace space, AccessKind kind, uint16_t address,
-                                              uint8_t before, uint8_t value, uint8_t bits = 0xFF) {
-    if constexpr (ObservesAccesses<M>) {
-        if (m.marks.has(space, kind, address)) [[unlikely]]
-            m.tell(MemoryAccess{m.instructionStart, space, kind, address, before, value, bits});
-    }
-}
 // Whether an observing core tells such an access: what a write whose
 // "before" takes work to find asks first.
 template <class M>
 [[gnu::always_inline]] inline bool marked(const M& m, AccessSpace space, AccessKind kind, uint16_t address) {
     if constexpr (ObservesAccesses<M>) {
+        if constexpr (!M::observesReads) {
+            if (kind == AccessKind::Read) return false;
+        }
         return m.marks.has(space, kind, address);
     } else {
         return false;
+    }
+}
+
+// The access of the instruction under way, told to an observing core's observer.
+template <class M>
+[[gnu::always_inline]] inline void tellAccess(M& m, AccessSpace space, AccessKind kind, uint16_t address,
+                                              uint8_t before, uint8_t value, uint8_t bits = 0xFF) {
+    if constexpr (ObservesAccesses<M>) {
+        if (marked(m, space, kind, address)) [[unlikely]]
+            m.tell(MemoryAccess{m.instructionStart, space, kind, address, before, value, bits});
     }
 }
 template <class M>

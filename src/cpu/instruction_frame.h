@@ -47,6 +47,14 @@ struct ObservedAccess {
         return observed::executeInstruction(core, opcode);
     }
 };
+// The writes only: the threaded watched loop's, whose watchpoints all watch writes.
+struct WriteObservedAccess {
+    using Core = WriteObservedCore;
+    static constexpr bool observed = true;
+    [[gnu::always_inline]] static bool execute(Core& core, uint8_t opcode) {
+        return writes_observed::executeInstruction(core, opcode);
+    }
+};
 
 // The tests after an executed instruction, as every run makes them. sync
 // hands the run's registers to the machine; it is called before a test that

@@ -92,10 +92,14 @@ const AccessMarks& everyAccess();
 // The core of an observed step or a watched run: a RunningCore that tells
 // its observer of every marked access, with the address of the instruction
 // being carried out. A told access makes the run loop look at its stops
-// after the instruction, as a call out of the core does.
-struct ObservedCore : RunningCore {
+// after the instruction, as a call out of the core does. TellsReads false:
+// the reads are not even looked at (a run whose watchpoints all watch
+// writes).
+template <bool TellsReads>
+struct ObservingCore : RunningCore {
     static constexpr bool observesAccesses = true;
-    ObservedCore(Machine& m, MemoryAccessObserver& o, const AccessMarks& marked = everyAccess())
+    static constexpr bool observesReads = TellsReads;
+    ObservingCore(Machine& m, MemoryAccessObserver& o, const AccessMarks& marked = everyAccess())
         : RunningCore(m), observer(o), marks(marked) {}
 
     // Inline, so that the core's address never escapes (run_loop.cpp's page: the registers).
@@ -110,9 +114,13 @@ struct ObservedCore : RunningCore {
     uint16_t instructionStart = 0;
 };
 
+using ObservedCore = ObservingCore<true>;
+using WriteObservedCore = ObservingCore<false>;
+
 // The same core, seen as the plain one: how an observed access, once told,
 // is carried out by the very lines the plain cores run.
-[[gnu::always_inline]] inline RunningCore& plainCore(ObservedCore& core) { return core; }
+template <bool TellsReads>
+[[gnu::always_inline]] inline RunningCore& plainCore(ObservingCore<TellsReads>& core) { return core; }
 
 template <class M>
 concept ObservesAccesses = requires { requires M::observesAccesses; };

@@ -21,3 +21,8 @@ namespace tarno::observed {
 using Core = ObservedCore;
 #include "cpu/instructions.h"
 }  // namespace tarno::observed
+
+namespace tarno::writes_observed {
+using Core = WriteObservedCore;
+#include "cpu/instructions.h"
+}  // namespace tarno::writes_observed

@@ -375,6 +375,9 @@ void RunHistory::moveTo(Machine& m, PortCounterRefs port, uint64_t target) {
             inRun_ = false;
         }
     }
+    // A snapshot taken in a timed run holds the timers as last brought up to
+    // date; between runs they stand at the machine's cycle, as every run leaves them.
+    if (m.timed.on) syncTimers(m, m.timed.cycles);
     captureConsistent(settled_, m, false);
     settledPort_ = port.get();
 }

@@ -8,7 +8,7 @@ namespace tarno {
 struct Untimed;
 struct Timed;
 struct PlainAccess;
-struct ObservedAccess;
+struct WriteObservedAccess;
 
 // What a watched run watches; a plain run nothing.
 struct RunWatch {
@@ -19,15 +19,15 @@ struct RunWatch {
 };
 
 // The threaded full-speed loop (its page: run_loop.cpp), in either timing
-// and with plain or observed accesses; runInstructions and the watched run
-// call it on the loop's own stack.
+// and with plain accesses or the writes observed; runInstructions and the
+// watched run call it on the loop's own stack.
 template <class Timing, class Access>
 RunResult runLoop(Machine& m, const RunLimits& limits, const RunWatch& watch);
 
 extern template RunResult runLoop<Untimed, PlainAccess>(Machine&, const RunLimits&, const RunWatch&);
 extern template RunResult runLoop<Timed, PlainAccess>(Machine&, const RunLimits&, const RunWatch&);
-extern template RunResult runLoop<Untimed, ObservedAccess>(Machine&, const RunLimits&, const RunWatch&);
-extern template RunResult runLoop<Timed, ObservedAccess>(Machine&, const RunLimits&, const RunWatch&);
+extern template RunResult runLoop<Untimed, WriteObservedAccess>(Machine&, const RunLimits&, const RunWatch&);
+extern template RunResult runLoop<Timed, WriteObservedAccess>(Machine&, const RunLimits&, const RunWatch&);
 
 // The plain loop of the machine's timing.
 RunResult runLoop(Machine& m, const RunLimits& limits);

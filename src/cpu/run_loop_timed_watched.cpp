@@ -4,6 +4,6 @@
 
 namespace tarno {
 
-template RunResult runLoop<Timed, ObservedAccess>(Machine&, const RunLimits&, const RunWatch&);
+template RunResult runLoop<Timed, WriteObservedAccess>(Machine&, const RunLimits&, const RunWatch&);
 
 }  // namespace tarno

@@ -4,6 +4,6 @@
 
 namespace tarno {
 
-template RunResult runLoop<Untimed, ObservedAccess>(Machine&, const RunLimits&, const RunWatch&);
+template RunResult runLoop<Untimed, WriteObservedAccess>(Machine&, const RunLimits&, const RunWatch&);
 
 }  // namespace tarno

@@ -115,10 +115,10 @@ RunResult runThreaded(Machine& m, const RunLimits& limits, const RunWatch& watch
     callOnOwnStack(runStackBytes, [&] {
         const bool observed = watch.observer != nullptr;
         if (m.timed.on) {
-            result = observed ? runLoop<Timed, ObservedAccess>(m, limits, watch)
+            result = observed ? runLoop<Timed, WriteObservedAccess>(m, limits, watch)
                               : runLoop<Timed, PlainAccess>(m, limits, watch);
         } else {
-            result = observed ? runLoop<Untimed, ObservedAccess>(m, limits, watch)
+            result = observed ? runLoop<Untimed, WriteObservedAccess>(m, limits, watch)
                               : runLoop<Untimed, PlainAccess>(m, limits, watch);
         }
     });

@@ -19,8 +19,9 @@ struct StepSides {
 // loop, one instruction at a time, observed when watch has an observer.
 RunResult runSteps(Machine& m, const RunLimits& limits, const RunWatch& watch, const StepSides& sides);
 
-// The threaded loop of the machine's timing, plain or observed as watch
-// says, on the loop's own stack.
+// The threaded loop of the machine's timing, plain or with the marked
+// writes told as watch says (its observer is never told of a read), on the
+// loop's own stack.
 RunResult runThreaded(Machine& m, const RunLimits& limits, const RunWatch& watch);
 
 }  // namespace tarno

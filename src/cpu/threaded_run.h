@@ -111,8 +111,10 @@ struct CoreOf<PlainAccess> {
     static RunningCore make(Machine& m, const RunWatch&) { return RunningCore(m); }
 };
 template <>
-struct CoreOf<ObservedAccess> {
-    static ObservedCore make(Machine& m, const RunWatch& watch) { return ObservedCore(m, *watch.observer, *watch.marks); }
+struct CoreOf<WriteObservedAccess> {
+    static WriteObservedCore make(Machine& m, const RunWatch& watch) {
+        return WriteObservedCore(m, *watch.observer, *watch.marks);
+    }
 };
 
 enum class Set { careful, fast };
@@ -298,7 +300,9 @@ RunResult runLoop(Machine& m, const RunLimits& limits, const RunWatch& watch) {
     TARNO_HANDLER_SET(TARNO_HANDLER, fast)
     TARNO_PAIR_SET
 
+    // Reached from the handlers in timed mode only.
 timedWork:
+    __attribute__((unused));
     if constexpr (Timing::timed) {
         jumped = jumpedToItself(current, currentStart, core.cpu.pc.address());
         Timing::work(core, counters, touch, current);

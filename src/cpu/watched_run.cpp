@@ -90,6 +90,8 @@ public:
     // Whether a watchpoint is on a register SFR (or one of its bits), which
     // only the run one instruction at a time sees changed by name.
     bool watchesRegisters() const { return watchesRegisters_; }
+    // Whether a watchpoint watches reads, which the threaded run does not tell.
+    bool watchesReads() const { return watchesReads_; }
     const AccessMarks& marks() const { return *marks_; }
 
     std::optional<WatchHit> hit;
@@ -97,6 +99,7 @@ public:
 
 private:
     void markFor(const Watchpoint& watch) {
+        watchesReads_ = watchesReads_ || watch.access != WatchAccess::Write;
         const auto mark = [&](AccessSpace space, uint16_t address) {
             if (watch.access != WatchAccess::Write) marks_->mark(space, AccessKind::Read, address);
             if (watch.access != WatchAccess::Read) marks_->mark(space, AccessKind::Write, address);
@@ -127,6 +130,7 @@ private:
     bool overlapped_;
     std::unique_ptr<AccessMarks> marks_;
     bool watchesRegisters_ = false;
+    bool watchesReads_ = false;
     std::array<bool, namedSfrs.size()> writtenByAddress_{};
     std::array<uint8_t, namedSfrs.size()> before_{};
 };
@@ -150,7 +154,7 @@ RunResult runWatched(Machine& m, const RunLimits& limits, StopConditions& condit
     const bool anyWatchpoint = !conditions.watchpoints.empty();
     const RunWatch watch{&conditions, anyWatchpoint ? &observer : nullptr, &observer.marks(), &observer.met};
     RunResult result{RunStop::UserStop, 0};
-    if (afterStep || observer.watchesRegisters()) {
+    if (afterStep || observer.watchesRegisters() || observer.watchesReads()) {
         StepSides sides{{}, {}, afterStep};
         if (observer.watchesRegisters()) {
             sides.before = [&](Machine& machine) { observer.beforeInstruction(machine); };

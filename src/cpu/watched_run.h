@@ -25,10 +25,10 @@ StepOutcome stepWatched(Machine& m, const StopConditions& conditions, std::optio
 // watchpoint stops after the instruction that met it, whatever else that
 // instruction did, and limits.count says where the count stands among them
 // (CountTest::Last for the history's pieces). It runs threaded, told only of
-// the accesses that may meet a watchpoint, unless afterStep is given (it
-// sees each executed instruction as runStepped's does) or a watchpoint is
-// on a register SFR that instructions change by name (A, B, PSW, SP, DPL,
-// DPH): then one instruction at a time. Bracketed by beginRun and endRun
+// the writes that may meet a watchpoint, unless afterStep is given (it sees
+// each executed instruction as runStepped's does), a watchpoint watches
+// reads, or one is on a register SFR that instructions change by name (A,
+// B, PSW, SP, DPL, DPH): then one instruction at a time. Bracketed by beginRun and endRun
 // like runInstructions.
 RunResult runWatched(Machine& m, const RunLimits& limits, StopConditions& conditions, std::optional<WatchHit>& hit,
                      const StepObserver& afterStep = {});

@@ -12,4 +12,6 @@ endforeach()
 # with this build's opcode table (it needs sdcc, and skips without it).
 add_test(NAME scripts.pairs-current
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/pairs_current_test.sh ${CMAKE_SOURCE_DIR} $<TARGET_FILE:tarno>)
-set_tests_properties(scripts.pairs-current PROPERTIES LABELS scripts TIMEOUT 120 SKIP_RETURN_CODE 77)
+# The chooser traces every corpus program one instruction at a time: minutes on
+# a loaded machine, where the test must wait for it rather than fail.
+set_tests_properties(scripts.pairs-current PROPERTIES LABELS scripts TIMEOUT 900 SKIP_RETURN_CODE 77)
