@@ -19,6 +19,7 @@
 // PSW must come out with P equal to the parity of A. Bit 1 (F1) is a user
 // flag kept as written, so it is not checked.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "cpu/cycle.h"
+#include "cpu/machine_copy.h"
 #include "cpu/run_history.h"
 #include "cpu/stop_conditions.h"
 #include "cpu/timed_engine.h"
