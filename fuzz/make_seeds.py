@@ -52,8 +52,15 @@ def write(target, name, data):
 # transmitted byte after which the serial device fails, byte 17 timed mode
 # (bit 0) and pin changes (bit 1), bytes 18-25 the pin changes (a delay in
 # units of 16 machine cycles, then bit 3 for P3 over P1, bits 0-2 the pin and
-# bit 4 the level). The header starts with LJMP 0020, so the code proper
-# begins at 0020.
+# bit 4 the level), byte 26 the paths left out (bit 0 the watched run, 1 the
+# history's pieces, 2 its watched pieces, 3 the watchpoint that may meet, 4
+# the history recorded and gone back into), byte 27 the snapshot interval,
+# byte 28 how far back the history goes (in 256ths) and which addresses run
+# through become breakpoints, bytes 29 and 30 the watchpoint that never meets
+# and the one that may (bits 0-2 the space: internal, sfr, bit, data,
+# program; bits 3-4 the access: rw, r, w; bits 5-7 the test), byte 31 their
+# address. The header starts with LJMP 0020, so the code proper begins at
+# 0020.
 OVERLAPPED, BREAKPOINTS, SELF_LOOP, SERIAL = 0x01, 0x02, 0x04, 0x08
 LONGEST = 0xF0  # the longest count, far beyond a straight run
 SHORT = 0x00    # a count the careful handlers serve alone
@@ -63,7 +70,7 @@ TIMED, PINS = 0x01, 0x02
 
 
 def image(switches, code, sp=0x07, dptr=0x0000, p2=0x00, breakpoints=(), fail_after=0, extra=None,
-          timing=0, pins=()):
+          timing=0, pins=(), history=(0, 0, 0), watch=(0, 0, 0)):
     header = [0x02, 0x00, 0x20, sp, dptr >> 8, dptr & 0xFF, p2, switches]
     spec = [max(len(breakpoints) - 1, 0)]
     for address in (list(breakpoints) + [0, 0, 0, 0])[:4]:
@@ -71,6 +78,7 @@ def image(switches, code, sp=0x07, dptr=0x0000, p2=0x00, breakpoints=(), fail_af
     header += spec[:8] + [fail_after, timing]
     for delay, pin in (list(pins) + [(0, 0)] * 4)[:4]:
         header += [delay, pin]
+    header += list(history) + list(watch)
     data = header + [0x00] * (0x20 - len(header)) + list(code)
     for address, byte in (extra or {}).items():
         data += [0x00] * (address + 1 - len(data))
@@ -162,6 +170,25 @@ def execution_seeds():
     seeds["timed-pins-wake-a-self-loop"] = image(LONGEST | SELF_LOOP, waiting, extra=pin_vectors,
                                                  timing=TIMED | PINS, pins=pins)
     seeds["timed-pins-run-to-count"] = image(0x20, waiting, extra=pin_vectors, timing=TIMED | PINS, pins=pins)
+    # The history: keys typed into an echo loop (every fifth byte of the
+    # image, where the key service reads them, is a key to deliver), gone back
+    # halfway; and the timed interrupts gone back onto a snapshot taken in
+    # the middle of the run.
+    typed = {0x20 + i: b for i, b in enumerate([0x02, 0x01, 0x00])}
+    typed.update({k: 0x41 + 4 * (k // 5 % 8) for k in range(10, 0x100, 5) if not 0x20 <= k < 0x23})
+    typed.update({0x100 + i: b for i, b in enumerate(echo)})
+    seeds["history-typed-keys-back-halfway"] = image(SHORT | SERIAL, [], dptr=0x0001, extra=typed,
+                                                     history=(0x00, 0x02, 0x80))
+    seeds["timed-history-back-onto-a-snapshot"] = image(SHORT, timed_code, extra=vectors, timing=TIMED,
+                                                        history=(0x00, 0x00, 0x80))
+    # Watchpoints: a MOVX loop that writes data 0030 in its seventeenth
+    # round, watched for writes of any value and, never met, for values below
+    # 00; a conditional breakpoint on R0 of nested loops, from its second hit,
+    # beside a watchpoint on writes of internal 78, which they never write.
+    DATA_WRITE = 0x13
+    seeds["watchpoint-meets-a-movx-write"] = image(LONGEST, [0x90, 0x00, 0x20, 0xE4, 0xF0, 0xA3, 0x80, 0xFC],
+                                                   watch=(DATA_WRITE, DATA_WRITE, 0x30))
+    seeds["conditional-breakpoint-second-hit"] = image(0x30, djnz(2), history=(0x00, 0x00, 0x46), watch=(0x00, 0x10, 0x78))
     # Random code after the header, and random bytes alone.
     rng = random.Random(8051)
     for n in range(6):

@@ -557,5 +557,31 @@ TEST(LastWriterAtTheStart, AByteChangedBeforeTheFirstInstructionWasChangedByHand
     EXPECT_EQ(w.count, 0u);
 }
 
+// Timed mode: Timer 0 counts every machine cycle of the NOPs after MOV TMOD,#01
+// and SETB TR0. A step back onto the count of a snapshot the history took in
+// the middle of a run shows TL0 as a run stopped there shows it.
+// Disabled until the history puts a timed snapshot back with its timers up to
+// date: it puts it back as it was taken, TL0 as last brought up to date (when
+// the piece of the run that ended there began), 8 where the run has 12 hex.
+// Found by the execution fuzz target; on with restoredTimersUpToDate there.
+TEST(TimedHistory, DISABLED_BackOntoASnapshotTakenInARunShowsTheTimersAsTheyStand) {
+    const uint8_t code[] = {0x75, 0x89, 0x01, 0xD2, 0x8C};  // MOV TMOD,#01; SETB TR0; NOP ...
+    Rig back(false, HistoryBounds{std::size_t{64} << 20, 10}, 1);
+    Rig straight(false, HistoryBounds{}, 1);
+    for (Rig* rig : {&back, &straight}) {
+        rig->typing = false;
+        resetProcessor(*rig->machine);
+        rig->machine->timed.on = true;
+        std::copy(std::begin(code), std::end(code), rig->machine->program->begin());
+    }
+    back.run(30);
+    back.moveBack(10);  // onto the snapshot taken after 20 instructions
+    straight.run(20);
+    ASSERT_EQ(back.history.now(), 20u);
+    ASSERT_EQ(back.machine->timed.cycles, straight.machine->timed.cycles);
+    EXPECT_EQ(back.machine->sfr.at(sfr::TL0), straight.machine->sfr.at(sfr::TL0));
+    EXPECT_EQ(back.machine->timed, straight.machine->timed);
+}
+
 }  // namespace
 }  // namespace tarno::test

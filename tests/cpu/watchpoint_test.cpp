@@ -256,6 +256,35 @@ TEST(WatchedRun, TheFirstWatchpointMetIsNamed) {
     EXPECT_EQ(hit->watchpoint, 1u) << "the read of 30 comes before the write of 31";
 }
 
+// Timed mode: a watched run, its watchpoint never met, counts every machine
+// cycle and runs the timers as the timed run does. Disabled until the
+// observed step has a timed form: it steps without the timers, and no cycle
+// is counted. The execution fuzz target holds every path to that with
+// timedWatchedPaths on (its seeds found-timed-watched-run-without-the-timers-*).
+TEST(WatchedRun, DISABLED_InTimedModeCountsCyclesAndRunsTheTimersAsTheTimedRun) {
+    Machine watched;
+    Machine timed;
+    for (Machine* m : {&watched, &timed}) {
+        resetProcessor(*m);
+        m->timed.on = true;
+        // MOV TMOD,#01; SETB TR0; MUL AB; NOP; A5
+        loadCode(*m, 0x0000, {0x75, 0x89, 0x01, 0xD2, 0x8C, 0xA4, 0x00, 0xA5});
+    }
+    StopConditions conditions;
+    conditions.watchpoints.push_back(*parseWatchpoint("internal:30:w<00").value);
+    std::optional<WatchHit> hit;
+    beginRun(watched);
+    const RunResult a = runWatched(watched, RunLimits{0, {}, false}, conditions, hit);
+    endRun(watched);
+    beginRun(timed);
+    const RunResult b = runInstructions(timed, RunLimits{0, {}, false});
+    endRun(timed);
+    EXPECT_EQ(a.stop, b.stop);
+    EXPECT_EQ(a.executed, b.executed);
+    EXPECT_EQ(watched.timed.cycles, timed.timed.cycles);
+    EXPECT_EQ(watched.sfr.at(sfr::TL0), timed.sfr.at(sfr::TL0));
+}
+
 // --- Conditional breakpoints ---------------------------------------------------
 
 struct BreakCase {
