@@ -36,7 +36,7 @@
 #include "cpu/run_history.h"
 #include "cpu/stop_conditions.h"
 #include "cpu/timed_engine.h"
-#include "cpu/watched_pieces.h"
+#include "cpu/watched_run.h"
 #include "cpu/watched_run.h"
 #include "execution/differences.h"
 #include "execution/input_choice.h"
@@ -47,19 +47,6 @@
 namespace tarno::fuzz {
 namespace {
 
-// The watched run and the history's watched pieces step instructions through
-// the observed step, which has no timed form yet: in timed mode they run
-// without the timers, so their comparisons would fail. On with the timed
-// observed step.
-constexpr bool timedWatchedPaths = false;
-
-// A snapshot the history takes during a timed run holds the counting
-// registers (TL0 to TH2) and the flags the timers set as last synced, and
-// moveTo to its count puts it back as it is: the SFR window then shows them
-// as of an earlier cycle. Off, the machines the history puts back are
-// compared with their timers brought up to date on both sides. On once the
-// history puts its timed snapshots back with their timers up to date.
-constexpr bool restoredTimersUpToDate = false;
 
 void tell(const std::string& text) {
     std::fprintf(stderr, "fuzz_execution: %s\n", text.c_str());
@@ -258,11 +245,10 @@ RunResult historyPieces(Rig& rig, const RunLimits& limits) {
 
 RunResult historyWatchedPieces(Rig& rig, const RunLimits& limits) {
     return rig.history->run(*rig.machine, rig.counters(), limits, [&rig](Machine& m, const RunLimits& piece) {
-        return runWatchedPiece(m, piece, rig.conditions, rig.hit);
+        return runWatched(m, piece, rig.conditions, rig.hit);
     });
 }
 
-bool watchedPathsIn(const RunChoice& choice) { return !choice.timed || timedWatchedPaths; }
 
 // The paths given, each held to the single steps with the same count.
 void checkPaths(Input input, const RunChoice& choice, const Reference& reference, const Rig& steps,
@@ -290,11 +276,11 @@ void checkPlainStops(Input input, const RunChoice& choice) {
 
     std::vector<RunPath> paths{{"runStepped", LineKind::Live, false, choice.breakpoints, {}, stepped}};
     if (choice.pathCount == choice.maxInstructions) paths.push_back(full);
-    if (choice.asks(Path::WatchedNeverMeeting) && watchedPathsIn(choice))
+    if (choice.asks(Path::WatchedNeverMeeting))
         paths.push_back({"runWatched (stops that never come)", LineKind::Live, false, withExtra, never, watched});
     if (choice.asks(Path::HistoryPieces))
         paths.push_back({"RunHistory::run in pieces", LineKind::Live, true, choice.breakpoints, {}, historyPieces});
-    if (choice.asks(Path::HistoryWatchedPieces) && watchedPathsIn(choice))
+    if (choice.asks(Path::HistoryWatchedPieces))
         paths.push_back({"RunHistory::run in watched pieces (stops that never come)", LineKind::Live, true, withExtra,
                          never, historyWatchedPieces});
     checkPaths(input, choice, reference, steps, expected, paths, choice.pathCount);
@@ -401,7 +387,6 @@ public:
         const auto found = rig.history->backToBreakpoint(*rig.machine, rig.counters(), searched);
         expectFound("RunHistory::backToBreakpoint", found, lastHit.has_value(), rig, atHit);
 
-        if (!watchedPathsIn(choice_)) return;
         // The search through the watched pieces, its stops that never come at
         // more of the addresses run through.
         const std::vector<uint16_t> extra =
@@ -412,7 +397,7 @@ public:
         rig.history->sync(*rig.machine, rig.counters().get());
         const auto foundWatched = rig.history->backToBreakpoint(
             *rig.machine, rig.counters(), joined(searched, extra),
-            [&](Machine& m, const RunLimits& piece) { return runWatchedPiece(m, piece, never, hit); });
+            [&](Machine& m, const RunLimits& piece) { return runWatched(m, piece, never, hit); });
         expectFound("RunHistory::backToBreakpoint through watched pieces (stops that never come)", foundWatched,
                     lastHit.has_value(), rig, atHit);
     }
@@ -431,7 +416,7 @@ private:
     }
     // A machine the history put back, against the single steps'.
     std::string restoredDifference(const Machine& restored, const Machine& expected) const {
-        if (!choice_.timed || restoredTimersUpToDate) return machineDifference(restored, expected);
+        return machineDifference(restored, expected);
         Machine a(choice_.overlapped);
         Machine b(choice_.overlapped);
         restoreMachine(a, captureMachine(restored));
@@ -468,7 +453,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const Input input(data, size);
     const RunChoice choice = choiceFor(input);
     checkPlainStops(input, choice);
-    if (choice.asks(Path::WatchpointMeets) && watchedPathsIn(choice)) checkWatchpointMeets(input, choice);
+    if (choice.asks(Path::WatchpointMeets)) checkWatchpointMeets(input, choice);
     if (choice.asks(Path::HistoryRecord)) RecordCheck(input, choice).run();
     return 0;
 }

@@ -560,11 +560,10 @@ TEST(LastWriterAtTheStart, AByteChangedBeforeTheFirstInstructionWasChangedByHand
 // Timed mode: Timer 0 counts every machine cycle of the NOPs after MOV TMOD,#01
 // and SETB TR0. A step back onto the count of a snapshot the history took in
 // the middle of a run shows TL0 as a run stopped there shows it.
-// Disabled until the history puts a timed snapshot back with its timers up to
-// date: it puts it back as it was taken, TL0 as last brought up to date (when
-// the piece of the run that ended there began), 8 where the run has 12 hex.
-// Found by the execution fuzz target; on with restoredTimersUpToDate there.
-TEST(TimedHistory, DISABLED_BackOntoASnapshotTakenInARunShowsTheTimersAsTheyStand) {
+// Put back as it was taken, the snapshot showed TL0 as last brought up to
+// date (when the piece of the run that ended there began), 8 where the run
+// has 12 hex. Found by the execution fuzz target.
+TEST(TimedHistory, BackOntoASnapshotTakenInARunShowsTheTimersAsTheyStand) {
     const uint8_t code[] = {0x75, 0x89, 0x01, 0xD2, 0x8C};  // MOV TMOD,#01; SETB TR0; NOP ...
     Rig back(false, HistoryBounds{std::size_t{64} << 20, 10}, 1);
     Rig straight(false, HistoryBounds{}, 1);

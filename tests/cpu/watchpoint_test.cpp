@@ -257,11 +257,9 @@ TEST(WatchedRun, TheFirstWatchpointMetIsNamed) {
 }
 
 // Timed mode: a watched run, its watchpoint never met, counts every machine
-// cycle and runs the timers as the timed run does. Disabled until the
-// observed step has a timed form: it steps without the timers, and no cycle
-// is counted. The execution fuzz target holds every path to that with
-// timedWatchedPaths on (its seeds found-timed-watched-run-without-the-timers-*).
-TEST(WatchedRun, DISABLED_InTimedModeCountsCyclesAndRunsTheTimersAsTheTimedRun) {
+// cycle and runs the timers as the timed run does. The execution fuzz target
+// holds every path to that (its seeds found-timed-watched-run-without-the-timers-*).
+TEST(WatchedRun, InTimedModeCountsCyclesAndRunsTheTimersAsTheTimedRun) {
     Machine watched;
     Machine timed;
     for (Machine* m : {&watched, &timed}) {
