@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "cpu/cycle.h"
+#include "debugger/variable_value.h"
 #include "s51_session.h"
 #include "shell/source_commands.h"
 #include "symbols/symbol_parsers.h"
 #include "symbols/symbol_files.h"
 #include "two_files_fixture.h"
-#include "views/variable_value.h"
 
 namespace tarno::test {
 namespace {
