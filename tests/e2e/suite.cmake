@@ -92,3 +92,10 @@ if(TARNO_TMUX)
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/walkthrough_e2e.sh $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
   set_tests_properties(e2e.walk-through PROPERTIES LABELS e2e TIMEOUT 60)
 endif()
+
+# The README's worked example of expressions on examples/c_demo, line for line.
+if(TARNO_TMUX)
+  add_test(NAME e2e.readme-expressions
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/readme_expressions_e2e.sh $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
+  set_tests_properties(e2e.readme-expressions PROPERTIES LABELS e2e TIMEOUT 600 SKIP_RETURN_CODE 77)
+endif()
