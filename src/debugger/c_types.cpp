@@ -140,6 +140,8 @@ uint32_t sizeOf(const ProgramSymbols& symbols, std::string_view module, const Pa
         case BaseType::Bool:
         case BaseType::Bit:
         case BaseType::Sbit: size = 1; break;
+        // SDCC writes a long long as `SI` too, told apart only by the chain's
+        // size: behind a pointer, where the size is the pointer's, it reads as an int.
         case BaseType::Int: size = 2; break;
         case BaseType::Long:
         case BaseType::Float: size = 4; break;

@@ -15,13 +15,7 @@ namespace {
 // claims more (a file that lies) shows what those bytes hold.
 constexpr uint32_t mostBytesRead = 0x10000;
 
-// "[3]", built by appending: g++ 12 warns, wrongly, of an overlap in "[" + std::to_string(…).
-std::string indexText(int64_t index) {
-    std::string text = "[";
-    text += std::to_string(index);
-    text += ']';
-    return text;
-}
+std::string indexText(int64_t index) { return concat({"[", std::to_string(index), "]"}); }
 
 Value childValue(const Value& parent, const ParsedType& type, uint32_t offset) {
     Value child;
