@@ -339,6 +339,27 @@ def symbols_seeds():
         write("fuzz_symbols", name, data)
 
 
+# --- fuzz_expressions ------------------------------------------------------
+# The expression, then a NUL and a .cdb (none: the target's own small program).
+def expressions_seeds():
+    seeds = {
+        "members": b"pt.next->next->y + pt.x * 2",
+        "elements": b"table[1] - *(xp + 1) + 2[table]",
+        "casts": b"((struct point __idata *)0x30)->b + (unsigned char)(long)r",
+        "pointers": b"&table[3] - xp == 2 && !(int *)0",
+        "memories": b"xdata[0x110] + code[0] + [R0 + 0x30] + sfr[0xE0] + idata[0xFF]",
+        "registers": b"R7 * 256 + R6 + A + B + PSW + SP + DPTR + DPL + DPH + PC",
+        "arithmetic": b"(-7 / 2 % 3 << 4 >> 1 | 0x0F & ~0 ^ 0xFFFFFFFFu) < 'a' >= 1L != 0b1",
+        "floats": b"f * 2 / 3 - 1 > (float)r",
+        "errors": b"*r + pt.z + nosuch + table[f] + 1 / 0 + (struct nosuch *)0",
+        "deep": b"(" * 300 + b"1" + b")" * 300,
+        "own-program": b"s.a + *s.b\0M:m\nT:Fm$s[({0}S:S$a$0_0$0({1}SB0$3:U),Z,0,0)({0}S:S$b$0_0$0({3}DG,STs:S),Z,0,0)]\n"
+                       b"S:G$s$0_0$0({3}STs:S),E,0,0\nL:G$s$0_0$0:8\n",
+    }
+    for name, data in seeds.items():
+        write("fuzz_expressions", name, data)
+
+
 def clear_written_seeds():
     """Removes the seeds this script writes, keeping the found-* inputs."""
     for folder, _, files in os.walk(SEEDS):
@@ -353,3 +374,4 @@ if __name__ == "__main__":
     loader_seeds()
     key_decoder_seeds()
     symbols_seeds()
+    expressions_seeds()

@@ -14,6 +14,17 @@
 # 1 kHz and interrupt-driven serial output at 9600 baud, 11.0592 MHz) run
 # with --timed against s51, which always keeps time, at the same clock.
 #
+# Lines of the share of TARNO's own speed a run keeps with something on, each
+# from BENCH_RUNS turns of a run with it and one without, the median of the
+# turns' ratios: "history" for the record kept for stepping back (bench.c to
+# its end), and "watch" and "watch-timed" for one watchpoint that never hits,
+# a write to internal RAM and one to external data, on bench.c untimed and
+# with --timed --xtal 11.0592M. A watchpoint takes the careful path, some 45
+# times slower, so those runs stop after WATCH_INSTRUCTIONS (default
+# 30000000, about 2 s with the watchpoint) rather than at the A5, with it and
+# without; the four lines take about a minute and a half. While batch mode
+# refuses watchpoints in timed mode, "watch-timed" says so in one line.
+#
 # Benchmarks of another kind (scripts/bench_go_run.sh: a G run in the
 # full-screen program against batch mode) are scripts of their own, called
 # with the tarno path in the list near the end. The last line of the whole
@@ -22,6 +33,7 @@ set -euo pipefail
 
 tarno=${1:?usage: $0 BUILD/tarno}
 s51_instructions=${S51_INSTRUCTIONS:-15000000}
+watch_instructions=${WATCH_INSTRUCTIONS:-30000000}
 runs=${BENCH_RUNS:-9}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -122,29 +134,48 @@ s51_clock=11.0592M
 measure timed "$work/timed.ihx" --timed --xtal 11.0592M
 s51_clock=12M
 
-# The record the screen program keeps for stepping back (batch --history),
-# on and off, BENCH_RUNS turns each on the C program; the ratio is the share
-# of its speed a run keeps with it on. Then a run long enough to fill the
-# record's 64 MB, with the peak memory it took (GNU time, when installed).
-history_rate() {
-  local start end report count
-  start=$(now)
-  report=$(on_one_core "$tarno" --batch "$1" --json $2 2>/dev/null)
-  end=$(now)
+# run_rate HEX OPTION...: one batch run; prints how it stopped and its rate by
+# its own clock ("count 4.9e+08"). That clock (the report's host_seconds) leaves
+# the loading out, so a run of a tenth of a second is timed as truly as a long one.
+run_rate() {
+  local report stop count seconds
+  report=$(on_one_core "$tarno" --batch "$@" --json 2>"$work/stderr") ||
+    { echo "bench: tarno --batch $* failed: $(head -c 400 "$work/stderr")" >&2; exit 1; }
+  stop=$(sed -n 's/.*"stop":"\([a-z-]*\)".*/\1/p' <<<"$report")
   count=$(json_number instructions <<<"$report")
-  awk -v c="$count" -v t="$(seconds_between "$start" "$end")" 'BEGIN { printf "%.6e\n", c / t }'
+  seconds=$(json_number host_seconds <<<"$report")
+  awk -v s="$stop" -v c="$count" -v t="$seconds" 'BEGIN { printf "%s %.6e\n", s, c / t }'
 }
-history_on=() history_off=() history_turns=()
-for ((run = 0; run < runs; run++)); do
-  off=$(history_rate "$work/bench_c.ihx" "")
-  on=$(history_rate "$work/bench_c.ihx" --history)
-  history_off+=("$off")
-  history_on+=("$on")
-  history_turns+=("$(awk -v a="$on" -v b="$off" 'BEGIN { printf "%.3f", a / b }')")
-done
-awk -v on="$(printf '%s\n' "${history_on[@]}" | median)" -v off="$(printf '%s\n' "${history_off[@]}" | median)" \
-  -v r="$(printf '%s\n' "${history_turns[@]}" | median)" \
-  'BEGIN { printf "history   on %.3e instr/s, off %.3e instr/s: %.1f %% of the speed\n", on, off, r * 100 }'
+
+# share_of_speed LABEL HEX OPTION... -- EXTRA...: BENCH_RUNS turns of a run with
+# the OPTIONs and one with the EXTRAs as well, on the same core one after the
+# other; prints "LABEL on R instr/s, off R instr/s: P % of the speed", the
+# rates' medians and P the median of the turns' ratios. The two runs of a turn
+# must stop alike: a watchpoint meant never to hit that hits fails the bench.
+share_of_speed() {
+  local label=$1 hex=$2 base=() on_rates=() off_rates=() turns=() on off
+  shift 2
+  while [ "$1" != -- ]; do base+=("$1"); shift; done
+  shift
+  for ((run = 0; run < runs; run++)); do
+    off=$(run_rate "$hex" "${base[@]}")
+    on=$(run_rate "$hex" "${base[@]}" "$@")
+    [ "${on% *}" = "${off% *}" ] ||
+      { echo "bench: $label: with $* the run stopped by ${on% *}, without by ${off% *}" >&2; exit 1; }
+    off_rates+=("${off#* }")
+    on_rates+=("${on#* }")
+    turns+=("$(awk -v a="${on#* }" -v b="${off#* }" 'BEGIN { printf "%.5f", a / b }')")
+  done
+  awk -v l="$label" -v on="$(printf '%s\n' "${on_rates[@]}" | median)" \
+    -v off="$(printf '%s\n' "${off_rates[@]}" | median)" -v r="$(printf '%s\n' "${turns[@]}" | median)" \
+    'BEGIN { printf "%-9s on %.3e instr/s, off %.3e instr/s: %.1f %% of the speed\n", l, on, off, r * 100 }'
+}
+
+# The record the screen program keeps for stepping back (batch --history),
+# on and off, on the C program run to its end; the share is the part of its
+# speed a run keeps with it on. Then a run long enough to fill the record's
+# 64 MB, with the peak memory it took (GNU time, when installed).
+share_of_speed history "$work/bench_c.ihx" -- --history
 if [ -x /usr/bin/time ]; then
   sdas8051 -plosgff "$work/go_run.rel" "$root/bench/go_run.asm"
   sdld -i "$work/go_run.ihx" "$work/go_run.rel" >/dev/null
@@ -153,6 +184,30 @@ if [ -x /usr/bin/time ]; then
     peak=$(tail -n 1 "$work/peak")
     echo "history   5e9 instructions ${flag:-without --history}: peak memory $((peak / 1024)) MB"
   done
+fi
+
+# One watchpoint that never hits, on the C program, untimed and timed: a write
+# of AA into internal 7F (the start-up code's clearing of internal RAM writes
+# 00 there, nothing else writes it at all: the stack stays below 35) and any
+# write to data FF00 (the program's variables end at 0260). Each run, with and
+# without the watchpoint, stops after WATCH_INSTRUCTIONS.
+watches=(internal:7F:w==AA data:FF00:w)
+for watch in "${watches[@]}"; do
+  share_of_speed "watch      untimed $watch" "$work/bench_c.ihx" --max "$watch_instructions" -- --watch "$watch"
+done
+# Batch mode still refuses watchpoints in timed mode; until it takes them the
+# line says so and the bench goes on.
+if refusal=$("$tarno" --batch "$work/bench_c.ihx" --timed --xtal 11.0592M --max 1 --watch "${watches[0]}" \
+  2>&1 >/dev/null); then
+  for watch in "${watches[@]}"; do
+    share_of_speed "watch-timed  $watch" "$work/bench_c.ihx" --max "$watch_instructions" --timed --xtal 11.0592M \
+      -- --watch "$watch"
+  done
+elif grep -q 'not available in timed mode' <<<"$refusal"; then
+  echo "watch-timed  not available (watchpoints refused in timed mode)"
+else
+  echo "bench: tarno refused a watchpoint in timed mode: $refusal" >&2
+  exit 1
 fi
 
 echo "load after: $(cut -d " " -f 1-3 /proc/loadavg)"

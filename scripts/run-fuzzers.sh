@@ -16,7 +16,7 @@ fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 status=0
-for target in fuzz_loader fuzz_execution fuzz_key_decoder fuzz_symbols; do
+for target in fuzz_loader fuzz_execution fuzz_key_decoder fuzz_symbols fuzz_expressions; do
   binary=$build/fuzz/$target
   if [ ! -x "$binary" ]; then
     echo "run-fuzzers: $binary is missing (build with -DTARNO_FUZZ=ON)" >&2

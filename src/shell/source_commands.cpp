@@ -6,9 +6,9 @@
 
 #include "console/prompts.h"
 #include "console/text_pager.h"
+#include "debugger/examine.h"
 #include "shell/session.h"
 #include "views/code_window.h"
-#include "views/variable_value.h"
 #include "views/wrapped_text.h"
 
 namespace tarno {
@@ -18,7 +18,8 @@ constexpr int promptX = 10;
 constexpr int promptY = 10;
 constexpr int promptWidth = 60;
 constexpr std::string_view variablePrompt = "Show variable? ";
-constexpr std::size_t longestName = 40;
+// A name or a C expression (`parr[1].second`, `*(int __xdata *)0x100`); the field scrolls.
+constexpr std::size_t longestExpression = 160;
 constexpr std::size_t messageColumns = 78;
 // A row that fills the message window wraps by itself onto the next one.
 constexpr std::size_t valueColumns = messageColumns - 1;
@@ -62,7 +63,7 @@ CommandFinish showVariableCommand(Session& session) {
     std::string& name = session.runControl.variableName;
     const WindowHandle prompt = console.openWindow(promptX, promptY, promptWidth, 3, promptStyle);
     console.putString(variablePrompt);
-    InputField field{.length = longestName, .maxBytes = longestName, .presetSelected = true};
+    InputField field{.length = longestExpression, .maxBytes = longestExpression, .presetSelected = true};
     KeyCode key;
     for (;;) {
         key = inputString(console, static_cast<int>(variablePrompt.size()), 0, name, field);
@@ -72,7 +73,7 @@ CommandFinish showVariableCommand(Session& session) {
     console.closeWindow(prompt);
     if (key != key::Enter || name.empty()) return CommandFinish::Direct;
     const Machine& m = *session.machine;
-    const std::string text = foundText(m, *session.symbols, findVariable(*session.symbols, name, m.cpu.pc));
+    const std::string text = examineText(m, *session.symbols, name);
     // The whole value: over several rows of the message window, or, when it
     // needs more than the window holds, in a window of its own.
     const std::vector<std::string> rows = wrapText(text, valueColumns);

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "views/variable_value.h"
+#include "debugger/variable_value.h"
 
 namespace tarno {
 namespace {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end scenarios of E on the two-file C program: the local of the block
 # the pc is in, the static of the pc's file, signed bit fields, stack locals,
-# and values too long for one row shown whole over several.
+# values too long for one row shown whole over several, and expressions.
 # Usage: c_values_e2e.sh <scenario> <path of tarno> <source directory>
 
 scenario=$1
@@ -83,6 +83,21 @@ stack-locals)
     e2e_wait_for 'Stopped at '
     examine total
     e2e_wait_for '│sum_to.total = 1 (0x0001)'
+    e2e_terminate
+    ;;
+expressions)
+    # E takes any C expression: members, elements, pointers followed, arithmetic, errors.
+    start_at_line main.c:36
+    examine 'parr[1].second'
+    e2e_wait_for '│parr[1].second = -200000 (0xFFFCF2C0)'
+    examine 'gp->samples[2] + *xp'
+    e2e_wait_for '│gp->samples[2] + *xp = 35 (0x0023)'
+    examine '(struct flags __data *)&fields'
+    e2e_wait_for '│(struct flags __data *)&fields = data:0x'
+    examine '*(struct flags __data *)&fields'
+    e2e_wait_for "│*(struct flags __data *)&fields = {u = 5, d = -3, last = 66 'B'}"
+    examine '*result'
+    e2e_wait_for '│*result: cannot dereference an int'
     e2e_terminate
     ;;
 *)

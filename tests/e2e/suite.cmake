@@ -68,9 +68,9 @@ if(TARNO_TMUX)
   endforeach()
 endif()
 
-# E on a C program of two files: scopes, statics, bit fields, stack locals, whole values.
+# E on a C program of two files: scopes, statics, bit fields, stack locals, whole values, expressions.
 if(TARNO_TMUX)
-  foreach(scenario whole-value scopes stack-locals)
+  foreach(scenario whole-value scopes stack-locals expressions)
     add_test(NAME e2e.c-values.${scenario}
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/c_values_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.c-values.${scenario} PROPERTIES LABELS e2e TIMEOUT 60 SKIP_RETURN_CODE 77)
@@ -91,4 +91,11 @@ if(TARNO_TMUX)
   add_test(NAME e2e.walk-through
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/walkthrough_e2e.sh $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
   set_tests_properties(e2e.walk-through PROPERTIES LABELS e2e TIMEOUT 60)
+endif()
+
+# The README's worked example of expressions on examples/c_demo, line for line.
+if(TARNO_TMUX)
+  add_test(NAME e2e.readme-expressions
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/readme_expressions_e2e.sh $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
+  set_tests_properties(e2e.readme-expressions PROPERTIES LABELS e2e TIMEOUT 600 SKIP_RETURN_CODE 77)
 endif()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Each source folder includes only the folders below it, as the link lines say:
-# console, cpu and symbols stand alone, io sits on cpu, views on cpu, console, io and symbols (the
-# editors read typed hexadecimal digits as the loader does), shell on all of them,
+# console, cpu and symbols stand alone, io sits on cpu, the debugger (C values and expressions,
+# with no screen, for every front end) on symbols, cpu and io, views on cpu, console, io (the
+# editors read typed hexadecimal digits as the loader does), symbols and the debugger, shell on all of them,
 # and batch mode, the second front end, on shell's command line and serial links
 # and on the code window's line of text. main.cpp, the entry point that chooses
 # between the screen and batch mode, sits above both.
@@ -13,9 +14,10 @@ declare -A allowed=(
     [cpu]="cpu"
     [io]="io cpu"
     [symbols]="symbols"
-    [views]="views io cpu console symbols"
-    [shell]="shell views io cpu console symbols"
-    [batch]="batch shell views io cpu console symbols"
+    [debugger]="debugger symbols cpu io"
+    [views]="views io cpu console symbols debugger"
+    [shell]="shell views io cpu console symbols debugger"
+    [batch]="batch shell views io cpu console symbols debugger"
 )
 entry="$src/shell/main.cpp"
 status=0

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "c_program_fixture.h"
+#include "debugger/variable_value.h"
 #include "shell/breakpoint_commands.h"
 #include "shell/run_control.h"
 #include "shell/source_commands.h"
 #include "symbols/build_check.h"
-#include "views/variable_value.h"
 
 namespace tarno::test {
 namespace {

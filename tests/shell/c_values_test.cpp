@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "cpu/cycle.h"
+#include "debugger/examine.h"
+#include "debugger/variable_value.h"
 #include "s51_session.h"
 #include "shell/source_commands.h"
 #include "symbols/symbol_parsers.h"
 #include "symbols/symbol_files.h"
 #include "two_files_fixture.h"
-#include "views/variable_value.h"
 
 namespace tarno::test {
 namespace {
@@ -75,10 +76,10 @@ protected:
         return foundText(machine(), symbols(), findVariable(symbols(), name, machine().cpu.pc));
     }
 
-    // Each name read from the memory s51 has after as many instructions
-    // shows what TARNO shows from its own.
-    void expectS51Agrees(std::initializer_list<std::string_view> names) {
-        if (!onPath("s51")) GTEST_SKIP() << "s51 is not installed (Debian package ucsim)";
+    // The memories and registers s51 has after as many instructions. Its
+    // report has no SFRs (P2, the pdata page, among them) and no code
+    // memory: those are ours, the same HEX file's.
+    void s51Machine(Machine& theirs) {
         const std::vector<conformance::S51Job> jobs{{twoFiles(GetParam()).hex(), 0, nowhere, steps, xdataWindow}};
         std::string error;
         const auto results = conformance::runS51Jobs("s51", jobs, twoFiles(GetParam()).path(""), error);
@@ -86,17 +87,40 @@ protected:
         ASSERT_TRUE(results.at(0).snapshot) << results.at(0).error;
         const conformance::Snapshot& s51 = *results[0].snapshot;
         ASSERT_EQ(s51.pc, machine().cpu.pc) << "s51 after " << steps << " instructions";
-        Machine theirs;
         for (std::size_t i = 0; i < s51.iram.size(); ++i) theirs.iram[i] = s51.iram[i];
         for (std::size_t i = 0; i < s51.xram.size(); ++i) (*theirs.external)[xdataWindow.start + i] = s51.xram[i];
         theirs.cpu.psw = s51.psw;
         theirs.cpu.sp = s51.sp;
         theirs.cpu.pc = s51.pc;
+        theirs.cpu.a = s51.a;
+        theirs.cpu.b = s51.b;
+        theirs.cpu.dptr = s51.dptr;
+        theirs.sfr = machine().sfr;
+        *theirs.program = *machine().program;
+    }
+
+    // Each name read from the memory s51 has after as many instructions
+    // shows what TARNO shows from its own.
+    void expectS51Agrees(std::initializer_list<std::string_view> names) {
+        if (!onPath("s51")) GTEST_SKIP() << "s51 is not installed (Debian package ucsim)";
+        Machine theirs;
+        ASSERT_NO_FATAL_FAILURE(s51Machine(theirs));
         for (std::string_view name : names) {
             const FoundVariable found = findVariable(symbols(), name, machine().cpu.pc);
             EXPECT_EQ(foundText(theirs, symbols(), found), foundText(machine(), symbols(), found))
                 << name << " at " << hex4(machine().cpu.pc) << " after " << steps << " instructions";
         }
+    }
+
+    // The same for expressions, as E shows them.
+    std::string examined(std::string_view text) { return examineText(machine(), symbols(), text); }
+    void expectS51AgreesOnExpressions(const std::vector<std::string_view>& texts) {
+        if (!onPath("s51")) GTEST_SKIP() << "s51 is not installed (Debian package ucsim)";
+        Machine theirs;
+        ASSERT_NO_FATAL_FAILURE(s51Machine(theirs));
+        for (std::string_view text : texts)
+            EXPECT_EQ(examineText(theirs, symbols(), text), examined(text))
+                << text << " at " << hex4(machine().cpu.pc) << " after " << steps << " instructions";
     }
 
     uint64_t steps = 0;
@@ -167,6 +191,52 @@ TEST_P(ValuesTest, TheStackLocalsOfAReentrantFunctionAreReadFromItsFrame) {
     expectS51Agrees({"b"});
 }
 
+// Struct members, array elements, pointers of each space followed, a union,
+// bit fields: each as the C source says and as s51's memory holds it.
+TEST_P(ValuesTest, ExpressionsReadMembersElementsAndWhatPointersPointTo) {
+    runToLine("main.c", 36);  // while (1): every initialiser and main's stores done
+    struct Case {
+        std::string_view text;
+        std::string_view shown;
+    };
+    const Case cases[] = {
+        {"parr[1].second", "parr[1].second = -200000 (0xFFFCF2C0)"},
+        {"parr[2].tag - parr[0].tag", "parr[2].tag - parr[0].tag = 2 (0x0002)"},
+        {"probe.samples[1]", "probe.samples[1] = -20 (0xFFEC)"},
+        {"probe.f.last", "probe.f.last = 51 '3'"},
+        {"xbuf[2]", "xbuf[2] = 7 (0x07)"},
+        {"*xp", "*xp = 5 (0x05)"},
+        {"xp[1]", "xp[1] = 7 (0x07)"},
+        {"*gx + gx[1]", "*gx + gx[1] = 15 (0x000F)"},
+        {"gp->samples[2]", "gp->samples[2] = 30 (0x001E)"},
+        {"gp->f.d", "gp->f.d = -1"},
+        {"(*gp).id", "(*gp).id = 7 (0x07)"},
+        {"fields.d", "fields.d = -3"},
+        {"fields.u + fields.d", "fields.u + fields.d = 2 (0x0002)"},
+        {"uw.b[1]", "uw.b[1] = 18 (0x12)"},
+        {"uw.w == 0x1234", "uw.w == 0x1234 = 1 (0x0001)"},
+        {"*dp", "*dp = -321 (0xFEBF)"},
+        {"*ip", "*ip = 153 (0x99)"},
+        {"*cp", "*cp = 82 'R'"},
+        {"ctab[3]", "ctab[3] = 78 'N'"},
+    };
+    std::vector<std::string_view> texts;
+    for (const Case& c : cases) {
+        EXPECT_EQ(examined(c.text), c.shown) << c.text;
+        texts.push_back(c.text);
+    }
+    expectS51AgreesOnExpressions(texts);
+}
+
+TEST_P(ValuesTest, ExpressionsReadTheStackFrameOfAReentrantFunction) {
+    runToLine("util.c", 33, 4);  // sum_to(4), k == 4: total = 1 + 2 + 3
+    EXPECT_EQ(examined("total * 10 + k"), "total * 10 + k = 64 (0x0040)");
+    EXPECT_EQ(examined("n - k"), "n - k = 0 (0x0000)");
+    EXPECT_EQ(examined("*&total"), "*&total = 6 (0x0006)");
+    EXPECT_EQ(examined("sum_to.total << 1"), "sum_to.total << 1 = 12 (0x000C)");
+    expectS51AgreesOnExpressions({"total * 10 + k", "n - k", "*&total", "&k"});
+}
+
 // The whole of a value on the screen: over the message window's rows, or,
 // when it has more rows than the window, in a window of its own.
 class WholeValueTest : public CProgramTest {
@@ -223,6 +293,25 @@ TEST_F(WholeValueTest, AnArrayAndAnArrayOfStructsAreShownWholeOverSeveralRows) {
               "{first = -2 (0xFFFE), second = -200000 (0xFFFCF2C0), tag = 98 'b'}, "
               "{first = 3 (0x0003), second = 300000 (0x000493E0), tag = 99 'c'}}");
     for (const std::string& r : messageRows()) EXPECT_FALSE(r.empty()) << "no row left blank by a wrap";
+}
+
+TEST_F(WholeValueTest, AnExpressionIsShownAsANameIsAndWhatCannotBeHadSaysWhy) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"parr[1]", "parr[1] = {first = -2 (0xFFFE), second = -200000 (0xFFFCF2C0), tag = 98 'b'}"},
+        {"*xp + 1", "*xp + 1 = 6 (0x0006)"},
+        {"gp->samples", "gp->samples = {10 (0x000A), -20 (0xFFEC), 30 (0x001E)}"},
+        {"xbuf[1", "xbuf[1: the [ at column 5 is not closed"},
+        {"*result", "*result: cannot dereference an int"},
+    };
+    for (const auto& c : cases) {
+        examine(c.text);
+        EXPECT_EQ(showVariableCommand(*session), CommandFinish::Direct);
+        EXPECT_EQ(answer(c.text), c.shown);
+        EXPECT_EQ(session->runControl.variableName, c.text) << "offered again at the next E";
+    }
 }
 
 // An xdata array of 64 bytes, counting up from 0x0180: more rows than the message window holds.

@@ -49,3 +49,21 @@ unsigned char shade(unsigned char n)
         t += (unsigned char)sum_to(j);
     return t;
 }
+
+/* For the expressions, set by their initialisers before main runs: a struct
+   with an array member and a struct inside it, a union, and a pointer into
+   each space SDCC has one for. */
+struct reading { unsigned char id; int samples[3]; struct flags f; };
+union word { unsigned int w; unsigned char b[2]; };
+
+struct reading probe = {7, {10, -20, 30}, {2, -1, 0x33}};
+union word uw = {0x1234};
+__code unsigned char ctab[4] = {'T', 'A', 'R', 'N'};
+__idata unsigned char ival = 0x99;
+__data int dval = -321;
+struct reading *gp = &probe;
+__xdata unsigned char *xp = &xbuf[1];
+unsigned char *gx = &xbuf[14];
+__code unsigned char *cp = &ctab[2];
+__idata unsigned char *ip = &ival;
+__data int *dp = &dval;

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "debugger/variable_value.h"
 #include "symbols/scopes_cdb.h"
 #include "symbols/symbol_parsers.h"
-#include "views/variable_value.h"
 
 namespace tarno::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "views/variable_value.h"
+#include "debugger/variable_value.h"
 
 #include <gtest/gtest.h>
 

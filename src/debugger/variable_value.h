@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cpu/state.h"
+#include "debugger/value.h"
 #include "symbols/program_symbols.h"
 
 // A variable of the loaded program's symbols read from the machine and shown
@@ -36,6 +37,10 @@ FoundVariable findVariable(const ProgramSymbols& symbols, std::string_view name,
 
 // What E shows for what findVariable found: the value, every candidate's, or the problem.
 std::string foundText(const Machine& m, const ProgramSymbols& symbols, const FoundVariable& found);
+
+// A variable read from its home: memory, registers, a stack frame, a bit;
+// NotKnown with why where the symbols do not give the home.
+Value valueOfVariable(const Machine& m, const ProgramSymbols& symbols, const Variable& variable);
 
 // "name = value" with the value as the type reads it, or with what is not known.
 std::string variableText(const Machine& m, const ProgramSymbols& symbols, const Variable& variable);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "debugger/variable_value.h"
 #include "symbols/block_scope.h"
-#include "views/variable_value.h"
 
 namespace tarno {
 namespace {
