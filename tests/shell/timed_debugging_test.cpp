@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <ostream>
 #include <string>
 
 #include "cpu/machine_copy.h"
@@ -65,10 +66,16 @@ TEST_F(TimedDebuggingTest, AWatchpointStopsAtTheWriteOfTheTimerRoutine) {
 }
 
 // A condition and a count on the vector: each stops at the third interrupt.
-class TimedConditionTest : public TimedDebuggingTest, public ::testing::WithParamInterface<const char*> {};
+struct ConditionCase {
+    const char* name;
+    const char* typed;
+};
+void PrintTo(const ConditionCase& c, std::ostream* os) { *os << c.typed; }
+
+class TimedConditionTest : public TimedDebuggingTest, public ::testing::WithParamInterface<ConditionCase> {};
 
 TEST_P(TimedConditionTest, StopsAtTheThirdTimerInterrupt) {
-    answer(GetParam(), conditionCommand);
+    answer(GetParam().typed, conditionCommand);
     go(2000);
     EXPECT_EQ(machine().cpu.pc, 0x000B);
     EXPECT_EQ(machine().iram[0x30], 2);
@@ -76,7 +83,9 @@ TEST_P(TimedConditionTest, StopsAtTheThirdTimerInterrupt) {
     EXPECT_TRUE(messagesShow("Stopped at 000B after 381 instructions"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Conditions, TimedConditionTest, ::testing::Values("000B:[30]==02", "000B#3"));
+INSTANTIATE_TEST_SUITE_P(Conditions, TimedConditionTest,
+                         ::testing::Values(ConditionCase{"ByteHolds02", "000B:[30]==02"}, ConditionCase{"ThirdArrival", "000B#3"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // F4 finds the routine's INC of the third interrupt, and goes back to the
 // machine the forward run had there, timers, flags and all.
