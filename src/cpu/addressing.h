@@ -53,7 +53,18 @@ template <class M>
 [[gnu::always_inline]] inline void tellAccess(M& m, AccessSpace space, AccessKind kind, uint16_t address,
                                               uint8_t before, uint8_t value, uint8_t bits = 0xFF) {
     if constexpr (ObservesAccesses<M>) {
-        m.observer.accessed(MemoryAccess{m.instructionStart, space, kind, address, before, value, bits});
+        if (m.marks.has(space, kind, address)) [[unlikely]]
+            m.tell(MemoryAccess{m.instructionStart, space, kind, address, before, value, bits});
+    }
+}
+// Whether an observing core tells such an access: what a write whose
+// "before" takes work to find asks first.
+template <class M>
+[[gnu::always_inline]] inline bool marked(const M& m, AccessSpace space, AccessKind kind, uint16_t address) {
+    if constexpr (ObservesAccesses<M>) {
+        return m.marks.has(space, kind, address);
+    } else {
+        return false;
     }
 }
 template <class M>
@@ -145,7 +156,8 @@ template <class M>
 template <class M>
 [[gnu::always_inline]] inline void writeSfr(M& m, uint8_t address, uint8_t value) {
     if constexpr (ObservesAccesses<M>) {
-        tellAccess(m, AccessSpace::Sfr, AccessKind::Write, address, sfrAsItStands(m, address), value);
+        if (marked(m, AccessSpace::Sfr, AccessKind::Write, address)) [[unlikely]]
+            tellAccess(m, AccessSpace::Sfr, AccessKind::Write, address, sfrAsItStands(m, address), value);
     }
     if (address == sfr::DPL) {
         m.cpu.dptr = static_cast<uint16_t>((m.cpu.dptr & 0xFF00) | value);
@@ -236,11 +248,14 @@ template <class M>
     if constexpr (ObservesAccesses<M>) {
         const uint8_t address = bitByteAddress(bit);
         const bool internal = bit < 0x80;
-        const uint8_t before = internal ? m.iram[address] : sfrAsItStands(m, address);
-        const uint8_t after = withBit(before, bit & 7, value);
-        tellAccess(m, internal ? AccessSpace::Internal : AccessSpace::Sfr, AccessKind::Write, address, before,
-                   after, bitMask(bit));
-        tellAccess(m, AccessSpace::Bit, AccessKind::Write, bit, (before >> (bit & 7)) & 1, value ? 1 : 0);
+        const AccessSpace holder = internal ? AccessSpace::Internal : AccessSpace::Sfr;
+        if (marked(m, holder, AccessKind::Write, address) || marked(m, AccessSpace::Bit, AccessKind::Write, bit))
+            [[unlikely]] {
+            const uint8_t before = internal ? m.iram[address] : sfrAsItStands(m, address);
+            const uint8_t after = withBit(before, bit & 7, value);
+            tellAccess(m, holder, AccessKind::Write, address, before, after, bitMask(bit));
+            tellAccess(m, AccessSpace::Bit, AccessKind::Write, bit, (before >> (bit & 7)) & 1, value ? 1 : 0);
+        }
         writeBit(plainCore(m), bit, value);
         return;
     }

@@ -30,10 +30,16 @@ template <class Core>
 // One instruction: key request, trace record, fetch, dispatch. Needs beginRun first.
 StepOutcome stepInstruction(Machine& m);
 
+// Where the count stands among the tests after the instruction that reaches
+// it: first, as in every run; or last, so that the stops of that instruction
+// are told and the count only when it has none (a piece of a longer run).
+enum class CountTest : uint8_t { First, Last };
+
 struct RunLimits {
     uint64_t maxInstructions = 0;           // 0: no limit
     std::span<const uint16_t> breakpoints;  // tested against the new PC after every instruction, never before the first
     bool stopOnSelfLoop = false;            // stop after an SJMP/AJMP/LJMP to its own address has executed once
+    CountTest count = CountTest::First;
 };
 
 // executed counts the instructions carried out; an A5 met is not one of them.

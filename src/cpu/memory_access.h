@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -8,8 +10,8 @@
 
 // Every byte an instruction reads or writes, told to an observer as it
 // happens: what watchpoints and "who wrote this byte" are built on. Only the
-// observed step (stepObserved) tells; the full-speed loop and the plain
-// single step are compiled without any of it (ObservesAccesses is false
+// observing cores tell (the observed step and the watched runs); the plain
+// loops and steps are compiled without any of it (ObservesAccesses is false
 // for their cores), so they pay nothing for it.
 
 namespace tarno {
@@ -58,13 +60,53 @@ public:
     virtual void accessed(const MemoryAccess& access) = 0;
 };
 
-// The core of an observed step: a RunningCore that tells its observer of
-// every access, with the address of the instruction being carried out.
+// The accesses an observing core tells, a bit per byte of each space and
+// kind: a watched run tells only those that may meet one of its
+// watchpoints, so that the others cost it one bit test each; a core that
+// tells every access marks them all.
+class AccessMarks {
+public:
+    void mark(AccessSpace space, AccessKind kind, uint16_t address) {
+        words_[slot(space, kind)][address >> 6] |= uint64_t{1} << (address & 63);
+    }
+    void markAll() {
+        for (auto& words : words_) words.fill(~uint64_t{0});
+    }
+    [[gnu::always_inline]] bool has(AccessSpace space, AccessKind kind, uint16_t address) const {
+        return ((words_[slot(space, kind)][address >> 6] >> (address & 63)) & 1) != 0;
+    }
+
+private:
+    static constexpr std::size_t spaces = 5;
+    static constexpr std::size_t slot(AccessSpace space, AccessKind kind) {
+        return static_cast<std::size_t>(space) * 2 + static_cast<std::size_t>(kind);
+    }
+    std::array<std::array<uint64_t, 0x10000 / 64>, spaces * 2> words_{};
+};
+
+// Every access of every space: the observed single step's marks.
+const AccessMarks& everyAccess();
+
+[[gnu::noinline, gnu::cold]] void tellObserver(MemoryAccessObserver& observer, const MemoryAccess& access);
+
+// The core of an observed step or a watched run: a RunningCore that tells
+// its observer of every marked access, with the address of the instruction
+// being carried out. A told access makes the run loop look at its stops
+// after the instruction, as a call out of the core does.
 struct ObservedCore : RunningCore {
     static constexpr bool observesAccesses = true;
-    ObservedCore(Machine& m, MemoryAccessObserver& o) : RunningCore(m), observer(o) {}
+    ObservedCore(Machine& m, MemoryAccessObserver& o, const AccessMarks& marked = everyAccess())
+        : RunningCore(m), observer(o), marks(marked) {}
+
+    // Inline, so that the core's address never escapes (run_loop.cpp's page: the registers).
+    [[gnu::always_inline]] void tell(const MemoryAccess& access) {
+        tellObserver(observer, access);
+        checkpoint = slot;
+        calledOut = true;
+    }
 
     MemoryAccessObserver& observer;
+    const AccessMarks& marks;
     uint16_t instructionStart = 0;
 };
 

@@ -8,9 +8,8 @@
 #include "cpu/own_stack.h"
 #include "cpu/peripherals.h"
 #include "cpu/run_checks.h"
-#include "cpu/run_loop.h"
+#include "cpu/run_steps.h"
 #include "cpu/timed_engine.h"
-#include "cpu/timed_run.h"
 
 namespace tarno {
 namespace {
@@ -159,14 +158,6 @@ private:
     uint64_t ranAgain_ = 0;
     bool ended_ = false;
 };
-
-bool jumpedToItself(const Machine& m) {
-    const uint16_t start = m.trace.entries[(m.trace.next - 1u) & (TraceBuffer::size - 1)];
-    const MemoryBlock& program = *m.program;
-    const std::array<uint8_t, 3> bytes{program[start], program[static_cast<uint16_t>(start + 1)],
-                                       program[static_cast<uint16_t>(start + 2)]};
-    return m.cpu.pc == start && jumpsToItself(start, bytes);
-}
 
 }  // namespace
 
@@ -341,23 +332,13 @@ void RunHistory::settle(const Machine& m, const PortCounters& port, bool unrecor
 
 RunResult RunHistory::runPieces(Machine& m, PortCounterRefs port, const RunLimits& limits, const PieceRun& piece,
                                 bool countFirst) {
-    const BreakpointMarks marks(limits.breakpoints);
-    // The full-speed loop, and the tests after the instruction a piece ended
-    // on, as the loop would have made them.
-    const auto loopPiece = [&](Machine& machine, const RunLimits& pieceLimits) {
-        RunResult r = machine.timed.on ? runTimed(machine, pieceLimits) : runLoop(machine, pieceLimits);
-        if (r.stop == RunStop::Count && r.executed > 0) {
-            const bool selfLoop = limits.stopOnSelfLoop && jumpedToItself(machine) && !jumpToItselfWaits(machine);
-            stopAfterInstruction({false, marks.has(machine.cpu.pc), selfLoop}, r.stop);
-        }
-        return r;
-    };
     uint64_t total = 0;
     for (;;) {
         uint64_t length = toNextEvent();
         if (limits.maxInstructions != 0) length = std::min(length, limits.maxInstructions - total);
-        const RunLimits pieceLimits{length, limits.breakpoints, limits.stopOnSelfLoop};
-        const RunResult r = piece ? piece(m, pieceLimits) : loopPiece(m, pieceLimits);
+        // A piece tells the stops of its last instruction before its count.
+        const RunLimits pieceLimits{length, limits.breakpoints, limits.stopOnSelfLoop, CountTest::Last};
+        const RunResult r = piece ? piece(m, pieceLimits) : runLoop(m, pieceLimits);
         total += r.executed;
         const bool paused = r.stop == RunStop::UserStop && !arrived_.empty();
         advance(m, port, r.executed);

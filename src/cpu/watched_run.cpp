@@ -1,9 +1,11 @@
 #include "cpu/watched_run.h"
 
 #include <array>
+#include <memory>
 
+#include "cpu/addressing.h"
 #include "cpu/opcode_table.h"
-#include "cpu/run_checks.h"
+#include "cpu/run_steps.h"
 #include "cpu/sfr_addresses.h"
 
 namespace tarno {
@@ -26,6 +28,12 @@ constexpr std::array<NamedSfr, 6> namedSfrs{{
     {sfr::DPH, ConditionSubject::Dph},
 }};
 
+constexpr bool isNamedSfr(uint8_t address) {
+    for (const NamedSfr& named : namedSfrs)
+        if (named.address == address) return true;
+    return false;
+}
+
 std::array<uint8_t, namedSfrs.size()> namedSfrValues(const Machine& m) {
     std::array<uint8_t, namedSfrs.size()> values{};
     for (std::size_t i = 0; i < namedSfrs.size(); ++i) {
@@ -36,12 +44,15 @@ std::array<uint8_t, namedSfrs.size()> namedSfrValues(const Machine& m) {
     return values;
 }
 
-// Matches every access against the watchpoints; the first that meets one
-// is kept for the stop after the instruction.
+// Matches every access it is told of against the watchpoints; the first
+// that meets one is kept for the stop after the instruction. Its marks are
+// the accesses that may meet one: a watched run tells it of those only.
 class WatchpointObserver : public MemoryAccessObserver {
 public:
     WatchpointObserver(const StopConditions& conditions, bool overlapped)
-        : conditions_(conditions), overlapped_(overlapped) {}
+        : conditions_(conditions), overlapped_(overlapped), marks_(std::make_unique<AccessMarks>()) {
+        for (const Watchpoint& watch : conditions.watchpoints) markFor(watch);
+    }
 
     void accessed(const MemoryAccess& access) override {
         if (access.space == AccessSpace::Sfr && access.kind == AccessKind::Write) {
@@ -54,76 +65,103 @@ public:
             const auto seen = asSeenBy(watchpoints[i], access, overlapped_);
             if (!seen) continue;
             hit = WatchHit{i, *seen};
+            met = true;
             return;
         }
     }
 
-    // One observed instruction. A register SFR that it changed by name is
-    // then told as written, after the accesses the instruction made: PSW
-    // as a write of the flags that changed, the others of the whole byte.
-    StepOutcome step(Machine& m) {
-        hit.reset();
+    // A register SFR that an instruction changed by name is told as
+    // written, after the accesses the instruction made: PSW as a write of
+    // the flags that changed, the others of the whole byte.
+    void beforeInstruction(const Machine& m) {
         writtenByAddress_.fill(false);
-        const uint16_t start = m.cpu.pc;
-        const auto before = namedSfrValues(m);
-        const StepOutcome outcome = stepObserved(m, *this);
-        if (outcome != StepOutcome::Executed) return outcome;
+        before_ = namedSfrValues(m);
+    }
+    void afterInstruction(const Machine& m, uint16_t start) {
         const auto after = namedSfrValues(m);
         for (std::size_t i = 0; i < namedSfrs.size(); ++i) {
-            if (writtenByAddress_[i] || before[i] == after[i]) continue;
+            if (writtenByAddress_[i] || before_[i] == after[i]) continue;
             const bool flags = namedSfrs[i].address == sfr::PSW;
-            accessed(MemoryAccess{start, AccessSpace::Sfr, AccessKind::Write, namedSfrs[i].address, before[i],
-                                  after[i], flags ? static_cast<uint8_t>(before[i] ^ after[i]) : uint8_t{0xFF}});
+            accessed(MemoryAccess{start, AccessSpace::Sfr, AccessKind::Write, namedSfrs[i].address, before_[i],
+                                  after[i], flags ? static_cast<uint8_t>(before_[i] ^ after[i]) : uint8_t{0xFF}});
         }
-        return outcome;
     }
 
+    // Whether a watchpoint is on a register SFR (or one of its bits), which
+    // only the run one instruction at a time sees changed by name.
+    bool watchesRegisters() const { return watchesRegisters_; }
+    const AccessMarks& marks() const { return *marks_; }
+
     std::optional<WatchHit> hit;
+    bool met = false;
 
 private:
+    void markFor(const Watchpoint& watch) {
+        const auto mark = [&](AccessSpace space, uint16_t address) {
+            if (watch.access != WatchAccess::Write) marks_->mark(space, AccessKind::Read, address);
+            if (watch.access != WatchAccess::Read) marks_->mark(space, AccessKind::Write, address);
+        };
+        switch (watch.space) {
+        case AccessSpace::Internal: mark(AccessSpace::Internal, watch.address); break;
+        case AccessSpace::Sfr:
+            mark(AccessSpace::Sfr, watch.address);
+            watchesRegisters_ = watchesRegisters_ || isNamedSfr(static_cast<uint8_t>(watch.address));
+            break;
+        case AccessSpace::Bit: {
+            const auto bit = static_cast<uint8_t>(watch.address);
+            mark(AccessSpace::Bit, bit);
+            mark(bit < 0x80 ? AccessSpace::Internal : AccessSpace::Sfr, bitByteAddress(bit));
+            watchesRegisters_ = watchesRegisters_ || (bit >= 0x80 && isNamedSfr(bitByteAddress(bit)));
+            break;
+        }
+        case AccessSpace::Data:
+        case AccessSpace::Program:
+            // Overlapped, a MOVX and a MOVC reach the same byte.
+            mark(watch.space, watch.address);
+            if (overlapped_) mark(watch.space == AccessSpace::Data ? AccessSpace::Program : AccessSpace::Data, watch.address);
+            break;
+        }
+    }
+
     const StopConditions& conditions_;
     bool overlapped_;
+    std::unique_ptr<AccessMarks> marks_;
+    bool watchesRegisters_ = false;
     std::array<bool, namedSfrs.size()> writtenByAddress_{};
+    std::array<uint8_t, namedSfrs.size()> before_{};
 };
 
 }  // namespace
 
 StepOutcome stepWatched(Machine& m, const StopConditions& conditions, std::optional<WatchHit>& hit) {
     WatchpointObserver observer(conditions, m.overlapped());
-    const StepOutcome outcome = observer.step(m);
+    observer.beforeInstruction(m);
+    const uint16_t start = m.cpu.pc;
+    const StepOutcome outcome = stepObserved(m, observer);
+    if (outcome == StepOutcome::Executed) observer.afterInstruction(m, start);
     hit = observer.hit;
     return outcome;
 }
 
 RunResult runWatched(Machine& m, const RunLimits& limits, StopConditions& conditions, std::optional<WatchHit>& hit,
-                     const StepObserver& afterStep, CountTest count) {
-    const BreakpointMarks breakpoints(limits.breakpoints);
-    const MemoryBlock& program = *m.program;
+                     const StepObserver& afterStep) {
     WatchpointObserver observer(conditions, m.overlapped());
     hit.reset();
-    uint64_t executed = 0;
-    for (;;) {
-        const uint16_t start = m.cpu.pc;
-        const std::array<uint8_t, 3> bytes{program[start], program[static_cast<uint16_t>(start + 1)],
-                                           program[static_cast<uint16_t>(start + 2)]};
-        const StepOutcome outcome = observer.step(m);
-        if (outcome == StepOutcome::UserStop) return {RunStop::UserStop, executed};
-        if (outcome == StepOutcome::UndefinedOpcode) return {RunStop::UndefinedOpcode, executed};
-        ++executed;
-        if (afterStep) afterStep(start, bytes);
-        const uint16_t pc = m.cpu.pc;
-        const bool countReached = executed == limits.maxInstructions;
-        RunStop stop = RunStop::Count;
-        if (stopAfterInstruction({countReached && count == CountTest::First,
-                                  breakpoints.has(pc) && breakpointStops(conditions, m, pc),
-                                  limits.stopOnSelfLoop && pc == start && isJumpToSelf(bytes[0]),
-                                  observer.hit.has_value()},
-                                 stop) ||
-            countReached) {
-            if (stop == RunStop::Watchpoint) hit = observer.hit;
-            return {stop, executed};
+    const bool anyWatchpoint = !conditions.watchpoints.empty();
+    const RunWatch watch{&conditions, anyWatchpoint ? &observer : nullptr, &observer.marks(), &observer.met};
+    RunResult result{RunStop::UserStop, 0};
+    if (afterStep || observer.watchesRegisters()) {
+        StepSides sides{{}, {}, afterStep};
+        if (observer.watchesRegisters()) {
+            sides.before = [&](Machine& machine) { observer.beforeInstruction(machine); };
+            sides.after = [&](Machine& machine, uint16_t start) { observer.afterInstruction(machine, start); };
         }
+        result = runSteps(m, limits, watch, sides);
+    } else {
+        result = runThreaded(m, limits, watch);
     }
+    if (result.stop == RunStop::Watchpoint) hit = observer.hit;
+    return result;
 }
 
 }  // namespace tarno

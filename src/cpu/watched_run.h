@@ -15,24 +15,22 @@ struct WatchHit {
     MemoryAccess access;
 };
 
-// The run loop's stops taken one observed instruction at a time, with the
-// watchpoints and the breakpoints' conditions besides: the path of every
-// run that has any of them (a run without takes the full-speed loop, which
-// knows nothing of them). The tests after an instruction are those of
-// stopAfterInstruction, in its order; a watchpoint stops after the
-// instruction that met it, whatever else that instruction did. afterStep,
-// when given, sees each executed instruction as runStepped's does.
-// Bracketed by beginRun and endRun like runInstructions.
 // One observed instruction, as stepInstruction (no stop tests): hit tells
 // the first watchpoint it met, if any. For the animation. Needs beginRun first.
 StepOutcome stepWatched(Machine& m, const StopConditions& conditions, std::optional<WatchHit>& hit);
 
-// Where the count stands among the tests after the instruction that reaches
-// it: first, as in every run; or last, so that the stops of that instruction
-// are told and the count only when it has none (a piece of a longer run).
-enum class CountTest : uint8_t { First, Last };
-
+// The run loop's stops with the watchpoints and the breakpoints' conditions
+// besides, in either timing: the path of every run that has any of them.
+// The tests after an instruction are those of every run, in their order; a
+// watchpoint stops after the instruction that met it, whatever else that
+// instruction did, and limits.count says where the count stands among them
+// (CountTest::Last for the history's pieces). It runs threaded, told only of
+// the accesses that may meet a watchpoint, unless afterStep is given (it
+// sees each executed instruction as runStepped's does) or a watchpoint is
+// on a register SFR that instructions change by name (A, B, PSW, SP, DPL,
+// DPH): then one instruction at a time. Bracketed by beginRun and endRun
+// like runInstructions.
 RunResult runWatched(Machine& m, const RunLimits& limits, StopConditions& conditions, std::optional<WatchHit>& hit,
-                     const StepObserver& afterStep = {}, CountTest count = CountTest::First);
+                     const StepObserver& afterStep = {});
 
 }  // namespace tarno

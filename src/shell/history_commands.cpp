@@ -1,7 +1,7 @@
 #include "shell/history_commands.h"
 
 #include "console/format.h"
-#include "cpu/watched_pieces.h"
+#include "cpu/watched_run.h"
 #include "shell/search_progress.h"
 #include "shell/session.h"
 #include "views/code_window.h"
@@ -87,7 +87,7 @@ CommandFinish backToBreakpointCommand(Session& session) {
     std::optional<WatchHit> hit;
     PieceRun watched;
     if (!conditions.empty()) {
-        watched = [&](Machine& m, const RunLimits& piece) { return runWatchedPiece(m, piece, conditions, hit); };
+        watched = [&](Machine& m, const RunLimits& piece) { return runWatched(m, piece, conditions, hit); };
     }
     SearchProgressLine progress(session, session.searchTiming);
     uint64_t ranAgain = 0;

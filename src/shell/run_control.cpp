@@ -8,7 +8,7 @@
 #include "cpu/addressing.h"
 #include "cpu/cycle.h"
 #include "cpu/timed_engine.h"
-#include "cpu/watched_pieces.h"
+#include "cpu/watched_run.h"
 #include "io/serial_port.h"
 #include "shell/history_commands.h"
 #include "shell/key_watcher.h"
@@ -128,7 +128,7 @@ RunResult recordedRun(Session& session, const RunLimits& limits) {
     }
     if (conditions.empty()) return session.history.run(m, portCounters(session), limits);
     return session.history.run(m, portCounters(session), limits, [&](Machine& machine, const RunLimits& piece) {
-        return runWatchedPiece(machine, piece, conditions, hit);
+        return runWatched(machine, piece, conditions, hit);
     });
 }
 
@@ -251,8 +251,8 @@ SteppedRun runUntil(Session& session, const StepEnd& end) {
     StopConditions& conditions = session.stopConditions;
     std::optional<WatchHit>& hit = session.runControl.watchHit;
     hit.reset();
-    // inPieces: as the history runs it, which needs the watched run's own form.
-    const auto steps = [&](Machine& m, const RunLimits& limits, bool inPieces) {
+    // In pieces, the history's limits say where the count stands among the stops.
+    const auto steps = [&](Machine& m, const RunLimits& limits) {
         const StepObserver observe = [&](uint16_t start, const std::array<uint8_t, 3>& bytes) {
             if (++stepped == longStepInstructions) announceRun(session);
             if (reached || !end(m, start, bytes[0])) return;
@@ -263,14 +263,13 @@ SteppedRun runUntil(Session& session, const StepEnd& end) {
         };
         // Only the watched run sees watchpoints and the breakpoints' conditions.
         if (conditions.empty()) return runStepped(m, limits, observe);
-        return inPieces ? runWatchedPiece(m, limits, conditions, hit, observe)
-                        : runWatched(m, limits, conditions, hit, observe);
+        return runWatched(m, limits, conditions, hit, observe);
     };
     // Through the history when it records, so that stepping back can undo the step.
     const RunResult run = runWithKeys(session, 0, KeysTypedAhead::ToTheCommands, [&](Machine& m, const RunLimits& limits) {
-        if (!historyRecording(session)) return steps(m, limits, false);
+        if (!historyRecording(session)) return steps(m, limits);
         return session.history.run(m, portCounters(session), limits,
-                                   [&](Machine& machine, const RunLimits& piece) { return steps(machine, piece, true); });
+                                   [&](Machine& machine, const RunLimits& piece) { return steps(machine, piece); });
     });
     return {run, reached};
 }

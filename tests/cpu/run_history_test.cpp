@@ -10,7 +10,7 @@
 #include "cpu/machine_copy.h"
 #include "cpu/sfr_addresses.h"
 #include "cpu/stop_conditions.h"
-#include "cpu/watched_pieces.h"
+#include "cpu/watched_run.h"
 #include "cpu/watched_run.h"
 #include "io/serial_port.h"
 #include "support/xorshift_random.h"
@@ -396,7 +396,7 @@ TEST(WatchedPieces, StopWhereTheWatchedRunStops) {
             beginRun(*pieces.machine);
             const RunResult a = pieces.history.run(
                 *pieces.machine, pieces.counters(), RunLimits{count, breakpoints, false},
-                [&](Machine& m, const RunLimits& l) { return runWatchedPiece(m, l, c1, h1); });
+                [&](Machine& m, const RunLimits& l) { return runWatched(m, l, c1, h1); });
             endRun(*pieces.machine);
             beginRun(*plain.machine);
             const RunResult b = runWatched(*plain.machine, RunLimits{count, breakpoints, false}, c2, h2);
@@ -418,7 +418,7 @@ TEST(BackToBreakpoint, StopsAtTheLastWatchpointHit) {
     std::optional<WatchHit> hit;
     rig.history.sync(*rig.machine, rig.counters().get());
     const auto found = rig.history.backToBreakpoint(*rig.machine, rig.counters(), {}, [&](Machine& m, const RunLimits& l) {
-        return runWatchedPiece(m, l, conditions, hit);
+        return runWatched(m, l, conditions, hit);
     });
     EXPECT_EQ(found, RunStop::Watchpoint);
     EXPECT_EQ(rig.history.now(), 6u);  // after MOV @R0,#11
@@ -462,7 +462,7 @@ TEST(BackToBreakpoint, AWatchedSearchFindsEveryHitOfATwoInstructionLoop) {
             if (c.condition) conditions.breakpoints.push_back(*parseBreakpointCondition(c.condition).value);
             std::optional<WatchHit> hit;
             const PieceRun watched = [&](Machine& m, const RunLimits& l) {
-                return runWatchedPiece(m, l, conditions, hit);
+                return runWatched(m, l, conditions, hit);
             };
             const std::vector<uint16_t> breakpoints{0x0002};
             rig.history.sync(*rig.machine, rig.counters().get());

@@ -2,6 +2,7 @@
 // that stops on them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,26 +90,38 @@ void PrintTo(const WatchRunCase& c, std::ostream* os) { *os << c.name; }
 
 class WatchedRun : public ::testing::TestWithParam<WatchRunCase> {};
 
+// Each case on every path a watched run can take: threaded (told only of the
+// accesses that may meet the watchpoint) or one instruction at a time (an
+// observer of each step besides), untimed or timed (no timer runs in these
+// programs, so timed mode must stop them alike).
 TEST_P(WatchedRun, StopsAfterTheInstructionThatMetTheWatchpoint) {
     const WatchRunCase& c = GetParam();
-    Machine m;
-    resetProcessor(m);
-    loadCode(m, 0x0000, c.code);
-    applyState(m, c.state, 0x00);
-    StopConditions conditions;
-    const Parsed<Watchpoint> watch = parseWatchpoint(c.watch);
-    ASSERT_TRUE(watch.value) << watch.error;
-    conditions.watchpoints.push_back(*watch.value);
-    std::optional<WatchHit> hit;
-    beginRun(m);
-    const RunResult result = runWatched(m, RunLimits{1000, {}, true}, conditions, hit);
-    endRun(m);
-    EXPECT_EQ(result.stop, c.stop);
-    EXPECT_EQ(result.executed, c.executed);
-    ASSERT_EQ(hit.has_value(), c.stop == RunStop::Watchpoint);
-    if (hit) {
-        EXPECT_EQ(hit->watchpoint, 0u);
-        EXPECT_EQ(watchHitText(conditions.watchpoints[0], hit->access), c.message);
+    for (const bool timed : {false, true}) {
+        for (const bool stepped : {false, true}) {
+            SCOPED_TRACE(std::string(timed ? "timed" : "untimed") + (stepped ? ", stepped" : ", threaded"));
+            Machine m;
+            resetProcessor(m);
+            m.timed.on = timed;
+            loadCode(m, 0x0000, c.code);
+            applyState(m, c.state, 0x00);
+            StopConditions conditions;
+            const Parsed<Watchpoint> watch = parseWatchpoint(c.watch);
+            ASSERT_TRUE(watch.value) << watch.error;
+            conditions.watchpoints.push_back(*watch.value);
+            std::optional<WatchHit> hit;
+            const StepObserver eachStep = [](uint16_t, const std::array<uint8_t, 3>&) {};
+            beginRun(m);
+            const RunResult result =
+                runWatched(m, RunLimits{1000, {}, true}, conditions, hit, stepped ? eachStep : StepObserver{});
+            endRun(m);
+            EXPECT_EQ(result.stop, c.stop);
+            EXPECT_EQ(result.executed, c.executed);
+            ASSERT_EQ(hit.has_value(), c.stop == RunStop::Watchpoint);
+            if (hit) {
+                EXPECT_EQ(hit->watchpoint, 0u);
+                EXPECT_EQ(watchHitText(conditions.watchpoints[0], hit->access), c.message);
+            }
+        }
     }
 }
 
@@ -323,6 +336,77 @@ TEST(ConditionalBreakpoint, APlainBreakpointBesideAConditionalOneStopsAsBefore) 
     endRun(m);
     EXPECT_EQ(result.stop, RunStop::Breakpoint);
     EXPECT_EQ(m.cpu.pc, 0x0005);
+}
+
+
+// --- In timed mode -------------------------------------------------------------
+
+// Timer 0 in mode 2 overflows every 16 cycles; its routine at 000B counts
+// the interrupts in internal RAM 40 while the main program waits in a jump
+// to itself.
+//   0000 LJMP 0030; 000B INC 40h; RETI
+//   0030 MOV TMOD,#02; MOV TH0,#F0; MOV TL0,#F0; MOV IE,#82; SETB TR0; SJMP $
+void loadTimerCounter(Machine& m) {
+    resetProcessor(m);
+    m.timed.on = true;
+    loadCode(m, 0x0000, {0x02, 0x00, 0x30});
+    loadCode(m, 0x000B, {0x05, 0x40, 0x32});
+    loadCode(m, 0x0030, {0x75, 0x89, 0x02, 0x75, 0x8C, 0xF0, 0x75, 0x8A, 0xF0, 0x75, 0xA8, 0x82, 0xD2, 0x8C,
+                         0x80, 0xFE});
+}
+
+struct TimedStop {
+    RunStop stop;
+    uint64_t executed;
+    uint64_t cycles;
+    uint16_t pc;
+    uint8_t interrupts;
+    bool operator==(const TimedStop&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const TimedStop& s) {
+    return os << "stop " << static_cast<int>(s.stop) << " after " << s.executed << " at cycle " << s.cycles
+              << ", pc " << s.pc << ", " << int{s.interrupts} << " interrupts";
+}
+
+TimedStop watchedTimedRun(const char* watchpoint, const char* breakpoint, bool stepped) {
+    Machine m;
+    loadTimerCounter(m);
+    StopConditions conditions;
+    std::vector<uint16_t> addresses;
+    if (watchpoint != nullptr) conditions.watchpoints.push_back(*parseWatchpoint(watchpoint).value);
+    if (breakpoint != nullptr) {
+        conditions.breakpoints.push_back(*parseBreakpointCondition(breakpoint).value);
+        addresses.push_back(conditions.breakpoints.back().address);
+    }
+    std::optional<WatchHit> hit;
+    const StepObserver eachStep = [](uint16_t, const std::array<uint8_t, 3>&) {};
+    beginRun(m);
+    const RunResult result =
+        runWatched(m, RunLimits{100000, addresses, true}, conditions, hit, stepped ? eachStep : StepObserver{});
+    endRun(m);
+    return {result.stop, result.executed, m.timed.cycles, m.cpu.pc, m.iram[0x40]};
+}
+
+// The interrupts come as the timer makes them whichever path the run takes:
+// a watchpoint on the routine's write and a breakpoint at the vector with a
+// hit count stop the threaded and the stepped run at the same instruction
+// and cycle, with the routine run the number of times asked for.
+TEST(TimedWatchedRun, TheInterruptRoutineStopsEveryPathAtTheSameCycle) {
+    const TimedStop watched = watchedTimedRun("internal:40:w==03", nullptr, false);
+    EXPECT_EQ(watched.stop, RunStop::Watchpoint);
+    EXPECT_EQ(watched.interrupts, 3);
+    EXPECT_EQ(watched.pc, 0x000D);
+    EXPECT_EQ(watchedTimedRun("internal:40:w==03", nullptr, true), watched);
+
+    const TimedStop third = watchedTimedRun(nullptr, "000B#3", false);
+    EXPECT_EQ(third.stop, RunStop::Breakpoint);
+    EXPECT_EQ(third.pc, 0x000B);
+    EXPECT_EQ(third.interrupts, 2) << "the third interrupt's routine has not run yet";
+    EXPECT_EQ(watchedTimedRun(nullptr, "000B#3", true), third);
+    // Three overflows of 16 cycles from the SETB TR0 on, each taken after
+    // the instruction it comes in: the third vectoring is past cycle 48.
+    EXPECT_GT(third.cycles, 48u);
+    EXPECT_LT(third.cycles, 80u);
 }
 
 }  // namespace

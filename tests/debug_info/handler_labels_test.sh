@@ -3,7 +3,7 @@
 # each label that the run loop's page names (careful_XX and fast_XX for the
 # 256 opcodes, pair_00 to pair_3F, look, selfLoop, wrapped, stopped) is in
 # the debug information with an address of its own, which is what gdb's
-# `break -function tarno::runLoop -label NAME` stops at. With gdb installed,
+# `break -function 'tarno::runLoop<tarno::Untimed, tarno::PlainAccess>' -label NAME` stops at. With gdb installed,
 # gdb itself is asked for a few of them as well.
 # Usage: handler_labels_test.sh OBJECT
 set -u
@@ -38,7 +38,7 @@ done
 
 if command -v gdb >/dev/null; then
     for name in fast_E4 careful_80 pair_3F look; do
-        out=$(gdb -nx -batch -ex "break -function tarno::runLoop -label $name" "$object" 2>&1)
+        out=$(gdb -nx -batch -ex "break -function 'tarno::runLoop<tarno::Untimed, tarno::PlainAccess>' -label $name" "$object" 2>&1)
         grep -q '^Breakpoint 1 at ' <<<"$out" || fail "gdb finds no $name: $out"
     done
 else
