@@ -332,7 +332,8 @@ TEST_F(BatchTimed, WatchpointsAndConditionsStopWhereTheTimersSay) {
         EXPECT_EQ(r.status, batchStopped) << what << ": " << r.err;
         EXPECT_EQ(field(r.out, "stop"), c.stop) << what;
         EXPECT_EQ(field(r.out, "instructions"), c.instructions) << what;
-        EXPECT_EQ(field(r.out, "pc"), c.pc) << what;
+        // The report's own pc, after the instruction count (a watchpoint's object has one too).
+        EXPECT_EQ(field(r.out.substr(r.out.find("\"instructions\":")), "pc"), c.pc) << what;
         EXPECT_EQ(field(r.out, "cycles"), c.cycles) << what;
         EXPECT_NE(r.out.find("\"internal:30:1\":\"" + std::string(c.ticks) + "\""), std::string::npos) << what << ": " << r.out;
     }

@@ -149,11 +149,15 @@ TEST_F(HistoryCommandTest, KeysTypedInTimedModeComeAgainThroughTheReceiversQueue
         EXPECT_EQ(machine().sfr.at(sfr::SCON) & sfr::RI, 0) << w.key;
         EXPECT_EQ(machine().iram[0x30], w.taken) << w.key;
         EXPECT_EQ(session->serialPort.written, w.taken == 0 ? 0u : 1u) << w.key;
-        // A run made wrongly would not stop there: it is ended once past the first one's cycles.
+        // A run made wrongly would not stop there: it is ended once past the
+        // first one's cycles. After a right one those keys are dropped.
+        bool ran = false;
         terminal.pushKey(key::Enter);
-        terminal.pushPauseUntil([&] { return machine().timed.cycles > atTheEnd.timed.cycles || machine().cpu.pc == 0x001B; });
+        terminal.pushPauseUntil([&] { return ran || machine().timed.cycles > atTheEnd.timed.cycles; });
         for (KeyCode k : {key::Esc, key::Home, key::Enter}) terminal.pushKey(k);  // End simulation
         goCommand(*session);
+        ran = true;
+        session->console.dropWaitingKeys();
         EXPECT_EQ(history.now(), end) << w.key;
         EXPECT_TRUE(sameMachine(machine(), atTheEnd)) << w.key;
         EXPECT_EQ(session->runControl.keysDelivered, 2u) << w.key;
