@@ -280,10 +280,11 @@ int runLoaded(const BatchOptions& options, const BatchStreams& streams, Machine&
     RunHistory history;
     uint64_t keysGiven = 0;
     const bool recorded = options.history && !perStep && conditions.empty() && !m.hardwareEmulation;
-    if (recorded) history.sync(m, PortCounters{port.written, keysGiven});
+    const PortCounterRefs counters{port.written, keysGiven};
+    if (recorded) history.sync(m, counters.get());
     const RunResult run = !conditions.empty() ? runWatchedTraced(m, limits, conditions, hit, observe)
                           : perStep           ? runTraced(m, limits, observe)
-                          : recorded          ? history.run(m, PortCounterRefs{port.written, keysGiven}, limits)
+                          : recorded          ? history.run(m, counters, limits)
                                               : runInstructions(m, limits);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     endRun(m);

@@ -129,7 +129,6 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
     bool fileGiven = false;
     bool baudGiven = false;
     bool xtalGiven = false;
-    bool conditionsGiven = false;  // names among them are read only with the symbols
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         const auto value = [&]() -> std::optional<std::string_view> {
@@ -175,7 +174,6 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
                 return failure("--break needs a hexadecimal address 0-FFFF, with a :CONDITION and a #COUNT if "
                                "wanted, not \"" + std::string(*text) + "\": " + typed.error);
             }
-            conditionsGiven |= typed.conditional;
             options.breakTexts.emplace_back(*text);
         } else if (arg == "--symbols") {
             const auto text = value();
@@ -187,7 +185,6 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
             const TypedWatchpoints typed = readWatchpoint(nullptr, *text, 0);
             if (!typed.error.empty() && !typed.needsSymbols) return failure("--watch: " + typed.error);
             for (const Watchpoint& watch : typed.watchpoints) options.stopConditions.watchpoints.push_back(watch);
-            conditionsGiven = true;
             options.watchTexts.emplace_back(*text);
         } else if (arg == "--baud") {
             const auto text = value();
@@ -272,7 +269,6 @@ BatchParse parseBatchOptions(std::span<const std::string_view> args) {
         if (!why.empty()) return failure(std::move(why));
     }
     if (options.timed && options.link.hardware) return failure(std::string(timedWithHardwareError));
-    if (options.timed && conditionsGiven) return failure(std::string(timedWatchRefusal));
     if (!options.timed && (xtalGiven || !options.pinsFile.empty()))
         return failure(timedOnlyError(xtalGiven ? "--xtal" : "--pins"));
     if (options.trace && options.traceLast != 0) return failure("--trace and --trace-last exclude each other");

@@ -16,10 +16,11 @@ namespace {
 
 // The simulated serial port as the screen program has it, minus the screen:
 // a run made again to reach an earlier state sends nothing anywhere, and
-// nothing but the record gives it input.
+// nothing but the record gives it input (the timed receiver takes it from
+// the queue the record fills).
 class SilentSerialPort : public SerialPortAccess {
 public:
-    explicit SilentSerialPort(uint64_t& written) : written_(written) {}
+    explicit SilentSerialPort(PortCounterRefs port) : written_(port.written), timedKeys_(port.timedKeys) {}
     uint8_t readScon(SfrFile& sfr) override {
         uint8_t& scon = sfr.at(sfr::SCON);
         scon |= sfr::TI;
@@ -27,17 +28,24 @@ public:
     }
     uint8_t readSbuf(const SfrFile& sfr) override { return sfr.at(sfr::SBUF); }
     void writeSbuf(uint8_t) override { ++written_; }
+    bool timedReceive(uint8_t& byte) override {
+        if (timedKeys_ == nullptr || timedKeys_->empty()) return false;
+        byte = timedKeys_->front();
+        timedKeys_->pop_front();
+        return true;
+    }
 
 private:
     uint64_t& written_;
+    std::deque<uint8_t>* timedKeys_;
 };
 
 // The serial port and the run hooks set aside while the history runs the
 // machine again on its own.
 class SetAside {
 public:
-    SetAside(Machine& m, uint64_t& written)
-        : m_(m), port_(written), serial_(m.serial), hooks_(std::move(m.hooks)) {
+    SetAside(Machine& m, PortCounterRefs port)
+        : m_(m), port_(port), serial_(m.serial), hooks_(std::move(m.hooks)) {
         m.hooks = RunHooks{};
         if (serial_ != nullptr) m.serial = &port_;
     }
@@ -55,8 +63,13 @@ private:
     RunHooks hooks_;
 };
 
-// What SBUF and RI show when the receiver is given a byte.
-void giveToReceiver(Machine& m, uint8_t byte) {
+// A recorded input given again as it came: to a timed receiver through its
+// queue, which it takes from at the line's rate, or else straight into SBUF and RI.
+void giveToReceiver(Machine& m, PortCounterRefs port, uint8_t byte) {
+    if (m.timed.on && port.timedKeys != nullptr) {
+        port.timedKeys->push_back(byte);
+        return;
+    }
     m.sfr.at(sfr::SBUF) = byte;
     m.sfr.at(sfr::SCON) |= sfr::RI;
 }
@@ -260,7 +273,7 @@ void RunHistory::arrive(Machine& m, PortCounterRefs port) {
     for (;;) {
         if (const Snapshot* s = snapshotAt(position())) restore(m, port, *s);
         if (inputCursor_ < inputEnd() && inputs_[inputCursor_ - inputBase_].count == now_) {
-            giveToReceiver(m, inputs_[inputCursor_ - inputBase_].byte);
+            giveToReceiver(m, port, inputs_[inputCursor_ - inputBase_].byte);
             ++port.keysDelivered;
             ++inputCursor_;
             continue;
@@ -363,7 +376,7 @@ void RunHistory::moveTo(Machine& m, PortCounterRefs port, uint64_t target) {
     if (snapshots_.empty()) return;
     target = std::clamp(target, oldest(), std::max(now_, end_));
     {
-        const SetAside aside(m, port.written);
+        const SetAside aside(m, port);
         startFrom(m, port, *latestAtOrBefore(target));
         if (now_ < target) {
             inRun_ = true;
@@ -396,7 +409,7 @@ std::optional<RunStop> RunHistory::backToBreakpoint(Machine& m, PortCounterRefs 
     RunStop foundStop = RunStop::Breakpoint;
     SearchReports reports(progress, bounds_.searchReport);
     {
-        const SetAside aside(m, port.written);
+        const SetAside aside(m, port);
         inRun_ = true;
         callOnOwnStack(runStackBytes, [&] {
             const std::size_t top = countAtOrBefore(last) - 1;
@@ -445,7 +458,7 @@ LastWrite RunHistory::lastWriter(Machine& m, PortCounterRefs port, MemorySpace s
     captureConsistent(saved, m, false);
     SearchReports reports(progress, bounds_.searchReport);
     {
-        const SetAside aside(m, port.written);
+        const SetAside aside(m, port);
         inRun_ = true;
         const std::size_t top = countAtOrBefore(origin) - 1;
         for (std::size_t k = top + 1; k-- > 0;) {
@@ -458,7 +471,7 @@ LastWrite RunHistory::lastWriter(Machine& m, PortCounterRefs port, MemorySpace s
             if (from.count < segmentEnd) {
                 // The inputs at the first count; the snapshots after them are the next segments'.
                 while (inputCursor_ < inputEnd() && inputs_[inputCursor_ - inputBase_].count == now_) {
-                    giveToReceiver(m, inputs_[inputCursor_ - inputBase_].byte);
+                    giveToReceiver(m, port, inputs_[inputCursor_ - inputBase_].byte);
                     ++inputCursor_;
                 }
                 beginRun(m);
@@ -472,7 +485,7 @@ LastWrite RunHistory::lastWriter(Machine& m, PortCounterRefs port, MemorySpace s
                     }
                     now_ += piece;
                     while (inputCursor_ < inputEnd() && inputs_[inputCursor_ - inputBase_].count == now_) {
-                        giveToReceiver(m, inputs_[inputCursor_ - inputBase_].byte);
+                        giveToReceiver(m, port, inputs_[inputCursor_ - inputBase_].byte);
                         ++inputCursor_;
                     }
                     if (!reports.ran(piece)) break;

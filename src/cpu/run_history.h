@@ -15,21 +15,27 @@
 
 namespace tarno {
 
-// The serial port's own counts, which stepping back puts back with the machine.
+// The serial port's own counts, and the keys it holds for the timed
+// receiver, which stepping back puts back with the machine.
 struct PortCounters {
     uint64_t written = 0;        // bytes the program wrote to SBUF
     uint64_t keysDelivered = 0;  // bytes the receiver was given
+    std::deque<uint8_t> timedKeys;  // given, and not yet taken by the timed receiver
     bool operator==(const PortCounters&) const = default;
 };
 
-// The counts where the port keeps them, read and set by the history.
+// The counts where the port keeps them, read and set by the history. With
+// timedKeys, a timed machine's input goes into that queue, which the
+// receiver takes at the line's rate; without, or untimed, into SBUF and RI.
 struct PortCounterRefs {
     uint64_t& written;
     uint64_t& keysDelivered;
-    PortCounters get() const { return {written, keysDelivered}; }
+    std::deque<uint8_t>* timedKeys = nullptr;
+    PortCounters get() const { return {written, keysDelivered, timedKeys ? *timedKeys : std::deque<uint8_t>{}}; }
     void set(const PortCounters& c) const {
         written = c.written;
         keysDelivered = c.keysDelivered;
+        if (timedKeys) *timedKeys = c.timedKeys;
     }
 };
 
@@ -46,7 +52,8 @@ struct HistoryBounds {
 // ends the search, the machine left where it was.
 using SearchProgress = std::function<bool(uint64_t ranAgain)>;
 
-// A byte given to the serial receiver from outside, after `count` instructions.
+// A byte given to the serial receiver from outside, after `count`
+// instructions: into SBUF and RI, or a timed receiver's queue (PortCounterRefs).
 struct RecordedInput {
     uint64_t count;
     uint8_t byte;

@@ -102,10 +102,6 @@ struct StopConditions {
 // The most watchpoints the screen keeps, as it keeps ten breakpoints.
 inline constexpr std::size_t watchpointSlots = 10;
 
-// The watched run steps instructions without the timers of timed mode.
-inline constexpr std::string_view timedWatchRefusal =
-    "Watchpoints and conditional breakpoints are not available in timed mode";
-
 // At a breakpoint address after an instruction: whether it stops there.
 // An address without a condition always stops; one with a condition
 // counts a hit when the condition holds and stops from the hitCount-th on.

@@ -34,15 +34,12 @@ std::optional<std::string_view> stepBackRefusal(const Session& session) {
     if (session.serialPort.physicalSerial) {
         return "Cannot step back: the serial port is a PC port";
     }
-    // Timed mode paces typed keys into the receiver from a queue the record does not hold.
-    if (session.machine->timed.on && session.runControl.keysDelivered != 0) {
-        return "Cannot step back: keys went to the program in timed mode";
-    }
     return std::nullopt;
 }
 
 PortCounterRefs portCounters(Session& session) {
-    return PortCounterRefs{session.serialPort.written, session.runControl.keysDelivered};
+    // The keys queued for the timed receiver go back and forth with the machine.
+    return PortCounterRefs{session.serialPort.written, session.runControl.keysDelivered, &session.serialPort.timedKeys};
 }
 
 bool historyRecording(const Session& session) { return session.history.recording(); }
@@ -119,8 +116,6 @@ CommandFinish backToBreakpointCommand(Session& session) {
 
 std::string lastWriterAnswer(Session& session, MemorySpace space, uint16_t address) {
     if (const auto refusal = stepBackRefusal(session)) return std::string(*refusal);
-    // The search replays observed steps, which see no timers.
-    if (session.machine->timed.on) return "Who last wrote is not available in timed mode";
     historyBeforeRun(session);
     RunHistory& history = session.history;
     const uint64_t from = history.now();

@@ -46,7 +46,12 @@ void deliverKey(Session& session, uint8_t code) {
     // In timed mode the receiver takes it at the line's rate.
     SerialPort& port = session.serialPort;
     if (session.machine->timed.on && !port.physicalSerial) {
-        if (port.timedKeys.size() < SerialPort::timedKeyLimit) port.timedKeys.push_back(code);
+        // A key the full queue has no room for never reached the program.
+        if (port.timedKeys.size() >= SerialPort::timedKeyLimit) {
+            ++session.runControl.keysOverflowed;
+            return;
+        }
+        port.timedKeys.push_back(code);
     } else {
         serialReceive(session.machine->sfr, code);
     }
@@ -221,10 +226,13 @@ RunResult runWithKeys(Session& session, uint16_t count, KeysTypedAhead typedAhea
     run.keysNotTaken = run.runKeys.size() + run.keysOverflowed + (dropWaiting ? console.dropWaitingKeys() : 0) +
                        session.serialPort.timedKeys.size();
     run.runKeys.clear();
+    // Keys the timed receiver had not taken go with the run: made again, the
+    // record would still give them, so the history keeps the state without them.
+    const bool timedKeysDropped = !session.serialPort.timedKeys.empty();
     session.serialPort.timedKeys.clear();
     console.putBackKeys(heldKeys);
     endRun(m);
-    historyAfterRun(session, result.stop == RunStop::UndefinedOpcode);
+    historyAfterRun(session, result.stop == RunStop::UndefinedOpcode || timedKeysDropped);
     return result;
 }
 

@@ -86,7 +86,7 @@ struct RunControlState {
     int animationPace = startingAnimationPace;  // 1-9, kept from one animation to the next
     // Keys taken from the terminal during the run, not yet handed to the program.
     std::deque<KeyCode> runKeys;
-    std::size_t keysOverflowed = 0;  // thrown away for want of room in runKeys
+    std::size_t keysOverflowed = 0;  // thrown away for want of room in runKeys or the timed receiver's queue
     // Of the last run: the keys that came during it and that the program never got.
     std::size_t keysNotTaken = 0;
     // Keys handed to the program in the run so far, as something that came from outside.

@@ -79,37 +79,29 @@ std::size_t listConditions(Console& console, WindowHandle messages, const StopCo
     return conditions.breakpoints.size();
 }
 
-// What W and H begin with: a fresh line, timed mode's refusal, the list so
-// far and the question; the answer trimmed, or how the command ends without one.
-struct Asked {
-    std::optional<std::string> text;
-    CommandFinish finish = CommandFinish::Direct;
-};
+// What W and H begin with: a fresh line, the list so far and the question;
+// the answer trimmed, none after Esc or a blank answer.
 using ListConditions = std::size_t (*)(Console&, WindowHandle, const StopConditions&);
-Asked askChange(Session& session, ListConditions list, std::string_view question) {
+std::optional<std::string> askChange(Session& session, ListConditions list, std::string_view question) {
     Console& console = session.console;
     const WindowHandle messages = session.windows.messages;
     console.putString("\n", messages);
-    // The watched step sees no timers: in timed mode it would run a different machine.
-    if (session.machine->timed.on) {
-        console.putString(std::string(timedWatchRefusal), messages);
-        return {std::nullopt, CommandFinish::Code};
-    }
     list(console, messages, session.stopConditions);
     std::string text;
-    if (!askText(console, question, text)) return {};
+    if (!askText(console, question, text)) return std::nullopt;
     text = trimmed(text);
-    if (text.empty()) return {};
-    return {std::move(text)};
+    if (text.empty()) return std::nullopt;
+    return text;
 }
 
 CommandFinish watchpointCommand(Session& session) {
     Console& console = session.console;
     const WindowHandle messages = session.windows.messages;
     StopConditions& conditions = session.stopConditions;
-    const Asked asked = askChange(session, listWatchpoints, "Watch (SPACE:ADDR[:r|w][TEST], -N removes)? ");
-    if (!asked.text) return asked.finish;
-    const std::string& text = *asked.text;
+    const std::optional<std::string> asked =
+        askChange(session, listWatchpoints, "Watch (SPACE:ADDR[:r|w][TEST], -N removes)? ");
+    if (!asked) return CommandFinish::Direct;
+    const std::string& text = *asked;
     auto& watchpoints = conditions.watchpoints;
     if (text.starts_with('-')) {
         const auto n = removalNumber(text);
@@ -145,9 +137,10 @@ CommandFinish conditionCommand(Session& session) {
     Console& console = session.console;
     const WindowHandle messages = session.windows.messages;
     StopConditions& conditions = session.stopConditions;
-    const Asked asked = askChange(session, listConditions, "Condition (ADDR[:CONDITION][#N], -ADDR removes)? ");
-    if (!asked.text) return asked.finish;
-    const std::string& text = *asked.text;
+    const std::optional<std::string> asked =
+        askChange(session, listConditions, "Condition (ADDR[:CONDITION][#N], -ADDR removes)? ");
+    if (!asked) return CommandFinish::Direct;
+    const std::string& text = *asked;
     auto& breakpoints = conditions.breakpoints;
     if (text.starts_with('-')) {
         const AddressEntry place = resolveAddress(symbolsOf(session), trimmed(text.substr(1)), AddressUse::Code);

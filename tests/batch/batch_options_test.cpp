@@ -176,20 +176,28 @@ TEST(BatchOptions, TheScreenKnowsEveryBatchOption) {
     }
 }
 
-// The watched run steps without the timers, so timed mode refuses what needs it.
-TEST(BatchOptions, WatchpointsAndConditionsAreRefusedInTimedMode) {
-    for (const std::vector<std::string_view>& args : std::vector<std::vector<std::string_view>>{
-             {"--batch", "p.hex", "--timed", "--watch", "internal:30:w"},
-             {"--batch", "p.hex", "--break", "10:A==00", "--timed"},
-             // Names wait for the symbols; what they are is known at once.
-             {"--batch", "p.hex", "--break", "main:A==00", "--timed"},
-             {"--batch", "p.hex", "--timed", "--watch", "counter:w"}}) {
-        const BatchParse parsed = parseBatchOptions(args);
-        EXPECT_FALSE(parsed.options) << args[3];
-        EXPECT_EQ(parsed.error, timedWatchRefusal) << args[3];
+// Timed mode takes watchpoints and conditions as untimed mode does: the
+// watched run keeps the timers.
+TEST(BatchOptions, WatchpointsAndConditionsAreTakenInTimedMode) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string_view taken;  // as written back
+    };
+    const Case cases[] = {
+        {{"--batch", "p.hex", "--timed", "--watch", "internal:30:w"}, "internal:30:w"},
+        {{"--batch", "p.hex", "--break", "10:A==00", "--timed"}, "0010:A==00"},
+        {{"--batch", "p.hex", "--break", "000B#3", "--timed"}, "000B#3"},
+    };
+    for (const Case& c : cases) {
+        const BatchParse parsed = parseBatchOptions(c.args);
+        ASSERT_TRUE(parsed.options) << c.args[3] << ": " << parsed.error;
+        EXPECT_TRUE(parsed.options->timed);
+        const StopConditions& conditions = parsed.options->stopConditions;
+        std::string taken;
+        for (const Watchpoint& w : conditions.watchpoints) taken += watchpointText(w);
+        for (const BreakpointCondition& b : conditions.breakpoints) taken += conditionText(b);
+        EXPECT_EQ(taken, c.taken) << c.args[3];
     }
-    EXPECT_TRUE(parseBatchOptions(std::vector<std::string_view>{"--batch", "p.hex", "--timed", "--break", "10"}).options)
-        << "a plain breakpoint is no condition";
 }
 
 TEST(BatchOptions, BaudSetsTheSerialDevicesRateToAnyRateOfTheSerialSetUp) {

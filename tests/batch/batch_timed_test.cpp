@@ -279,5 +279,77 @@ TEST_F(BatchTimed, InputEndedWaitsForThePinChangesStillToCome) {
     EXPECT_EQ(sfr.substr(0x10 * 2, 2), "00") << "P1 cleared by the INT0 routine";
 }
 
+// Timer 0 in mode 2, reloading 06: an overflow every 250 machine cycles,
+// whose routine at 000B counts in internal RAM 30 while main waits in SJMP $.
+std::string timerTicks() {
+    std::string hex = test::intelHex(0x0000, {0x02, 0x01, 0x00});  // LJMP 0100
+    hex.erase(hex.rfind(":00000001FF"));
+    std::string isr = test::intelHex(0x000B, {0x05, 0x30, 0x32});  // INC 30h; RETI
+    isr.erase(isr.rfind(":00000001FF"));
+    return hex + isr +
+           test::intelHex(0x0100, {
+                                      0x75, 0x89, 0x02,  // 0100 MOV TMOD,#02
+                                      0x75, 0x8C, 0x06,  // 0103 MOV TH0,#06
+                                      0x75, 0x8A, 0x06,  // 0106 MOV TL0,#06
+                                      0x75, 0xA8, 0x82,  // 0109 MOV IE,#82 (EA, ET0)
+                                      0xD2, 0x8C,        // 010C SETB TR0
+                                      0x80, 0xFE,        // 010E SJMP $
+                                  });
+}
+
+// Watchpoints and conditions in timed mode stop where the timers say. The
+// timer counts from cycle 11, the end of SETB TR0: overflow n comes in cycle
+// 11 + 250n. A flag set in the last cycle of an instruction is taken after
+// the next one, and the call takes 2 cycles: the first overflow (261, the
+// end of an SJMP) is entered at 265, the second (511, inside one) at 514,
+// the third (761, at the end of one) at 765 = 11 + 3 x 250 + 4, after 381
+// instructions (6 before the wait, 126 + 122 + 123 rounds of the SJMP, two
+// routines of 2). The plain breakpoint is the full-speed timed run's, the
+// rest the watched run's.
+TEST_F(BatchTimed, WatchpointsAndConditionsStopWhereTheTimersSay) {
+    const std::string hex = directory.write("ticks.hex", timerTicks());
+    struct Case {
+        std::vector<std::string> stopOn;
+        std::string_view stop;  // as the JSON report quotes it
+        std::string_view instructions;
+        std::string_view pc;
+        std::string_view cycles;
+        std::string_view ticks;  // internal 30
+    };
+    const Case cases[] = {
+        {{"--break", "000B"}, "\"breakpoint\"", "132", "11", "265", "00"},
+        {{"--break", "000B#2"}, "\"breakpoint\"", "256", "11", "514", "01"},
+        {{"--break", "000B#3"}, "\"breakpoint\"", "381", "11", "765", "02"},
+        {{"--break", "000B:[30]==02"}, "\"breakpoint\"", "381", "11", "765", "02"},
+        // Stopped after the routine's INC: one instruction and one cycle on.
+        {{"--watch", "internal:30:w==03"}, "\"watchpoint\"", "382", "13", "766", "03"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--batch", hex, "--timed", "--max", "2000", "--json", "--dump", "internal:30:1"};
+        args.insert(args.end(), c.stopOn.begin(), c.stopOn.end());
+        const Run r = run(args);
+        const std::string what = c.stopOn[0] + " " + c.stopOn[1];
+        EXPECT_EQ(r.status, batchStopped) << what << ": " << r.err;
+        EXPECT_EQ(field(r.out, "stop"), c.stop) << what;
+        EXPECT_EQ(field(r.out, "instructions"), c.instructions) << what;
+        // The report's own pc, after the instruction count (a watchpoint's object has one too).
+        EXPECT_EQ(field(r.out.substr(r.out.find("\"instructions\":")), "pc"), c.pc) << what;
+        EXPECT_EQ(field(r.out, "cycles"), c.cycles) << what;
+        EXPECT_NE(r.out.find("\"internal:30:1\":\"" + std::string(c.ticks) + "\""), std::string::npos) << what << ": " << r.out;
+    }
+}
+
+// The text report names the write the watchpoint met and the cycles it came at.
+TEST_F(BatchTimed, AWatchpointStopNamesTheRoutinesWriteAndItsCycle) {
+    const std::string hex = directory.write("ticks.hex", timerTicks());
+    const Run r = run({"--batch", hex, "--timed", "--max", "2000", "--watch", "internal:30:w==03"});
+    EXPECT_EQ(r.status, batchStopped) << r.err;
+    EXPECT_NE(r.err.find("Stopped at 000D after 382 instructions (watchpoint)\n"
+                         "766 cycles, 0.831 ms simulated at 11.0592 MHz\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Watchpoint internal:30:w==03: 000B wrote 03 (was 02)"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace tarno

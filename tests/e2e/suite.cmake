@@ -77,9 +77,9 @@ if(TARNO_TMUX)
   endforeach()
 endif()
 
-# Timed mode with the SDCC tick counter (skipped without sdcc).
+# Timed mode with the SDCC tick counter, its watchpoint and F4 (skipped without sdcc).
 if(TARNO_TMUX)
-  foreach(scenario tick-batch tick-screen)
+  foreach(scenario tick-batch tick-screen watch-screen)
     add_test(NAME e2e.timed.${scenario}
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/timed_e2e.sh ${scenario} $<TARGET_FILE:tarno> ${CMAKE_SOURCE_DIR})
     set_tests_properties(e2e.timed.${scenario} PROPERTIES LABELS e2e TIMEOUT 600 SKIP_RETURN_CODE 77)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Timed mode end to end: the SDCC tick counter (timed_tick.c) gets past its
-# wait for three Timer 0 interrupts in batch mode and in the full-screen program.
+# wait for three Timer 0 interrupts in batch mode and in the full-screen
+# program, where a watchpoint and F4 find the interrupt routine's write.
 # Usage: timed_e2e.sh <scenario> <path of tarno> <source directory>
 # Exits 77 (skipped) without sdcc.
 
@@ -43,6 +44,38 @@ tick-screen)
     e2e_wait_for 'Stopped at'
     e2e_wait_for 'cycles,'
     e2e_wait_for 'simulated at 11.0592 MHz'
+    e2e_terminate
+    ;;
+watch-screen)
+    e2e_start_shell
+    e2e_type "cd $E2E_WORK"
+    e2e_keys Enter
+    e2e_start_tarno /T tick.ihx
+    e2e_skip_banner
+    e2e_wait_for 'Timed mode at 11.0592 MHz'
+    # ticks, by name from tick.rst: the routine's second tick writes 02.
+    e2e_keys w
+    e2e_wait_for 'Watch (SPACE:ADDR[:r|w][TEST], -N removes)? '
+    e2e_tmux send-keys -t e2e -l 'ticks:w==02'
+    e2e_keys Enter
+    e2e_wait_for 'Watchpoints: 1 internal:08:w==02'
+    e2e_keys g
+    e2e_wait_for 'Execute how many instructions (CR=Non-stop)? '
+    e2e_keys Enter
+    e2e_wait_for 'Watchpoint internal:08:w==02: '
+    e2e_wait_for 'wrote 02 (was 01)'
+    e2e_wait_for 'simulated at 11.0592 MHz'
+    # F4 on ticks in the internal memory editor: the write just made.
+    e2e_keys i
+    e2e_wait_for ' Internal memory '
+    e2e_keys F2
+    e2e_wait_for 'Edit address? '
+    e2e_tmux send-keys -t e2e -l '08'
+    e2e_keys Enter
+    e2e_keys F4
+    e2e_wait_for 'wrote 0008, 1 instruction ago'
+    e2e_keys Escape
+    e2e_wait_gone ' Internal memory '
     e2e_terminate
     ;;
 *)

@@ -5,9 +5,9 @@
 #   ci     the block named ci.sh is run there with the built tarno first on
 #          PATH. It must pass as printed, and fail the job when the program
 #          computes a wrong result or prints a wrong text.
-#   timed  tick.c is built with the README's `sdcc -mmcs51 tick.c`, and the
-#          block named run, a command after "$ " and what it prints, must
-#          print just that.
+#   timed  tick.c is built with the README's `sdcc -mmcs51 tick.c`, and each
+#          block named run or run-SOMETHING, a command after "$ " and what it
+#          prints, must print just that.
 # usage: readme_example_test.sh SOURCE_DIR TARNO [ci|timed]
 set -u
 source_dir=$1
@@ -35,15 +35,18 @@ if [[ $kind == timed ]]; then
     for name in tick.c run; do
         [[ -s $scratch/printed/$name ]] || fail "README.md has no block after <!-- timed-example: $name -->"
     done
-    command=$(sed -n '1s/^\$ //p' "$scratch/printed/run")
-    [[ -n $command ]] || fail "the README's run block does not start with a command after \"\$ \": $(head -1 "$scratch/printed/run")"
     (cd "$scratch/printed" && sdcc -mmcs51 tick.c) >"$scratch/log" 2>&1 ||
         fail "sdcc -mmcs51 tick.c fails on the README's tick.c: $(cat "$scratch/log")"
-    (cd "$scratch/printed" && PATH="$scratch/bin:$PATH" timeout 60 sh -c "$command") >"$scratch/printed/got" 2>&1
-    tail -n +2 "$scratch/printed/run" >"$scratch/printed/expected"
-    diff -u "$scratch/printed/expected" "$scratch/printed/got" >"$scratch/log" ||
-        fail "\"$command\" does not print what the README says it prints: $(cat "$scratch/log")"
-    echo "the README's timed example prints what the README shows"
+    for block in "$scratch"/printed/run "$scratch"/printed/run-*; do
+        [[ -e $block ]] || continue
+        command=$(sed -n '1s/^\$ //p' "$block")
+        [[ -n $command ]] || fail "the README's ${block##*/} block does not start with a command after \"\$ \": $(head -1 "$block")"
+        (cd "$scratch/printed" && PATH="$scratch/bin:$PATH" timeout 60 sh -c "$command") >"$scratch/got" 2>&1
+        tail -n +2 "$block" >"$scratch/expected"
+        diff -u "$scratch/expected" "$scratch/got" >"$scratch/log" ||
+            fail "\"$command\" does not print what the README says it prints: $(cat "$scratch/log")"
+    done
+    echo "the README's timed examples print what the README shows"
     exit 0
 fi
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "session_fixture.h"
 #include "shell/command_loop.h"
 #include "cpu/machine_copy.h"
+#include "cpu/sfr_addresses.h"
 #include "shell/run_commands.h"
 
 namespace tarno::test {
@@ -84,17 +86,122 @@ TEST_F(HistoryCommandTest, GoingBackIsRefusedWithHardwareEmulationOn) {
     EXPECT_EQ(machine().cpu.pc, 0x0004);
 }
 
-// Timed mode paces typed keys from a queue of the serial port's that the
-// record does not hold: once one went to the program, going back is refused.
-TEST_F(HistoryCommandTest, GoingBackIsRefusedInTimedModeOnceKeysWentToTheProgram) {
+// In timed mode a typed key waits in the serial port's queue until the
+// receiver starts a frame for it: the record holds it at the instruction it
+// was queued, the queue goes back and forth with the machine, and a run
+// made again gives it to the receiver at the same cycle.
+TEST_F(HistoryCommandTest, KeysTypedInTimedModeComeAgainThroughTheReceiversQueue) {
     machine().timed.on = true;
-    press(' ', 2);
-    press(key::Backspace);
-    EXPECT_EQ(machine().cpu.pc, 0x0002) << "without keys timed mode steps back";
-    session->runControl.keysDelivered = 1;
-    press(key::Backspace);
-    EXPECT_TRUE(messagesShow("Cannot step back: keys went to the program in timed mode"));
-    EXPECT_EQ(machine().cpu.pc, 0x0002);
+    uint16_t at = 0;
+    for (uint8_t b : {
+             0x75, 0x89, 0x20,  // 0000 MOV TMOD,#20
+             0x75, 0x8D, 0xFD,  // 0003 MOV TH1,#FD (9600 baud)
+             0xD2, 0x8E,        // 0006 SETB TR1
+             0x75, 0x98, 0x50,  // 0008 MOV SCON,#50
+             0x78, 0x30,        // 000B MOV R0,#30
+             0x30, 0x98, 0xFD,  // 000D JNB RI,000D
+             0xE5, 0x99,        // 0010 MOV A,SBUF
+             0xC2, 0x98,        // 0012 CLR RI
+             0xF6,              // 0014 MOV @R0,A
+             0x08,              // 0015 INC R0
+             0xF5, 0x99,        // 0016 MOV SBUF,A
+             0xB8, 0x32, 0xF2,  // 0018 CJNE R0,#32,000D
+             0xA5,              // 001B two keys taken: stop
+         })
+        (*machine().program)[at++] = b;
+    const auto echoed = [this](uint64_t n) { return [this, n] { return session->serialPort.written >= n; }; };
+    terminal.pushKey(key::Enter);
+    terminal.pushKey('h');
+    terminal.pushPauseUntil(echoed(1));
+    terminal.pushKey('i');
+    goCommand(*session);
+    ASSERT_EQ(machine().cpu.pc, 0x001B);
+    ASSERT_EQ(session->runControl.keysDelivered, 2u);
+    ASSERT_EQ(machine().iram[0x31], 'i');
+    RunHistory& history = session->history;
+    const uint64_t end = history.now();
+    const MachineImage atTheEnd = captureMachine(machine());
+
+    const auto moveTo = [&](uint64_t count) { history.moveTo(machine(), portCounters(*session), count); };
+    // The first instruction count by which n keys had been typed.
+    const auto typedBy = [&](uint64_t n) {
+        moveTo(0);
+        if (session->runControl.keysDelivered >= n) return uint64_t{0};
+        uint64_t before = 0, typed = end;
+        while (typed - before > 1) {
+            const uint64_t middle = before + (typed - before) / 2;
+            moveTo(middle);
+            (session->runControl.keysDelivered < n ? before : typed) = middle;
+        }
+        return typed;
+    };
+    // Each key waits in the queue where it was typed, not yet in SBUF; from
+    // there a G run takes it, and the next one, as the first run did, and
+    // stops on the A5 with the same machine.
+    struct Waiting {
+        uint64_t count;
+        uint8_t key;
+        uint8_t taken;  // internal 30 by then
+    };
+    for (const Waiting w : {Waiting{typedBy(1), 'h', 0}, Waiting{typedBy(2), 'i', 'h'}}) {
+        moveTo(w.count);
+        EXPECT_EQ(session->serialPort.timedKeys, std::deque<uint8_t>{w.key}) << w.key;
+        EXPECT_EQ(machine().sfr.at(sfr::SCON) & sfr::RI, 0) << w.key;
+        EXPECT_EQ(machine().iram[0x30], w.taken) << w.key;
+        EXPECT_EQ(session->serialPort.written, w.taken == 0 ? 0u : 1u) << w.key;
+        // A run made wrongly would not stop there: it is ended once past the
+        // first one's cycles. After a right one those keys are dropped.
+        bool ran = false;
+        terminal.pushKey(key::Enter);
+        terminal.pushPauseUntil([&] { return ran || machine().timed.cycles > atTheEnd.timed.cycles; });
+        for (KeyCode k : {key::Esc, key::Home, key::Enter}) terminal.pushKey(k);  // End simulation
+        goCommand(*session);
+        ran = true;
+        session->console.dropWaitingKeys();
+        EXPECT_EQ(history.now(), end) << w.key;
+        EXPECT_TRUE(sameMachine(machine(), atTheEnd)) << w.key;
+        EXPECT_EQ(session->runControl.keysDelivered, 2u) << w.key;
+        EXPECT_EQ(session->serialPort.written, 2u) << w.key;
+        EXPECT_TRUE(session->serialPort.timedKeys.empty()) << w.key;
+        EXPECT_EQ(terminal.keysLeft(), 0u) << w.key;
+    }
+}
+
+// A key the timed receiver never took (it is off here) is dropped at the
+// stop: going back and forward again does not bring it back.
+TEST_F(HistoryCommandTest, AKeyTheTimedReceiverNeverTookStaysGoneAfterGoingBack) {
+    machine().timed.on = true;
+    uint16_t at = 0;
+    for (uint8_t b : {
+             0x75, 0x89, 0x20,  // 0000 MOV TMOD,#20
+             0x75, 0x8D, 0xFD,  // 0003 MOV TH1,#FD
+             0xD2, 0x8E,        // 0006 SETB TR1 (the receiver stays off)
+             0x05, 0x30,        // 0008 INC 30h
+             0x80, 0xFC,        // 000A SJMP 0008
+         })
+        (*machine().program)[at++] = b;
+    terminal.pushKey(key::Enter);
+    terminal.pushKey('k');
+    // Ended once the key has gone to the program and the run has gone on a while.
+    terminal.pushPauseUntil([this] { return session->runControl.keysDelivered >= 1 && machine().timed.cycles >= 2000; });
+    for (KeyCode k : {key::Esc, key::Home, key::Enter}) terminal.pushKey(k);  // End simulation
+    goCommand(*session);
+    ASSERT_EQ(session->runControl.keysDelivered, 1u);
+    EXPECT_TRUE(messagesShow("1 key typed during the run was not taken by the program"));
+    ASSERT_TRUE(session->serialPort.timedKeys.empty());
+    RunHistory& history = session->history;
+    const uint64_t end = history.now();
+    const MachineImage atTheEnd = captureMachine(machine());
+    // Before the stop the key, once typed, waits in the queue.
+    ASSERT_GT(end, 0u);
+    for (const uint64_t count : {uint64_t{0}, end / 2, end - 1}) {
+        history.moveTo(machine(), portCounters(*session), count);
+        EXPECT_EQ(session->serialPort.timedKeys.size(), session->runControl.keysDelivered) << count;
+    }
+    history.moveTo(machine(), portCounters(*session), end);
+    EXPECT_TRUE(sameMachine(machine(), atTheEnd));
+    EXPECT_EQ(session->runControl.keysDelivered, 1u);
+    EXPECT_TRUE(session->serialPort.timedKeys.empty()) << "the dropped key came back";
 }
 
 // X with a condition set: the hit two instructions back is the one found,

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "cpu/sfr_addresses.h"
+#include "io/serial_port.h"
 #include "session_fixture.h"
+#include "shell/history_commands.h"
 #include "shell/run_commands.h"
 
 namespace tarno::test {
@@ -466,6 +468,28 @@ TEST_F(TimedRunControl, KeysGoToTheReceiverAtTheLinesRate) {
     EXPECT_TRUE(session->serialPort.timedKeys.empty());
     // Two frames of 960 cycles at the least.
     EXPECT_GE(m.timed.cycles, 2u * 960);
+}
+
+// A key for which the timed receiver's queue has no room never reaches the
+// program: it is not given, nor recorded for stepping back, and counts as
+// not taken.
+TEST_F(TimedRunControl, AKeyPastTheQueuesRoomIsNotGivenNorRecorded) {
+    Machine& m = *session->machine;
+    m.timed.on = true;
+    resetProcessor(m);
+    SerialPort& port = session->serialPort;
+    port.timedKeys.assign(SerialPort::timedKeyLimit, 'a');
+    session->history.sync(m, portCounters(*session).get());
+    const uint64_t given = session->runControl.keysDelivered;
+    terminal.pushKey('z');
+    beginRun(m);
+    EXPECT_TRUE(keyboardPoll(*session)) << "nothing to record: the run goes on";
+    endRun(m);
+    EXPECT_EQ(port.timedKeys.size(), SerialPort::timedKeyLimit);
+    EXPECT_EQ(port.timedKeys.back(), 'a');
+    EXPECT_EQ(session->runControl.keysDelivered, given);
+    EXPECT_FALSE(session->history.inputWaiting());
+    EXPECT_EQ(session->runControl.keysOverflowed, 1u);
 }
 
 }  // namespace

@@ -35,13 +35,14 @@ protected:
     StopConditions& conditions() { return session->stopConditions; }
 };
 
-TEST_F(WatchCommandsTest, TimedModeRefusesWatchpointsAndConditionsAndAsksNothing) {
+// Timed mode asks and keeps them as untimed mode does: the watched run keeps the timers.
+TEST_F(WatchCommandsTest, TimedModeTakesWatchpointsAndConditions) {
     session->machine->timed.on = true;
-    EXPECT_EQ(watchpointCommand(*session), CommandFinish::Code);
-    EXPECT_EQ(lastMessage(), timedWatchRefusal);
-    EXPECT_EQ(conditionCommand(*session), CommandFinish::Code);
-    EXPECT_EQ(lastMessage(), timedWatchRefusal);
-    EXPECT_TRUE(conditions().empty());
+    EXPECT_EQ(watch("internal:30:w==03"), CommandFinish::Direct);
+    EXPECT_EQ(lastMessage(), "Watchpoints: 1 internal:30:w==03");
+    EXPECT_EQ(condition("000B:[30]==02"), CommandFinish::Code);
+    EXPECT_EQ(lastMessage(), "Conditions: 000B:[30]==02");
+    EXPECT_TRUE(isBreakpoint(session->breakpoints, 0x000B));
     EXPECT_EQ(terminal.keysLeft(), 0u);
 }
 
