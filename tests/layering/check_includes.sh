@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Each source folder includes only the folders below it, as the link lines say:
-# console, cpu and symbols stand alone, io sits on cpu, views on cpu, console, io and symbols (the
-# editors read typed hexadecimal digits as the loader does), shell on all of them,
+# console, cpu and symbols stand alone, io sits on cpu, views on cpu, console, io and symbols,
+# shell on all of them,
 # and batch mode, the second front end, on shell's command line and serial links
 # and on the code window's line of text. main.cpp, the entry point that chooses
 # between the screen and batch mode, sits above both.
