@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -288,10 +289,13 @@ inline constexpr std::array<MnemonicUse, 45> mnemonicUses{{
     {"?ILLEGAL", {}, {}},
 }};
 
-constexpr const MnemonicUse* findMnemonicUse(std::string_view mnemonic) {
-    for (const MnemonicUse& use : mnemonicUses)
-        if (use.mnemonic == mnemonic) return &use;
-    return nullptr;
+// The mnemonic's row, or mnemonicUses.size() when it has none. An index, not
+// a pointer: a pointer compared in a constant expression is refused by GCC
+// under the undefined-behaviour sanitizer.
+constexpr std::size_t findMnemonicUse(std::string_view mnemonic) {
+    std::size_t row = 0;
+    while (row < mnemonicUses.size() && mnemonicUses[row].mnemonic != mnemonic) ++row;
+    return row;
 }
 
 }  // namespace opcode_detail
@@ -344,11 +348,12 @@ constexpr OperandFacts operandFactsOf(std::string_view pattern) {
     OperandFacts facts;
     const std::size_t space = pattern.find(' ');
     const std::string_view mnemonic = pattern.substr(0, space);
-    const MnemonicUse* use = findMnemonicUse(mnemonic);
-    if (use == nullptr) return facts;
-    facts.pushes = use->pushes;
-    facts.pops = use->pops;
-    if (use->testsA) facts.accumulator = reads;
+    const std::size_t row = findMnemonicUse(mnemonic);
+    if (row == mnemonicUses.size()) return facts;
+    const MnemonicUse& use = mnemonicUses[row];
+    facts.pushes = use.pushes;
+    facts.pops = use.pops;
+    if (use.testsA) facts.accumulator = reads;
     if (space == std::string_view::npos) return facts;
     const std::string_view operands = pattern.substr(space + 1);
     const bool movx = mnemonic == "MOVX";
@@ -359,7 +364,7 @@ constexpr OperandFacts operandFactsOf(std::string_view pattern) {
         const std::size_t comma = operands.find(',', start);
         const std::string_view token = operands.substr(start, comma == std::string_view::npos ? comma : comma - start);
         start = comma == std::string_view::npos ? operands.size() + 1 : comma + 1;
-        const OperandUse used = index == 0 ? use->first : use->others;
+        const OperandUse used = index == 0 ? use.first : use.others;
         if (token == "A" || token == "AB") facts.accumulator = facts.accumulator | used;
         if (token.starts_with("[A+")) {
             facts.accumulator = facts.accumulator | reads;
@@ -418,7 +423,7 @@ constexpr std::array<OpcodeFacts, 256> buildOpcodeTable() {
 // Every mnemonic of the patterns says how it uses its operands.
 constexpr bool everyMnemonicHasItsUse() {
     for (const DisassemblyPattern& row : disassemblyPatterns) {
-        if (findMnemonicUse(row.text.substr(0, row.text.find(' '))) == nullptr) return false;
+        if (findMnemonicUse(row.text.substr(0, row.text.find(' '))) == mnemonicUses.size()) return false;
     }
     return true;
 }
