@@ -4,25 +4,9 @@
 
 #include "cpu/addressing.h"
 #include "cpu/sfr_addresses.h"
-#include "io/hex_digits.h"
+#include "cpu/hex_number.h"
 
 namespace tarno {
-namespace {
-
-std::optional<uint32_t> hexValue(std::string_view text, uint32_t maximum) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
-    if (text.empty() || text.size() > 4) return std::nullopt;
-    uint32_t value = 0;
-    for (char c : text) {
-        const unsigned digit = hexDigitValue(static_cast<unsigned char>(c));
-        if (digit >= 16) return std::nullopt;
-        value = value * 16 + digit;
-    }
-    if (value > maximum) return std::nullopt;
-    return value;
-}
-
-}  // namespace
 
 bool isPeripheralSfr(uint8_t address) {
     switch (address) {
@@ -43,12 +27,12 @@ ExitOnParse parseExitOn(std::string_view text) {
     const std::string_view space = text.substr(0, colon);
     const std::string_view digits = text.substr(colon + 1);
     if (space == "data") {
-        const auto address = hexValue(digits, 0xFFFF);
+        const auto address = parseHexNumber(digits, 0xFFFF);
         if (!address) return malformed;
         return {ExitOnAddress{ExitOnSpace::Data, static_cast<uint16_t>(*address)}, {}};
     }
     if (space == "sfr") {
-        const auto address = hexValue(digits, 0xFF);
+        const auto address = parseHexNumber(digits, 0xFF);
         if (!address || *address < 0x80) return malformed;
         if (!isPeripheralSfr(static_cast<uint8_t>(*address)))
             return {std::nullopt, "--exit-on " + quoted +

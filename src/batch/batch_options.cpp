@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "io/hex_digits.h"
+#include "cpu/hex_number.h"
 #include "io/line_rates.h"
 #include "shell/clock_option.h"
 #include "shell/options.h"
@@ -23,20 +23,6 @@ std::optional<uint64_t> parseDecimal(std::string_view text) {
         const uint64_t digit = static_cast<uint64_t>(c - '0');
         if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10) return std::nullopt;
         value = value * 10 + digit;
-    }
-    return value;
-}
-
-// Hexadecimal digits, with or without a 0x in front, up to the given value.
-std::optional<uint32_t> parseHex(std::string_view text, uint32_t maximum) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
-    if (text.empty()) return std::nullopt;
-    uint32_t value = 0;
-    for (char c : text) {
-        const unsigned digit = hexDigitValue(static_cast<unsigned char>(c));
-        if (digit >= 16) return std::nullopt;
-        value = value * 16 + digit;
-        if (value > maximum) return std::nullopt;
     }
     return value;
 }
@@ -80,8 +66,8 @@ DumpParse parseDump(std::string_view text) {
     const std::size_t second = text.find(':', first + 1);
     if (second == std::string_view::npos) return malformed;
     const auto space = parseSpace(text.substr(0, first));
-    const auto address = parseHex(text.substr(first + 1, second - first - 1), 0xFFFF);
-    const auto length = parseHex(text.substr(second + 1), 0x10000);
+    const auto address = parseHexNumber(text.substr(first + 1, second - first - 1), 0xFFFF);
+    const auto length = parseHexNumber(text.substr(second + 1), 0x10000);
     if (!space || !address || !length) return malformed;
     const SpaceRange range = spaceRange(*space);
     if (*address >= range.size || *address + *length > range.size)

@@ -1,14 +1,17 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 // What is known of each of the 256 opcodes without executing it: its length,
 // its machine cycles, how it leaves the straight line, whether it can write
-// program memory, and the disassembler's pattern. Everything that needs these
-// facts (disassembler, code window paging, the run loop and its self-loop
-// test, the pair chooser, the test generators) reads them here rather than
-// decoding opcodes again.
+// program memory, which operands it reads and writes, and the disassembler's
+// pattern. Everything that needs these facts (disassembler, code window
+// paging, the run loop and its self-loop test, the timed loop's look at the
+// SFRs an instruction addresses, the pair chooser, the test generators) reads
+// them here rather than decoding opcodes again.
 
 namespace tarno {
 
@@ -171,6 +174,132 @@ inline constexpr std::array<uint8_t, 256> machineCycles{
     2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // F_
 };
 
+// What an instruction does with one of its operands. A write may depend on
+// the data: JBC writes its bit back only when it was set.
+struct OperandUse {
+    bool read = false;
+    bool written = false;
+    constexpr bool any() const { return read || written; }
+    friend constexpr OperandUse operator|(OperandUse x, OperandUse y) {
+        return {x.read || y.read, x.written || y.written};
+    }
+    friend constexpr bool operator==(OperandUse, OperandUse) = default;
+};
+
+// A direct operand of an opcode (a direct byte address or a bit address):
+// where it stands among the instruction's bytes, whether it is a bit, and
+// whether the instruction writes it and reads it. SETB, CLR and MOV bit,C
+// write a bit without reading it; CPL and JBC read it first.
+struct DirectOperand {
+    uint8_t offset = 0;  // 1 or 2; 0: none
+    bool bit = false;
+    bool written = false;
+    bool read = false;
+    friend constexpr bool operator==(const DirectOperand&, const DirectOperand&) = default;
+};
+// An opcode's direct operands in the order of their bytes, the unused ones
+// last with offset 0. Only MOV dir,dir (85) has two, its source first.
+struct DirectOperands {
+    std::array<DirectOperand, 2> operands{};
+    friend constexpr bool operator==(const DirectOperands&, const DirectOperands&) = default;
+};
+
+// Every operand an opcode reaches, beside its direct ones. A is A by name
+// (CLR A, MOVC A,[A+DPTR], MUL AB, JZ); the SFR byte E0 addressed directly is
+// a direct operand instead. The indirect byte and the MOVX byte addressed by
+// R0 or R1 (bit 0 of the opcode) read that register first.
+struct OperandFacts {
+    DirectOperands direct;
+    OperandUse accumulator;
+    OperandUse bankRegister;  // Rn, n from the opcode's low three bits
+    OperandUse indirect;      // the internal RAM byte at [R0] or [R1]
+    OperandUse external;      // the MOVX byte, at [DPTR] or at P2 and [R0] or [R1]
+    bool addressedByRi = false;
+    bool readsProgram = false;  // MOVC
+    uint8_t pushes = 0;         // bytes pushed onto the stack
+    uint8_t pops = 0;           // bytes popped from it
+    friend constexpr bool operator==(const OperandFacts&, const OperandFacts&) = default;
+};
+
+namespace opcode_detail {
+
+inline constexpr OperandUse reads{true, false};
+inline constexpr OperandUse writes{false, true};
+inline constexpr OperandUse updates{true, true};
+
+// How each mnemonic uses its operands. The first operand is the destination
+// where there is one: written (MOV, CLR), read and written (ADD, INC, XCH),
+// or only read (CJNE, JB, PUSH); the others are read, but for XCH and XCHD,
+// which write both. testsA: JZ and JNZ read A without naming it.
+struct MnemonicUse {
+    std::string_view mnemonic;
+    OperandUse first;
+    OperandUse others;
+    uint8_t pushes = 0;
+    uint8_t pops = 0;
+    bool testsA = false;
+};
+
+// Mnemonic, first operand, the others, bytes pushed, bytes popped, tests A.
+inline constexpr std::array<MnemonicUse, 45> mnemonicUses{{
+    {"ACALL", reads, {}, 2},
+    {"ADD", updates, reads},
+    {"ADDC", updates, reads},
+    {"AJMP", reads, {}},
+    {"ANL", updates, reads},
+    {"CJNE", reads, reads},
+    {"CLR", writes, {}},
+    {"CPL", updates, {}},
+    {"DA", updates, {}},
+    {"DEC", updates, {}},
+    {"DIV", updates, {}},
+    {"DJNZ", updates, reads},
+    {"INC", updates, {}},
+    {"JB", reads, reads},
+    {"JBC", updates, reads},
+    {"JC", reads, {}},
+    {"JMP", reads, {}},
+    {"JNB", reads, reads},
+    {"JNC", reads, {}},
+    {"JNZ", reads, {}, 0, 0, true},
+    {"JZ", reads, {}, 0, 0, true},
+    {"LCALL", reads, {}, 2},
+    {"LJMP", reads, {}},
+    {"MOV", writes, reads},
+    {"MOVC", writes, reads},
+    {"MOVX", writes, reads},
+    {"MUL", updates, {}},
+    {"NOP", {}, {}},
+    {"ORL", updates, reads},
+    {"POP", writes, {}, 0, 1},
+    {"PUSH", reads, {}, 1},
+    {"RET", {}, {}, 0, 2},
+    {"RETI", {}, {}, 0, 2},
+    {"RL", updates, {}},
+    {"RLC", updates, {}},
+    {"RR", updates, {}},
+    {"RRC", updates, {}},
+    {"SETB", writes, {}},
+    {"SJMP", reads, {}},
+    {"SUBB", updates, reads},
+    {"SWAP", updates, {}},
+    {"XCH", updates, updates},
+    {"XCHD", updates, updates},
+    {"XRL", updates, reads},
+    {"?ILLEGAL", {}, {}},
+}};
+
+// The mnemonic's row, or mnemonicUses.size() when it has none. An index, not
+// a pointer: a pointer compared in a constant expression is refused by GCC
+// under the undefined-behaviour sanitizer.
+constexpr std::size_t findMnemonicUse(std::string_view mnemonic) {
+    std::size_t row = 0;
+    while (row < mnemonicUses.size() && mnemonicUses[row].mnemonic != mnemonic) ++row;
+    return row;
+}
+
+}  // namespace opcode_detail
+
 struct OpcodeFacts {
     uint8_t length;   // 1..3 bytes, the opcode included
     uint8_t cycles;   // machine cycles: 1, 2 or 4 (0 for A5)
@@ -186,6 +315,7 @@ struct OpcodeFacts {
     // The MOVX writes (F0, F2, F3): into program memory when code and data
     // memory are overlapped.
     bool writesCodeWhenOverlapped;
+    OperandFacts operands;
     std::string_view pattern;  // the DisassemblyPattern text
 };
 
@@ -212,6 +342,58 @@ constexpr uint8_t patternLength(std::string_view text) {
     return length;
 }
 
+// The operands of a pattern, each used as its mnemonic uses it (MnemonicUse),
+// each direct one at the place its letter takes among the instruction's bytes.
+constexpr OperandFacts operandFactsOf(std::string_view pattern) {
+    OperandFacts facts;
+    const std::size_t space = pattern.find(' ');
+    const std::string_view mnemonic = pattern.substr(0, space);
+    const std::size_t row = findMnemonicUse(mnemonic);
+    if (row == mnemonicUses.size()) return facts;
+    const MnemonicUse& use = mnemonicUses[row];
+    facts.pushes = use.pushes;
+    facts.pops = use.pops;
+    if (use.testsA) facts.accumulator = reads;
+    if (space == std::string_view::npos) return facts;
+    const std::string_view operands = pattern.substr(space + 1);
+    const bool movx = mnemonic == "MOVX";
+    uint8_t offset = 1;
+    std::size_t direct = 0;
+    std::size_t start = 0;
+    for (std::size_t index = 0; start <= operands.size(); ++index) {
+        const std::size_t comma = operands.find(',', start);
+        const std::string_view token = operands.substr(start, comma == std::string_view::npos ? comma : comma - start);
+        start = comma == std::string_view::npos ? operands.size() + 1 : comma + 1;
+        const OperandUse used = index == 0 ? use.first : use.others;
+        if (token == "A" || token == "AB") facts.accumulator = facts.accumulator | used;
+        if (token.starts_with("[A+")) {
+            facts.accumulator = facts.accumulator | reads;
+            facts.readsProgram = mnemonic == "MOVC";
+        }
+        if (token == "[DPTR]") facts.external = facts.external | used;
+        if (token == "r") facts.bankRegister = facts.bankRegister | used;
+        if (token == "i") {
+            (movx ? facts.external : facts.indirect) = used;
+            facts.addressedByRi = true;
+        }
+        for (char c : token) {
+            const uint8_t bytes = operandBytes(c);
+            if (bytes == 0) continue;
+            if (c == 'd' || c == 'b' || c == 'e' || c == 'f') {
+                // Opcode 85 (MOV e,f) has its source byte first.
+                const uint8_t at = c == 'e' ? static_cast<uint8_t>(offset + 1)
+                                   : c == 'f' ? static_cast<uint8_t>(offset - 1)
+                                              : offset;
+                facts.direct.operands[direct++] = {at, c == 'b', used.written, used.read};
+            }
+            offset = static_cast<uint8_t>(offset + bytes);
+        }
+    }
+    std::array<DirectOperand, 2>& found = facts.direct.operands;
+    if (found[1].offset != 0 && found[1].offset < found[0].offset) std::swap(found[0], found[1]);
+    return facts;
+}
+
 constexpr const DisassemblyPattern& firstMatch(uint8_t opcode) {
     for (const DisassemblyPattern& row : disassemblyPatterns) {
         if ((opcode & row.mask) == row.value) return row;
@@ -232,9 +414,18 @@ constexpr std::array<OpcodeFacts, 256> buildOpcodeTable() {
                          .fallsThrough = kind == OpcodeKind::Plain || kind == OpcodeKind::ConditionalJump,
                          .transfersControl = kind != OpcodeKind::Plain && kind != OpcodeKind::Undefined,
                          .writesCodeWhenOverlapped = movxWrite,
+                         .operands = operandFactsOf(row.text),
                          .pattern = row.text};
     }
     return table;
+}
+
+// Every mnemonic of the patterns says how it uses its operands.
+constexpr bool everyMnemonicHasItsUse() {
+    for (const DisassemblyPattern& row : disassemblyPatterns) {
+        if (findMnemonicUse(row.text.substr(0, row.text.find(' '))) == mnemonicUses.size()) return false;
+    }
+    return true;
 }
 
 // The rows must not overlap: a row shadowed by an earlier one would be an
@@ -271,8 +462,15 @@ inline constexpr std::array<OpcodeFacts, 256> opcodeTable = opcode_detail::build
 
 static_assert(opcode_detail::rowsAreDisjoint(), "every opcode but A5 matches exactly one pattern row");
 static_assert(opcode_detail::textsAreWellFormed(), "mnemonics of at most 5 letters, one space at most");
+static_assert(opcode_detail::everyMnemonicHasItsUse(), "every mnemonic has its row in mnemonicUses");
 
 constexpr const OpcodeFacts& opcodeFacts(uint8_t opcode) { return opcodeTable[opcode]; }
+
+// The operands an opcode reads and writes, and its direct ones alone: what
+// the timed loop looks at to find an instruction's timed SFRs.
+constexpr const OperandFacts& operandFacts(uint8_t opcode) { return opcodeTable[opcode].operands; }
+constexpr const DirectOperands& directOperands(uint8_t opcode) { return opcodeTable[opcode].operands.direct; }
+constexpr bool hasDirectOperand(uint8_t opcode) { return directOperands(opcode).operands[0].offset != 0; }
 
 // The opcodes that, executed onto their own address, make a jump to itself:
 // the unconditional jumps to a fixed address, SJMP, AJMP and LJMP (not JMP

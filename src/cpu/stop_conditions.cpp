@@ -1,6 +1,7 @@
 #include "cpu/stop_conditions.h"
 
 #include "cpu/addressing.h"
+#include "cpu/hex_number.h"
 
 #include <array>
 #include <cctype>
@@ -78,18 +79,7 @@ std::string_view operatorText(ValueTest test) {
 }
 
 // A test's byte: hexadecimal, never a name.
-std::optional<uint32_t> parseByteValue(std::string_view text) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
-    if (text.empty() || text.size() > 2) return std::nullopt;
-    uint32_t value = 0;
-    for (char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-        value = value * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(c))
-                                                       ? c - '0'
-                                                       : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
-    }
-    return value;
-}
+std::optional<uint32_t> parseByteValue(std::string_view text) { return parseHexNumber(text, 0xFF); }
 
 // OP VALUE, the whole of what is left.
 std::optional<ValueCondition> parseTest(Cursor& cursor) {
@@ -145,7 +135,7 @@ std::optional<StateCondition> parseStateCondition(std::string_view text) {
     Cursor cursor(text);
     StateCondition condition;
     if (cursor.take("[")) {
-        const auto address = parseAddress(cursor.takeUntil("]"), 0xFF);
+        const auto address = parseHexNumber(cursor.takeUntil("]"), 0xFF);
         if (!address || !cursor.take("]")) return std::nullopt;
         condition.subject = ConditionSubject::InternalByte;
         condition.index = static_cast<uint8_t>(*address);
@@ -254,22 +244,6 @@ bool breakpointStops(StopConditions& conditions, const Machine& m, uint16_t addr
     return true;
 }
 
-std::optional<uint32_t> parseAddress(std::string_view text, uint32_t maximum) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
-    if (text.empty()) return std::nullopt;
-    uint32_t value = 0;
-    for (char c : text) {
-        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                          : std::isxdigit(static_cast<unsigned char>(c))
-                              ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
-                              : -1;
-        if (digit < 0) return std::nullopt;
-        value = value * 16 + static_cast<uint32_t>(digit);
-        if (value > maximum) return std::nullopt;
-    }
-    return value;
-}
-
 std::string malformedWatchpoint(std::string_view given) {
     return "a watchpoint is SPACE:ADDR[:r|w][TEST] with SPACE internal, sfr, bit, data or program and a "
            "TEST such as ==05, !=00 or &80, not \"" + std::string(given) + "\"";
@@ -326,7 +300,7 @@ Parsed<Watchpoint> parseWatchpoint(std::string_view given) {
     Watchpoint watch;
     watch.space = space->space;
     const std::string_view addressText = cursor.takeUntil(std::string(":") + std::string(testOperatorCharacters));
-    const auto address = parseAddress(addressText, space->highest);
+    const auto address = parseHexNumber(addressText, space->highest);
     if (!address || *address < space->lowest) {
         return {std::nullopt,
                 "the watchpoint's address " + std::string(addressText) + " is not in " + watchRangeText(*space)};
@@ -357,7 +331,7 @@ Parsed<BreakpointCondition> parseBreakpointCondition(std::string_view given) {
     const std::string text = withoutSpaces(given);
     Cursor cursor(text);
     BreakpointCondition breakpoint;
-    const auto address = parseAddress(cursor.takeUntil(":#"), 0xFFFF);
+    const auto address = parseHexNumber(cursor.takeUntil(":#"), 0xFFFF);
     if (!address || !parseBreakpointTail(cursor.rest(), breakpoint)) return {std::nullopt, malformedBreakpoint(given)};
     breakpoint.address = static_cast<uint16_t>(*address);
     return {breakpoint, {}};

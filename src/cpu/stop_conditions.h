@@ -109,11 +109,6 @@ bool breakpointStops(StopConditions& conditions, const Machine& m, uint16_t addr
 
 // --- Text --------------------------------------------------------------------
 
-// A hexadecimal address, with or without a 0x in front, up to maximum: the
-// one place prompts and options read an address of a watchpoint or a
-// condition (where names would go).
-std::optional<uint32_t> parseAddress(std::string_view text, uint32_t maximum);
-
 template <class T>
 struct Parsed {
     std::optional<T> value;

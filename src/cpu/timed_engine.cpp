@@ -4,6 +4,7 @@
 #include <array>
 
 #include "cpu/addressing.h"
+#include "cpu/interrupt_sources.h"
 #include "cpu/peripherals.h"
 #include "cpu/sfr_addresses.h"
 
@@ -12,10 +13,9 @@ namespace {
 
 namespace bits {
 // TCON
-constexpr uint8_t TF1 = 0x80, TR1 = 0x40, TF0 = 0x20, TR0 = 0x10, IE1 = 0x08, IT1 = 0x04, IE0 = 0x02, IT0 = 0x01;
+constexpr uint8_t TR1 = 0x40, TR0 = 0x10, IT1 = 0x04, IT0 = 0x01;
 // T2CON
-constexpr uint8_t TF2 = 0x80, EXF2 = 0x40, RCLK = 0x20, TCLK = 0x10, EXEN2 = 0x08, TR2 = 0x04, CT2 = 0x02,
-                  CPRL2 = 0x01;
+constexpr uint8_t RCLK = 0x20, TCLK = 0x10, EXEN2 = 0x08, TR2 = 0x04, CT2 = 0x02, CPRL2 = 0x01;
 // IE
 constexpr uint8_t EA = 0x80;
 // SCON
@@ -29,58 +29,30 @@ namespace pin {
 constexpr uint8_t INT0 = 0x01, INT1 = 0x02, T0 = 0x04, T1 = 0x08, T2 = 0x10, T2EX = 0x20;
 }
 
-struct FlagPlace {
-    uint8_t address;
-    uint8_t mask;
-};
-constexpr std::array<FlagPlace, requestFlagCount> flagPlaces{{
-    {sfr::TCON, bits::IE0},
-    {sfr::TCON, bits::TF0},
-    {sfr::TCON, bits::IE1},
-    {sfr::TCON, bits::TF1},
-    {sfr::SCON, sfr::RI},
-    {sfr::SCON, sfr::TI},
-    {sfr::T2CON, bits::TF2},
-    {sfr::T2CON, bits::EXF2},
-}};
-
-// The six sources in polling order within a level.
-struct Source {
-    uint16_t vector;
-    uint8_t enable;  // its bit in IE and IP
-    RequestFlag first;
-    RequestFlag second;  // the same as first for a source of one flag
-    bool clearedWhenTaken;  // TF0 and TF1 always; IE0 and IE1 in edge mode
-};
-constexpr std::array<Source, 6> sources{{
-    {0x0003, 0x01, RequestFlag::IE0, RequestFlag::IE0, true},
-    {0x000B, 0x02, RequestFlag::TF0, RequestFlag::TF0, true},
-    {0x0013, 0x04, RequestFlag::IE1, RequestFlag::IE1, true},
-    {0x001B, 0x08, RequestFlag::TF1, RequestFlag::TF1, true},
-    {0x0023, 0x10, RequestFlag::RI, RequestFlag::TI, false},
-    {0x002B, 0x20, RequestFlag::TF2, RequestFlag::EXF2, false},
-}};
+// The six sources in polling order within a level, and their flags' places (interrupt_sources.h).
+using Source = PolledSource;
+constexpr const auto& sources = polledSources;
 
 uint8_t& reg(Machine& m, uint8_t address) { return m.sfr.at(address); }
 uint8_t reg(const Machine& m, uint8_t address) { return m.sfr.at(address); }
 
 bool flagSet(const Machine& m, RequestFlag flag) {
-    const FlagPlace place = flagPlaces[static_cast<std::size_t>(flag)];
-    return (reg(m, place.address) & place.mask) != 0;
+    const InterruptRequest& place = interruptRequest(flag);
+    return (reg(m, place.flagAddress) & place.flagMask) != 0;
 }
 
 // A hardware setting of a flag in the given cycle; a flag already set keeps its first cycle.
 void raise(Machine& m, RequestFlag flag, uint64_t cycle) {
-    const FlagPlace place = flagPlaces[static_cast<std::size_t>(flag)];
-    uint8_t& byte = reg(m, place.address);
+    const InterruptRequest& place = interruptRequest(flag);
+    uint8_t& byte = reg(m, place.flagAddress);
     uint64_t& since = m.timed.requestSince[static_cast<std::size_t>(flag)];
-    if ((byte & place.mask) == 0 || since == never) since = cycle;
-    byte |= place.mask;
+    if ((byte & place.flagMask) == 0 || since == never) since = cycle;
+    byte |= place.flagMask;
 }
 
 void lower(Machine& m, RequestFlag flag) {
-    const FlagPlace place = flagPlaces[static_cast<std::size_t>(flag)];
-    reg(m, place.address) &= static_cast<uint8_t>(~place.mask);
+    const InterruptRequest& place = interruptRequest(flag);
+    reg(m, place.flagAddress) &= static_cast<uint8_t>(~place.flagMask);
     m.timed.requestSince[static_cast<std::size_t>(flag)] = never;
 }
 
@@ -413,15 +385,15 @@ uint64_t nextEnabledOverflow(const Machine& m) {
     if ((ie & bits::EA) == 0) return never;
     const uint64_t now = m.timed.syncedAt;
     uint64_t at = never;
-    const uint8_t tcon = reg(m, sfr::TCON);
-    if ((ie & 0x02) && !(tcon & bits::TF0) && timer0Runs(m) && !timer0Counts(m))
+    const auto awaited = [&](RequestFlag f) { return (ie & interruptRequest(f).enable) != 0 && !flagSet(m, f); };
+    if (awaited(RequestFlag::TF0) && timer0Runs(m) && !timer0Counts(m))
         at = std::min(at, now + countsToOverflow(m, sfr::TL0, sfr::TH0, timer0Mode(m)));
-    if ((ie & 0x08) && !(tcon & bits::TF1)) {
+    if (awaited(RequestFlag::TF1)) {
         if (timer0HighRuns(m)) at = std::min<uint64_t>(at, now + 0x100 - reg(m, sfr::TH0));
         if (timer1RaisesFlag(m) && timer1Runs(m) && !timer1Counts(m))
             at = std::min(at, now + countsToOverflow(m, sfr::TL1, sfr::TH1, timer1Mode(m)));
     }
-    if ((ie & 0x20) && !(reg(m, sfr::T2CON) & bits::TF2) && timer2Runs(m) && !timer2Counts(m) && !timer2Baud(m))
+    if (awaited(RequestFlag::TF2) && timer2Runs(m) && !timer2Counts(m) && !timer2Baud(m))
         at = std::min<uint64_t>(at, now + 0x10000 - timer2Value(m));
     return at;
 }
@@ -565,22 +537,22 @@ bool interruptCanComeAgain(const Machine& m) {
     for (const Source& s : sources) {
         if ((ie & s.enable) == 0 || !mayPreempt(t.inProgress, levelOf(m, s))) continue;
         if (sourcePending(m, s)) return true;
-        switch (s.vector) {
-        case 0x0003: if (pinChangesAhead(3, 2) || (!(tcon & bits::IT0) && !pinLevel(m, 3, 2))) return true; break;
-        case 0x0013: if (pinChangesAhead(3, 3) || (!(tcon & bits::IT1) && !pinLevel(m, 3, 3))) return true; break;
-        case 0x000B:
+        switch (s.first) {
+        case RequestFlag::IE0: if (pinChangesAhead(3, 2) || (!(tcon & bits::IT0) && !pinLevel(m, 3, 2))) return true; break;
+        case RequestFlag::IE1: if (pinChangesAhead(3, 3) || (!(tcon & bits::IT1) && !pinLevel(m, 3, 3))) return true; break;
+        case RequestFlag::TF0:
             if (timer0Runs(m) && (!timer0Counts(m) || pinChangesAhead(3, 4))) return true;
             if (pinChangesAhead(3, 2)) return true;
             break;
-        case 0x001B:
+        case RequestFlag::TF1:
             if (timer0HighRuns(m)) return true;
             if (timer1RaisesFlag(m) && timer1Runs(m) && (!timer1Counts(m) || pinChangesAhead(3, 5))) return true;
             if (pinChangesAhead(3, 3)) return true;
             break;
-        case 0x0023:
+        case RequestFlag::RI:
             if (t.transmitDoneAt != never || t.receiving || (reg(m, sfr::SCON) & bits::REN)) return true;
             break;
-        case 0x002B:
+        case RequestFlag::TF2:
             if (timer2Runs(m) && !timer2Baud(m) && (!timer2Counts(m) || pinChangesAhead(1, 0))) return true;
             if ((reg(m, sfr::T2CON) & bits::EXEN2) && pinChangesAhead(1, 1)) return true;
             break;

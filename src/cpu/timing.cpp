@@ -38,7 +38,7 @@ bool findTouch(const RunningCore& core, uint8_t opcode, Touch& touch) {
     const uint16_t start = static_cast<uint16_t>(core.cpu.pc.address() - 1);
     bool any = false;
     for (std::size_t k = 0; k < 2; ++k) {
-        const DirectOperand& operand = directOperandTable[opcode].operands[k];
+        const DirectOperand& operand = directOperands(opcode).operands[k];
         if (operand.offset == 0) break;
         const uint8_t value = (*core.program)[static_cast<uint16_t>(start + operand.offset)];
         const uint8_t address = operandAddress(operand, value);

@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdint>
 
-#include "cpu/direct_operands.h"
 #include "cpu/opcode_table.h"
 #include "cpu/run_checks.h"
 #include "cpu/running_core.h"
@@ -50,7 +49,7 @@ inline constexpr std::array<bool, 256> timedAddresses = [] {
 [[gnu::always_inline]] inline bool touchesTimedSfr(const RunningCore& core, uint8_t opcode) {
     const uint16_t start = static_cast<uint16_t>(core.cpu.pc.address() - 1);
     bool any = false;
-    for (const DirectOperand& operand : directOperandTable[opcode].operands) {
+    for (const DirectOperand& operand : directOperands(opcode).operands) {
         if (operand.offset == 0) break;
         const uint8_t value = (*core.program)[static_cast<uint16_t>(start + operand.offset)];
         // A bit below 80 is in internal RAM, whose bytes are never timed SFRs.
@@ -99,11 +98,11 @@ struct Timed {
     // Whether the work after an instruction of this opcode can be due for
     // more than an event: it touches a timed SFR, or it is RETI.
     template <uint8_t Opcode>
-    static constexpr bool mayNeedWork = anyDirectOperand(Opcode) || Opcode == 0x32;
+    static constexpr bool mayNeedWork = hasDirectOperand(Opcode) || Opcode == 0x32;
 
     [[gnu::always_inline]] static void before(RunningCore& core, Counters& counters, Touch& touch, uint8_t opcode) {
         counters.touches = false;
-        if (!anyDirectOperand(opcode)) return;
+        if (!hasDirectOperand(opcode)) return;
         if (!touchesTimedSfr(core, opcode)) [[likely]] return;
         touch = Touch{};
         counters.touches = findTouch(core, opcode, touch);

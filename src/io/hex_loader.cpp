@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "io/hex_digits.h"
+#include "cpu/hex_number.h"
 #include "io/regular_file.h"
 
 namespace tarno {

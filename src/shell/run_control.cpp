@@ -363,12 +363,12 @@ void announceRunNow(Session& session) {
     announceRun(session);
 }
 
-void vectorToInterrupt(Session& session, const InterruptSource& source) {
+void vectorToInterrupt(Session& session, const InterruptRequest& source) {
     Machine& m = *session.machine;
     session.runControl.interruptEntered = InterruptEntry{source.vector, {m.cpu.pc, m.cpu.sp}};
     pushWord(m, m.cpu.pc);
     m.cpu.pc = source.vector;
-    if (source.hasFlag) setBit(m, source.flagBit);
+    if (!source.clearedWhenTaken) setBit(m, flagBitAddress(source));
     // The processor's own call would also mark the interrupt in progress, which RETI ends.
     if (m.timed.on) markInterruptInProgress(m, source.vector);
 }

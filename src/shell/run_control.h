@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "cpu/cycle.h"
+#include "cpu/interrupt_sources.h"
 #include "cpu/watched_run.h"
 #include "shell/animation_pace.h"
 #include "cpu/input_end_watch.h"
@@ -22,25 +23,17 @@ namespace tarno {
 
 struct Session;
 
-// One row of the V command's table: entering it pushes the PC, jumps to the
-// vector and sets the flag bit, if the row has one.
-struct InterruptSource {
-    std::string_view name;
-    uint16_t vector;
-    bool hasFlag;
-    uint8_t flagBit;
-};
-
-inline constexpr std::array<InterruptSource, 8> interruptSources{{
-    {"External 0", 0x0003, false, 0},
-    {"External 1", 0x0013, false, 0},
-    {"Timer 0 overflow", 0x000B, false, 0},
-    {"Timer 1 overflow", 0x001B, false, 0},
-    {"Timer 2 overflow", 0x002B, true, 0xCF},  // TF2
-    {"Timer 2 external", 0x002B, true, 0xCE},  // EXF2
-    {"Serial Receive", 0x0023, true, 0x98},    // RI
-    {"Serial Transmit", 0x0023, true, 0x99},   // TI
-}};
+// The V command's rows, one for each request flag: the external interrupts,
+// the timers, then the serial port. Entering one pushes the PC, jumps to the
+// vector and sets the flag, where the processor's own call leaves it set.
+inline constexpr std::array<InterruptRequest, requestFlagCount> interruptSources = [] {
+    std::array<InterruptRequest, requestFlagCount> rows{};
+    std::size_t n = 0;
+    for (RequestFlag flag : {RequestFlag::IE0, RequestFlag::IE1, RequestFlag::TF0, RequestFlag::TF1,
+                             RequestFlag::TF2, RequestFlag::EXF2, RequestFlag::RI, RequestFlag::TI})
+        rows[n++] = interruptRequest(flag);
+    return rows;
+}();
 
 // Where a call or an interrupt returns to: the address after it and the SP
 // it was entered with, before the return address was pushed.
@@ -172,8 +165,8 @@ void announceRun(Session& session);
 void announceRunNow(Session& session);
 
 // Enters an interrupt source as the processor would: PC pushed, PC = vector,
-// flag bit set. Nothing else changes but the record of the entry, which the
-// step commands read: every interrupt is entered here.
-void vectorToInterrupt(Session& session, const InterruptSource& source);
+// the flag set unless the call clears it. Nothing else changes but the record
+// of the entry, which the step commands read: every interrupt is entered here.
+void vectorToInterrupt(Session& session, const InterruptRequest& source);
 
 }  // namespace tarno

@@ -1,7 +1,7 @@
 #include "views/memory_editor.h"
 
 #include "console/prompts.h"
-#include "io/hex_digits.h"
+#include "cpu/hex_number.h"
 #include "views/address_prompt.h"
 
 namespace tarno {

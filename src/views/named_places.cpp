@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "cpu/hex_number.h"
 #include "debugger/variable_value.h"
 
 namespace tarno {
@@ -67,7 +68,7 @@ std::string placeText(AccessSpace space, uint32_t address) {
 
 PlaceReading readPlace(const ProgramSymbols* symbols, std::string_view text, uint32_t maximum) {
     PlaceReading reading;
-    const auto number = parseAddress(text, maximum);
+    const auto number = parseHexNumber(text, maximum);
     if (symbols != nullptr && hasName(*symbols, text)) {
         reading.isName = true;
         if (number) {

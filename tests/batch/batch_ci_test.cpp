@@ -218,6 +218,29 @@ TEST(BatchCiOptions, ExitOnNamesADataAddressOrAPeripheralSfr) {
     }
 }
 
+// Every option that takes a hexadecimal number reads it by the one rule
+// (cpu/hex_number.h): 30 may be written with 0x or 0X and with leading
+// zeros, as far as the eight digits of the linker's map.
+TEST(BatchCiOptions, EveryHexadecimalOptionReadsTheSameForms) {
+    for (const std::string form : {"30", "0x30", "0X30", "0030", "0x0030", "00000030"}) {
+        const std::string exitOn = "data:" + form;
+        const std::string dump = "internal:" + form + ":" + form;
+        const std::string watch = "internal:" + form + "==" + form;
+        const std::vector<std::string_view> args{"p.hex", "--exit-on", exitOn, "--dump", dump, "--break", form,
+                                                 "--watch", watch};
+        const BatchParse parse = parseBatchOptions(args);
+        ASSERT_TRUE(parse.options) << form << ": " << parse.error;
+        const BatchOptions& o = *parse.options;
+        EXPECT_EQ(o.exitOn, (ExitOnAddress{ExitOnSpace::Data, 0x30})) << form;
+        ASSERT_EQ(o.dumps.size(), 1u) << form;
+        EXPECT_EQ(o.dumps[0].address, 0x30) << form;
+        EXPECT_EQ(o.dumps[0].length, 0x30u) << form;
+        EXPECT_EQ(o.breakpoints, std::vector<uint16_t>{0x30}) << form;
+        ASSERT_EQ(o.stopConditions.watchpoints.size(), 1u) << form;
+        EXPECT_EQ(watchpointText(o.stopConditions.watchpoints[0]), "internal:30:w==30") << form;
+    }
+}
+
 TEST(BatchCiOptions, BadUsage) {
     const std::vector<std::vector<std::string_view>> cases = {
         {"p.hex", "--timeout"},

@@ -15,7 +15,6 @@
 #include "comparison.h"
 #include "../io/hex_records.h"
 #include "hex_text.h"
-#include "known_differences.h"
 #include "program_files.h"
 #include "program_generator.h"
 #include "tarno_batch.h"
@@ -348,11 +347,13 @@ int runSerial(const Options& o) {
 
 int listDifferences() {
     for (const KnownDifference& d : knownDifferences)
-        std::cout << "- s51: " << d.ucsim << ". TARNO: " << d.tarno << ". Handled: " << d.handling << ".\n";
+        if (d.mode == DifferenceMode::Untimed)
+            std::cout << "- s51: " << d.s51 << ". TARNO: " << d.tarno << ". Handled: " << d.handling << ".\n";
     std::cout << "In timed mode:\n";
-    for (const TimedKnownDifference& d : timedKnownDifferences)
-        std::cout << "- s51: " << d.s51 << ". The rule, which TARNO follows: " << d.rule << ". Handled: " << d.handling
-                  << ".\n";
+    for (const KnownDifference& d : knownDifferences)
+        if (d.mode == DifferenceMode::Timed)
+            std::cout << "- s51: " << d.s51 << ". The rule, which TARNO follows: " << d.tarno
+                      << ". Handled: " << d.handling << ".\n";
     return 0;
 }
 

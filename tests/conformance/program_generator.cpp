@@ -8,7 +8,7 @@
 
 #include "code_builder.h"
 #include "cpu/opcode_table.h"
-#include "known_differences.h"
+#include "cpu/known_differences.h"
 
 namespace tarno::conformance {
 

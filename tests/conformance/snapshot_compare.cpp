@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "known_differences.h"
+#include "cpu/known_differences.h"
 
 namespace tarno::conformance {
 

@@ -30,7 +30,7 @@ struct TimedOutcomes {
 };
 
 // The timer, serial and interrupt SFRs compared after a timed run, with the
-// bits of each that count (TLx in mode 0: see TimedDifference::Mode0UpperBits).
+// bits of each that count (TLx in mode 0: see S51Difference::Mode0UpperBits).
 std::vector<std::string> compareTimedSfrs(const Snapshot& tarno, const Snapshot& s51);
 
 // The cycle and instruction figures s51 would give had it followed the

@@ -44,7 +44,7 @@ private:
 };
 
 // Timer settings of one run, known to the generator so that the snapshot
-// can mask what is undefined (TimedDifference::Mode0UpperBits).
+// can mask what is undefined (S51Difference::Mode0UpperBits).
 struct TimerSetup {
     uint8_t tmod = 0;
     bool serialFromTimer1 = false;
@@ -148,7 +148,7 @@ private:
     }
 
     // A stretch with every interrupt masked: the timers run, flags rise.
-    // Nothing reads a timer or TCON while it runs (TimedDifference::TimerReadPoint).
+    // Nothing reads a timer or TCON while it runs (S51Difference::TimerReadPoint).
     void timerRun() {
         configureTimers();
         startTimers();
@@ -168,7 +168,7 @@ private:
     }
 
     // One byte through the serial port, from Timer 1 in mode 2 at a fast
-    // rate, then a wait that outlasts every TI time (TimedDifference::SerialTiming).
+    // rate, then a wait that outlasts every TI time (S51Difference::SerialTiming).
     void serialFrame() {
         constexpr std::array<uint8_t, 3> rates{0xFD, 0xFE, 0xFF};
         const uint8_t th1 = rng_.pick(rates);
@@ -278,7 +278,7 @@ private:
     }
 
     // With every interrupt masked a flag set by software waits, like one
-    // set by an overflow (TimedDifference::NoPollingDelay).
+    // set by an overflow (S51Difference::NoPollingDelay).
     void softwareFlag() {
         placed(TimedFeature::FlagSetBySoftware);
         const unsigned source = rng_.below(6);

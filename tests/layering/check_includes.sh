@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Each source folder includes only the folders below it, as the link lines say:
 # console, cpu and symbols stand alone, io sits on cpu, the debugger (C values and expressions,
-# with no screen, for every front end) on symbols, cpu and io, views on cpu, console, io (the
-# editors read typed hexadecimal digits as the loader does), symbols and the debugger, shell on all of them,
+# with no screen, for every front end) on symbols, cpu and io, views on cpu, console, io,
+# symbols and the debugger, shell on all of them,
 # and batch mode, the second front end, on shell's command line and serial links
 # and on the code window's line of text. main.cpp, the entry point that chooses
 # between the screen and batch mode, sits above both.

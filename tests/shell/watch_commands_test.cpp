@@ -127,5 +127,16 @@ TEST_F(WatchCommandsTest, AConditionNeedsRoomForItsBreakpoint) {
     EXPECT_EQ(lastMessage(), "Conditions: 0005:A==00");
 }
 
+// The prompts read every number by the one rule (cpu/hex_number.h): a 0x if
+// the user likes and leading zeros, in a test's value as in an address.
+TEST_F(WatchCommandsTest, PromptsReadEveryHexadecimalNumberByTheOneRule) {
+    watch("internal:0x0030:w==0x0005");
+    EXPECT_EQ(lastMessage(), "Watchpoints: 1 internal:30:w==05");
+    condition("100:[0x30]!=000A");  // sixteen characters, all the field holds
+    EXPECT_EQ(lastMessage(), "Conditions: 0100:[30]!=0A");
+    watch("internal:30==0x100");
+    EXPECT_TRUE(row(22).substr(1).starts_with("a watchpoint is SPACE:ADDR")) << "past FF: " << row(22);
+}
+
 }  // namespace
 }  // namespace tarno::test
