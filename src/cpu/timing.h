@@ -72,9 +72,6 @@ struct Untimed {
         [[gnu::always_inline]] void load(const Machine&) {}
         [[gnu::always_inline]] void save(Machine&) const {}
     };
-    template <uint8_t Opcode>
-    static constexpr bool mayNeedWork = false;
-
     [[gnu::always_inline]] static void before(RunningCore&, Counters&, Touch&, uint8_t) {}
     [[gnu::always_inline]] static bool after(Counters&, uint8_t) { return false; }
     static void work(RunningCore&, Counters&, const Touch&, uint8_t) {}
@@ -95,11 +92,6 @@ struct Timed {
         }
         [[gnu::always_inline]] void save(Machine& m) const { m.timed.cycles = cycles; }
     };
-    // Whether the work after an instruction of this opcode can be due for
-    // more than an event: it touches a timed SFR, or it is RETI.
-    template <uint8_t Opcode>
-    static constexpr bool mayNeedWork = hasDirectOperand(Opcode) || Opcode == 0x32;
-
     [[gnu::always_inline]] static void before(RunningCore& core, Counters& counters, Touch& touch, uint8_t opcode) {
         counters.touches = false;
         if (!hasDirectOperand(opcode)) return;
