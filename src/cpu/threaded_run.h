@@ -108,11 +108,11 @@ template <class Access>
 struct CoreOf;
 template <>
 struct CoreOf<PlainAccess> {
-    static RunningCore make(Machine& m, const RunWatch&) { return RunningCore(m); }
+    [[gnu::always_inline]] static RunningCore make(Machine& m, const RunWatch&) { return RunningCore(m); }
 };
 template <>
 struct CoreOf<WriteObservedAccess> {
-    static WriteObservedCore make(Machine& m, const RunWatch& watch) {
+    [[gnu::always_inline]] static WriteObservedCore make(Machine& m, const RunWatch& watch) {
         return WriteObservedCore(m, *watch.observer, *watch.marks);
     }
 };
@@ -280,11 +280,9 @@ RunResult runLoop(Machine& m, const RunLimits& limits, const RunWatch& watch) {
         if (!mayRunFast) return;
         for (uint32_t back = 0; back <= 3; ++back) decode(static_cast<uint16_t>(address - back));
     };
-    // The machine brought up to date for a stop test that reads it.
-    const auto sync = [&] {
-        core.store();
-        counters.save(m);
-    };
+    // The stop tests read the machine: its registers are handed to it first
+    // (field by field, so that the core's address never escapes; a look is rare).
+    const auto handedBack = [] {};
     const auto watchMet = [&] { return watch.met != nullptr && *watch.met; };
     RunTrace records;
     RunStop stop;
@@ -321,7 +319,9 @@ look:
         core.lapBase += core.slot;
         core.slot = 0;
     }
-    if (tests.after(m, core.lapBase + core.slot, core.cpu.pc.address(), false, watchMet(), sync, stop)) {
+    core.store();
+    counters.save(m);
+    if (tests.after(m, core.lapBase + core.slot, core.cpu.pc.address(), false, watchMet(), handedBack, stop)) {
         goto stopped;
     }
 keyService:
@@ -348,7 +348,9 @@ selfLoop:
         core.slot = 0;
     }
     // The count and a breakpoint come first, as after any other instruction.
-    if (tests.after(m, core.lapBase + core.slot, core.cpu.pc.address(), true, watchMet(), sync, stop)) {
+    core.store();
+    counters.save(m);
+    if (tests.after(m, core.lapBase + core.slot, core.cpu.pc.address(), true, watchMet(), handedBack, stop)) {
         goto stopped;
     }
     if constexpr (Timing::timed) {

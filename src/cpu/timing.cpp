@@ -34,13 +34,12 @@ bool holdsInterruptsOff(uint8_t opcode, const Touch* touch) {
 
 }  // namespace
 
-bool findTouch(const RunningCore& core, uint8_t opcode, Touch& touch) {
-    const uint16_t start = static_cast<uint16_t>(core.cpu.pc.address() - 1);
+bool findTouch(const MemoryBlock& program, uint16_t start, uint8_t opcode, Touch& touch) {
     bool any = false;
     for (std::size_t k = 0; k < 2; ++k) {
         const DirectOperand& operand = directOperands(opcode).operands[k];
         if (operand.offset == 0) break;
-        const uint8_t value = (*core.program)[static_cast<uint16_t>(start + operand.offset)];
+        const uint8_t value = program[static_cast<uint16_t>(start + operand.offset)];
         const uint8_t address = operandAddress(operand, value);
         if (address == 0 || !timedAddresses[address]) continue;
         touch.address[k] = address;

@@ -57,8 +57,10 @@ inline constexpr std::array<bool, 256> timedAddresses = [] {
     }
     return any;
 }
-// The timed SFRs the instruction at pc (past its opcode) addresses; false when none.
-bool findTouch(const RunningCore& core, uint8_t opcode, Touch& touch);
+// The timed SFRs the instruction that begins at start addresses; false when
+// none. Given the program rather than the core, whose address must not
+// escape the threaded loop.
+bool findTouch(const MemoryBlock& program, uint16_t start, uint8_t opcode, Touch& touch);
 // Before the instruction: the timers brought up to it, and a port read
 // made to see the pins.
 void beforeTouching(Machine& m, uint8_t opcode, Touch& touch);
@@ -97,7 +99,8 @@ struct Timed {
         if (!hasDirectOperand(opcode)) return;
         if (!touchesTimedSfr(core, opcode)) [[likely]] return;
         touch = Touch{};
-        counters.touches = findTouch(core, opcode, touch);
+        counters.touches =
+            findTouch(*core.program, static_cast<uint16_t>(core.cpu.pc.address() - 1), opcode, touch);
         counters.save(core.machine);
         beforeTouching(core.machine, opcode, touch);
     }
@@ -106,7 +109,9 @@ struct Timed {
         counters.cycles += opcodeFacts(opcode).cycles;
         return counters.touches || opcode == 0x32 || counters.cycles >= counters.nextEvent;
     }
-    [[gnu::noinline]] static void work(RunningCore& core, Counters& counters, const Touch& touch, uint8_t opcode) {
+    // Inline, so that the core's address never escapes; the work itself is out of line.
+    [[gnu::always_inline]] static void work(RunningCore& core, Counters& counters, const Touch& touch,
+                                            uint8_t opcode) {
         Machine& m = core.machine;
         counters.save(m);
         core.store();
